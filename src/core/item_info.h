@@ -1,0 +1,136 @@
+// The live design: the one design the user is editing, process-wide. Editors
+// write it, the figure draws it, the record conversions copy it. Nothing
+// observes it: whoever changes it asks for a redraw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/item_codes.h"
+
+// A colour as four floats in 0..1.
+struct Color {
+    float r = 0, g = 0, b = 0, a = 1;
+
+    // (r, g, b) in 255ths with alpha 1; each channel the nearest float to n/255.
+    static Color rgb255(int r, int g, int b) {
+        return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+                1.0f};
+    }
+    bool operator==(const Color&) const = default;
+};
+
+struct Vec2 {
+    float x = 0, y = 0;
+    bool operator==(const Vec2&) const = default;
+};
+
+// One placed jewel, in drawing order in the live list.
+struct structJewel {
+    int32_t itemID = 0;
+    int32_t itemColortype = 1;
+    float scale = 1;
+    Vec2 pos;
+    float rotate = 0;
+    std::string name;
+    Color itemColor1;
+    Color itemColor2{0, 0, 0, 0};
+    int32_t indexPos = 0;
+    int32_t itemAddID = 0; // identity while the process runs; never 0
+    std::string uuid;
+    bool operator==(const structJewel&) const = default;
+};
+
+// The fields g_<slot>ID, g_<slot>colorType, ... of one armour slot (codes 1-14).
+// Centre slots (1, 2, 11, 12) use LR and never rotate; paired slots use rotate
+// and have no LR; both fields exist here so one code path serves every slot.
+struct ArmorSlot {
+    int32_t ID = 0;
+    int32_t colorType = 1;
+    float Scale = 1, ScaleW = 1;
+    float X = 0, Y = 0;
+    int32_t LR = 0;
+    float rotate = 0;
+    Color Color1, Color2, Color3;
+    Color& color(int k) { return k == 1 ? Color1 : k == 2 ? Color2 : Color3; }
+    const Color& color(int k) const { return k == 1 ? Color1 : k == 2 ? Color2 : Color3; }
+    bool operator==(const ArmorSlot&) const = default;
+};
+
+// The fields g_bodyInn1ImgID / colorType / Color, and likewise for the other
+// three fixed layers (codes 200-203).
+struct LayerSlot {
+    int32_t ImgID = 0;
+    int32_t colorType = 1;
+    Color color;
+    bool operator==(const LayerSlot&) const = default;
+};
+
+class util_ItemInfo {
+public:
+    static constexpr int MAXItemCnt = 60;
+
+    // Skin and base (code 403).
+    static inline std::string g_bodyImgPath;
+    static inline int32_t g_bodyImgID = 0;
+    static inline int32_t g_bodycolorType = 1;
+    static inline Color g_bodyColor = Color::rgb255(120, 63, 53);
+
+    // Mouth (code 400).
+    static inline int32_t g_lipID = 400000;
+    static inline int32_t g_lipcolorType = 2;
+    static inline float g_lipScale = 1, g_lipScaleW = 1;
+    static inline float g_lipY = 512;
+    static inline Color g_lipColor1 = Color::rgb255(150, 52, 52);
+    static inline Color g_lipColor2 = Color::rgb255(253, 253, 253);
+    static inline Color g_lipColor3 = Color::rgb255(250, 250, 250);
+
+    // Eyes (code 401): the left eye; the right one is its mirror image.
+    static inline int32_t g_eyeID = 410000;
+    static inline int32_t g_eyecolorType = 4;
+    static inline float g_eyeScale = 1, g_eyeScaleW = 1;
+    static inline float g_eyeX = -57, g_eyeY = 604;
+    static inline float g_eyerotate = 0;
+    static inline Color g_eyeColor1 = Color::rgb255(250, 250, 250);
+    static inline Color g_eyeColor2 = Color::rgb255(255, 183, 183);
+    static inline Color g_eyeColor3 = Color::rgb255(95, 68, 63);
+    static inline Color g_eyeColor4 = Color::rgb255(28, 10, 7);
+
+    // Eyebrows (code 402), mirrored like the eyes.
+    static inline int32_t g_eyeBID = 420000;
+    static inline int32_t g_eyeBcolorType = 1;
+    static inline float g_eyeBScale = 1, g_eyeBScaleW = 1;
+    static inline float g_eyeBX = -57, g_eyeBY = 604;
+    static inline float g_eyeBrotate = 0;
+    static inline Color g_eyeBColor = Color::rgb255(94, 28, 18);
+
+    // Jewels (code 100).
+    static inline int32_t g_jewelcolorType = 1;
+    static inline Color g_jewelColor1 = Color::rgb255(0, 10, 75);
+    static inline std::vector<structJewel> g_listJewel;
+
+    // Armour slot by item type code 1..14 (g_body1…, g_shoulderL…, …).
+    static ArmorSlot& armor(int code);
+    // Fixed layer by item type code 200..203 (g_bodyInn1…, g_bodyInn2…, g_hair1…, g_hair2…).
+    static LayerSlot& layer(int code);
+    static Color& eyeColor(int k);
+
+    // Field-name prefix of an armour slot: "body1", "shoulderL", …
+    static const char* armorName(int code);
+    // Field-name prefix of a layer: "bodyInn1", "bodyInn2", "hair1", "hair2".
+    static const char* layerName(int code);
+
+    // Every field back to its default; a new empty jewel list.
+    static void resetData();
+
+    // Every field under its own name (g_body1ID, g_eyeColor1, g_listJewel, …).
+    static nlohmann::json dumpState();
+
+private:
+    static std::array<ArmorSlot, 15> s_armor; // index = item type code; 0 unused
+    static std::array<LayerSlot, 4> s_layers; // index = code - 200
+};

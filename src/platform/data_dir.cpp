@@ -1,0 +1,102 @@
+#include "platform/data_dir.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brastel {
+namespace {
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void fsyncDirectory(const std::filesystem::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    fsyncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
+    return true;
+}
+
+DataDir::DataDir(std::filesystem::path root) : m_root(std::move(root)) {}
+
+bool DataDir::ensureExists() const {
+    std::error_code ec;
+    std::filesystem::create_directories(m_root, ec);
+    return std::filesystem::is_directory(m_root, ec);
+}
+
+std::optional<std::string> DataDir::readText(std::string_view name) const {
+    std::ifstream in(pathOf(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(buf).str();
+}
+
+bool DataDir::writeText(std::string_view name, std::string_view text) const {
+    return writeFileAtomic(pathOf(name), text);
+}
+
+bool DataDir::writeBytes(std::string_view name, std::span<const uint8_t> bytes) const {
+    return writeFileAtomic(pathOf(name),
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool DataDir::exists(std::string_view name) const {
+    std::error_code ec;
+    return std::filesystem::exists(pathOf(name), ec);
+}
+
+bool DataDir::remove(std::string_view name) const {
+    std::error_code ec;
+    std::filesystem::remove(pathOf(name), ec);
+    return !ec;
+}
+
+bool DataDir::rename(std::string_view from, std::string_view to) const {
+    if (::rename(pathOf(from).c_str(), pathOf(to).c_str()) != 0) return false;
+    fsyncDirectory(m_root);
+    return true;
+}
+
+std::filesystem::path defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::filesystem::path(xdg) / "brastel";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "brastel";
+}
+
+} // namespace brastel

@@ -1,0 +1,47 @@
+// The app's private data directory: whole-file reads and writes by file name.
+// Every write replaces the file atomically (temp file, fsync, rename, fsync of
+// the directory), so a crash leaves either the old or the new content.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brastel {
+
+class DataDir {
+public:
+    explicit DataDir(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path pathOf(std::string_view name) const { return m_root / std::string(name); }
+
+    // Creates the directory (and parents) when missing.
+    bool ensureExists() const;
+
+    // The whole file, or nullopt when it does not exist or cannot be read.
+    std::optional<std::string> readText(std::string_view name) const;
+    bool writeText(std::string_view name, std::string_view text) const;
+    bool writeBytes(std::string_view name, std::span<const uint8_t> bytes) const;
+
+    bool exists(std::string_view name) const;
+    bool remove(std::string_view name) const;
+    // Renames inside the directory, replacing `to` when it exists.
+    bool rename(std::string_view from, std::string_view to) const;
+
+private:
+    std::filesystem::path m_root;
+};
+
+// Where the app keeps its data when no --data-dir is given:
+// $XDG_DATA_HOME/brastel or ~/.local/share/brastel (an empty XDG_DATA_HOME
+// counts as unset).
+std::filesystem::path defaultDataDir();
+
+// Atomic whole-file replace of an arbitrary path; shared by DataDir and tools.
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace brastel

@@ -1,0 +1,75 @@
+#include "platform/pref_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+
+namespace brastel {
+
+PrefStore::PrefStore(const DataDir& dir) : m_dir(&dir) { load(); }
+
+void PrefStore::load() {
+    m_values.clear();
+    auto text = m_dir->readText(kFileName);
+    if (!text || text->empty()) return;
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) {
+        std::string aside = std::string(kFileName) + ".damaged";
+        m_dir->rename(kFileName, aside);
+        logWarning("preferences file was damaged; starting with defaults (old file kept as " + aside + ")");
+        return;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (value.is_number_integer()) {
+            int64_t v = value.get<int64_t>();
+            if (v >= INT32_MIN && v <= INT32_MAX) m_values[key] = static_cast<int32_t>(v);
+        } else if (value.is_string()) {
+            m_values[key] = value.get<std::string>();
+        }
+    }
+}
+
+int32_t PrefStore::getInt(std::string_view key, int32_t def) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return def;
+    if (auto* v = std::get_if<int32_t>(&it->second)) return *v;
+    return def;
+}
+
+std::string PrefStore::getString(std::string_view key, std::string_view def) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::string(def);
+    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return std::string(def);
+}
+
+void PrefStore::setInt(std::string_view key, int32_t value) { m_values[std::string(key)] = value; }
+
+void PrefStore::setString(std::string_view key, std::string_view value) {
+    m_values[std::string(key)] = std::string(value);
+}
+
+bool PrefStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+void PrefStore::deleteKey(std::string_view key) {
+    auto it = m_values.find(key);
+    if (it != m_values.end()) m_values.erase(it);
+}
+
+void PrefStore::clear() { m_values.clear(); }
+
+std::string PrefStore::toJson() const {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : m_values) {
+        std::visit([&](const auto& v) { doc[key] = v; }, value);
+    }
+    return doc.dump();
+}
+
+bool PrefStore::save() {
+    if (!m_dir) return true;
+    if (!m_dir->ensureExists()) return false;
+    return m_dir->writeText(kFileName, toJson());
+}
+
+} // namespace brastel
