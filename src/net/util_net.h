@@ -1,0 +1,30 @@
+// The device identity, the server's version tag and the request counters.
+// The requests themselves come with the network layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class util_Net {
+public:
+    static inline std::string g_uuid;
+    static inline int32_t g_isStart = 0;
+    static inline int32_t g_accountID = 0;
+    static inline int32_t g_netAccCnt = 0;
+    static inline std::string DATA_versionChk_server;
+
+    static constexpr std::string_view DATA_versionChk = "var.1";
+    static constexpr int64_t DATA_SVSTATUS_SUCCESS = 1;
+    static constexpr int64_t DATA_SVSTATUS_ERROR = -1;
+    static constexpr int32_t DATA_ERROR_SUCCESS = 0;
+    static constexpr int32_t DATA_ERROR_MAINT = 10000;
+    static constexpr int32_t DATA_ERROR_DATA = 20000;
+    static constexpr int32_t DATA_ERROR_UPDATE = 20001;
+    static constexpr int32_t DATA_ERROR_APP = 30000;
+    static constexpr int32_t DATA_ERROR_WEBGL = 40000;
+    static constexpr std::string_view KEY_UUID = "var_01_UUID";
+    static constexpr std::string_view KEY_isInit = "strInitNet";
+    static constexpr std::string_view KEY_UploadTime = "var_01_UploadTime";
+    static constexpr std::string_view KEY_CautionShow = "var_01_CautionShow";
+};
