@@ -1,0 +1,33 @@
+// Resource paths of the app's own interface pictures (button icons, panels,
+// marks). The artwork tool draws one picture for every name listed here, so a
+// scene that needs a new icon adds its name to this list and nowhere else.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace brastel::ui_sprites {
+
+// Square icons, drawn white on transparent so a tint colours them; 128 x 128.
+inline constexpr std::array<std::string_view, 44> kIcons = {
+    "ui/next",      "ui/back",        "ui/ok",          "ui/cancel",     "ui/close",
+    "ui/save",      "ui/load",        "ui/delete",      "ui/reset",      "ui/face",
+    "ui/preview",   "ui/edit",        "ui/sound_on",    "ui/sound_off",  "ui/network",
+    "ui/upload",    "ui/download",    "ui/like",        "ui/report",     "ui/share",
+    "ui/camera",    "ui/help",        "ui/news",        "ui/store",      "ui/bonus",
+    "ui/plus",      "ui/minus",       "ui/up",          "ui/down",       "ui/left",
+    "ui/right",     "ui/rotate_left", "ui/rotate_right", "ui/zoom_in",   "ui/zoom_out",
+    "ui/mirror",    "ui/hide",        "ui/color",       "ui/jewel",      "ui/erase",
+    "ui/caution",   "ui/busy",        "ui/page_prev",   "ui/page_next",
+};
+
+// Flat shapes drawn white so the scene's tint sets their colour.
+inline constexpr std::string_view kButtonBack = "ui/button";   // rounded rectangle, 256 x 96
+inline constexpr std::string_view kRoundButton = "ui/round";   // filled circle, 128 x 128
+inline constexpr std::string_view kPanelBack = "ui/panel";     // rounded panel with a soft edge, 512 x 512
+inline constexpr std::string_view kCellBack = "ui/cell";       // catalogue or list cell background, 192 x 192
+inline constexpr std::string_view kTitleLogo = "ui/title_logo"; // the app's name lettered as a logo, 900 x 300
+inline constexpr std::string_view kTitleBack = "ui/title_back"; // title scene backdrop, 1080 x 1920
+inline constexpr std::string_view kWhite = "ui/white";         // 8 x 8 opaque white, for plain rectangles
+
+} // namespace brastel::ui_sprites
