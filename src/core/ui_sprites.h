@@ -3,13 +3,12 @@
 // scene that needs a new icon adds its name to this list and nowhere else.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace brastel::ui_sprites {
 
-// Square icons, drawn white on transparent so a tint colours them; 128 x 128.
-inline constexpr std::array<std::string_view, 44> kIcons = {
+// Square icons (anyone may append a name), drawn white on transparent so a tint colours them; 128 x 128.
+inline constexpr std::string_view kIcons[] = {
     "ui/next",      "ui/back",        "ui/ok",          "ui/cancel",     "ui/close",
     "ui/save",      "ui/load",        "ui/delete",      "ui/reset",      "ui/face",
     "ui/preview",   "ui/edit",        "ui/sound_on",    "ui/sound_off",  "ui/network",
@@ -18,7 +17,7 @@ inline constexpr std::array<std::string_view, 44> kIcons = {
     "ui/plus",      "ui/minus",       "ui/up",          "ui/down",       "ui/left",
     "ui/right",     "ui/rotate_left", "ui/rotate_right", "ui/zoom_in",   "ui/zoom_out",
     "ui/mirror",    "ui/hide",        "ui/color",       "ui/jewel",      "ui/erase",
-    "ui/caution",   "ui/busy",        "ui/page_prev",   "ui/page_next",
+    "ui/caution",   "ui/busy",        "ui/page_prev",   "ui/page_next",  "ui/app_icon",
 };
 
 // Flat shapes drawn white so the scene's tint sets their colour.
