@@ -1,0 +1,47 @@
+#include "editor/main_rules.h"
+
+#include <cstdio>
+
+#include "editor/part_steps.h"
+
+namespace brastel::editor {
+
+void FigureViewState::rotateLeft() { m_rotate = rotateStep(m_rotate, -kRotateStep); }
+void FigureViewState::rotateRight() { m_rotate = rotateStep(m_rotate, kRotateStep); }
+
+void FigureViewState::zoomIn() {
+    if (m_nowSacle < MAXScale) m_nowSacle += kZoomStep;
+}
+
+void FigureViewState::zoomOut() {
+    if (m_nowSacle > MINScale) m_nowSacle -= kZoomStep;
+}
+
+void FigureViewState::toggleMirror() {
+    if (m_hantennVal == 1) {
+        m_hantennVal = -1;
+        m_hantennVal2 = 180;
+    } else {
+        m_hantennVal = 1;
+        m_hantennVal2 = 0;
+    }
+}
+
+PreviewVisit countPreviewVisit(int32_t storedCount) {
+    PreviewVisit v;
+    v.showReview = storedCount == 4;
+    if (storedCount <= 7) v.store = storedCount + 1;
+    return v;
+}
+
+std::string uploadWaitText(int64_t elapsed) {
+    // Hours are not shown: the wait is under an hour unless the clock was
+    // set back, and then only minutes and seconds of it are shown.
+    int64_t r = int64_t(kUploadInterval) - elapsed;
+    if (r < 0) r = 0;
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", int((r % 3600) / 60), int(r % 60));
+    return std::string("Please wait\nuntil the next upload\n") + clock;
+}
+
+} // namespace brastel::editor

@@ -1,0 +1,152 @@
+#include "editor/part_steps.h"
+
+#include <algorithm>
+
+#include "core/item_sort.h"
+
+namespace brastel::editor {
+namespace {
+
+size_t walkIndex(int32_t code) {
+    auto it = std::find(kSlotWalk.begin(), kSlotWalk.end(), code);
+    return it == kSlotWalk.end() ? 0 : size_t(it - kSlotWalk.begin());
+}
+
+bool servesUniform(int32_t code) { return ItemType::isPaired(code); }
+bool servesApart(int32_t code) { return ItemType::isCentre(code); }
+
+} // namespace
+
+int32_t nextSlot(int32_t code) {
+    size_t i = walkIndex(code);
+    return kSlotWalk[std::min(i + 1, kSlotWalk.size() - 1)];
+}
+
+int32_t prevSlot(int32_t code) {
+    size_t i = walkIndex(code);
+    return kSlotWalk[i == 0 ? 0 : i - 1];
+}
+
+ControlsGroup controlsGroupOf(int32_t code) {
+    if (code == ItemType::jewel) return ControlsGroup::Jewel;
+    if (ItemType::isCentre(code)) return ControlsGroup::Centre;
+    if (ItemType::isPaired(code)) return ControlsGroup::Paired;
+    return ControlsGroup::Layer;
+}
+
+std::string_view toString(ControlsGroup group) {
+    switch (group) {
+    case ControlsGroup::Layer: return "L";
+    case ControlsGroup::Centre: return "B";
+    case ControlsGroup::Paired: return "P";
+    case ControlsGroup::Jewel: return "J";
+    }
+    return "?";
+}
+
+int stripConstraintCount(int32_t code) { return int(util_ItemSort::tableFor(code).size()) + 1; }
+
+float rotateStep(float rotate, float delta) {
+    float r = rotate + delta;
+    if (delta < 0 && r <= -360) r = 0;
+    if (delta > 0 && r >= 360) r = 0;
+    return r;
+}
+
+bool applyStep(Step step, int32_t code) {
+    if (!ItemType::isArmor(code)) return false;
+    ArmorSlot& s = util_ItemInfo::armor(code);
+    switch (step) {
+    case Step::Zoom:
+        if (!servesUniform(code)) return false;
+        if (s.Scale < SCALE_MAX) s.Scale += kScaleStep;
+        s.ScaleW = s.Scale;
+        return true;
+    case Step::Pann:
+        if (!servesUniform(code)) return false;
+        if (s.Scale >= SCALE_MIN) s.Scale -= kScaleStep;
+        s.ScaleW = s.Scale;
+        return true;
+    case Step::ZoomH:
+        if (!servesApart(code)) return false;
+        if (s.Scale < SCALE_MAX) s.Scale += kScaleStep;
+        return true;
+    case Step::PannH:
+        if (!servesApart(code)) return false;
+        if (s.Scale >= SCALE_MIN) s.Scale -= kScaleStep;
+        return true;
+    case Step::ZoomW:
+        if (!servesApart(code)) return false;
+        if (s.ScaleW < SCALE_MAX) s.ScaleW += kScaleStep;
+        return true;
+    case Step::PannW:
+        if (!servesApart(code)) return false;
+        if (s.ScaleW >= SCALE_MIN) s.ScaleW -= kScaleStep;
+        return true;
+    case Step::Up:
+        if (s.Y < POSY_MAX) s.Y += kMoveStep;
+        return true;
+    case Step::Down:
+        if (s.Y >= POSY_MIN) s.Y -= kMoveStep;
+        return true;
+    case Step::Left:
+        if (s.X >= POSX_MIN) s.X -= kMoveStep;
+        return true;
+    case Step::Right:
+        if (s.X <= POSX_MAX) s.X += kMoveStep;
+        return true;
+    case Step::RotateLeft:
+        if (!servesUniform(code)) return false;
+        s.rotate = rotateStep(s.rotate, -kRotateStep);
+        return true;
+    case Step::RotateRight:
+        if (!servesUniform(code)) return false;
+        s.rotate = rotateStep(s.rotate, kRotateStep);
+        return true;
+    }
+    return false;
+}
+
+void applyPartPick(int32_t code, int32_t itemID, int32_t itemColortype, float defaultscale) {
+    if (ItemType::isArmor(code)) {
+        ArmorSlot& s = util_ItemInfo::armor(code);
+        if (s.ID == itemID) return;
+        s.ID = itemID;
+        s.colorType = itemColortype;
+        s.Scale = defaultscale;
+        s.ScaleW = defaultscale;
+    } else if (ItemType::isLayer(code)) {
+        LayerSlot& l = util_ItemInfo::layer(code);
+        l.ImgID = itemID;
+        l.colorType = itemColortype;
+    }
+}
+
+CurrentPart currentPart(int32_t code) {
+    if (ItemType::isArmor(code)) {
+        const ArmorSlot& s = util_ItemInfo::armor(code);
+        return {s.ID, s.colorType, s.Scale};
+    }
+    if (ItemType::isLayer(code)) {
+        const LayerSlot& l = util_ItemInfo::layer(code);
+        return {l.ImgID, l.colorType, 1.0f};
+    }
+    return {};
+}
+
+int32_t slotColorType(int32_t code) {
+    if (ItemType::isArmor(code)) return util_ItemInfo::armor(code).colorType;
+    if (ItemType::isLayer(code)) return util_ItemInfo::layer(code).colorType;
+    if (code == ItemType::jewel) return util_ItemInfo::g_jewelcolorType;
+    return 1;
+}
+
+Color* slotColor(int32_t code, int k) {
+    if (ItemType::isArmor(code) && k >= 1 && k <= 3) return &util_ItemInfo::armor(code).color(k);
+    if (k != 1) return nullptr;
+    if (ItemType::isLayer(code)) return &util_ItemInfo::layer(code).color;
+    if (code == ItemType::jewel) return &util_ItemInfo::g_jewelColor1;
+    return nullptr;
+}
+
+} // namespace brastel::editor
