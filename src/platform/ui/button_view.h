@@ -1,0 +1,54 @@
+// A pressable view: a handler per press, with an optional background picture,
+// icon and label drawn as its first children. Darkens while held down; a
+// button that is not interactable still swallows presses but ignores them.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/image_view.h"
+#include "platform/ui/text_view.h"
+
+namespace brastel::ui {
+
+class ButtonView : public View {
+public:
+    explicit ButtonView(std::string name = {}, Vec2 size = {256, 96});
+    const char* typeName() const override { return "Button"; }
+
+    // Called once per tap while interactable.
+    std::function<void()> onPress;
+
+    // Each creates its child on first use and returns it for further styling.
+    ImageView* setBackground(std::string_view spritePath, Rgba tint = {});
+    ImageView* setIcon(std::string_view spritePath, Rgba tint = {}, Vec2 iconSize = {});
+    TextView* setLabel(std::string text, float fontSize = 44, Rgba colour = {});
+    ImageView* background() const { return m_background; }
+    ImageView* icon() const { return m_icon; }
+    TextView* label() const { return m_label; }
+
+    bool interactable() const { return m_interactable; }
+    void setInteractable(bool on);
+
+    // The sound every press makes (the app installs its click); process-wide.
+    static void setPressSound(std::function<void()> play);
+
+    // Presses the button as a tap would (the headless driver and tests).
+    void press();
+
+    bool acceptsPointer() const override { return true; }
+    void onTap(const PointerEvent& e) override;
+    void onPressChanged(bool pressed) override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    void applyLook();
+
+    ImageView* m_background = nullptr;
+    ImageView* m_icon = nullptr;
+    TextView* m_label = nullptr;
+    Rgba m_backgroundTint;
+    bool m_interactable = true;
+    bool m_pressed = false;
+};
+
+} // namespace brastel::ui

@@ -1,0 +1,100 @@
+#include "platform/ui/input.h"
+
+#include <cmath>
+
+namespace brastel::ui {
+
+namespace {
+
+View* hitRecursive(View& v, Vec2 p) {
+    if (!v.isVisible() || v.destroyPending()) return nullptr;
+    if (v.clipsChildren() && !v.containsCanvasPoint(p)) return nullptr;
+    const auto& kids = v.children();
+    for (size_t i = kids.size(); i-- > 0;)
+        if (View* hit = hitRecursive(*kids[i], p)) return hit;
+    if (v.acceptsPointer() && v.containsCanvasPoint(p)) return &v;
+    return nullptr;
+}
+
+float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+} // namespace
+
+View* hitTest(View& root, Vec2 canvas) { return hitRecursive(root, canvas); }
+
+void InputRouter::setRoot(View* root) {
+    m_root = root;
+    m_gestures.clear();
+}
+
+void InputRouter::pointerDown(int id, Vec2 canvas) {
+    pointerDownOn(m_root ? hitTest(*m_root, canvas) : nullptr, id, canvas);
+}
+
+void InputRouter::pointerDownOn(View* target, int id, Vec2 canvas) {
+    Gesture g;
+    g.target = target;
+    g.alive = target ? target->owner() : Owner{};
+    g.start = g.last = canvas;
+    m_gestures[id] = g;
+    if (target) target->onPressChanged(true);
+}
+
+void InputRouter::pointerMove(int id, Vec2 canvas) {
+    auto it = m_gestures.find(id);
+    if (it == m_gestures.end()) return;
+    Gesture& g = it->second;
+    const PointerEvent base{id, canvas, g.start, canvas - g.last};
+    g.last = canvas;
+    if (!g.dragging) {
+        if (gone(g.target, g.alive) || distance(canvas, g.start) < m_slop) return;
+        // The press becomes a drag of the nearest view that handles one; a
+        // button inside a scrolling strip hands the gesture to the strip.
+        View* d = g.target;
+        while (d && !d->handlesDrag()) d = d->parent();
+        g.dragging = true;
+        if (d != g.target) g.target->onPressChanged(false);
+        if (!d) return;
+        g.dragTarget = d;
+        g.dragAlive = d->owner();
+        d->onDragBegin({id, g.start, g.start, {0, 0}});
+        if (gone(g.dragTarget, g.dragAlive)) return;
+        // The whole movement so far counts as the first step.
+        d->onDrag({id, canvas, g.start, canvas - g.start});
+        return;
+    }
+    if (!gone(g.dragTarget, g.dragAlive)) g.dragTarget->onDrag(base);
+}
+
+void InputRouter::pointerUp(int id, Vec2 canvas) {
+    auto it = m_gestures.find(id);
+    if (it == m_gestures.end()) return;
+    Gesture g = it->second;
+    m_gestures.erase(it);
+    const PointerEvent e{id, canvas, g.start, canvas - g.last};
+    if (g.dragging) {
+        if (!gone(g.dragTarget, g.dragAlive)) {
+            if (g.dragTarget == g.target) g.target->onPressChanged(false);
+            g.dragTarget->onDragEnd(e);
+        }
+        return;
+    }
+    if (gone(g.target, g.alive)) return;
+    g.target->onPressChanged(false);
+    // A tap counts only when released over the view it started on, still shown.
+    if (g.target->shownInHierarchy() && g.target->containsCanvasPoint(canvas)) g.target->onTap(e);
+}
+
+void InputRouter::cancelAll() {
+    for (auto& [id, g] : m_gestures)
+        if (!gone(g.target, g.alive)) g.target->onPressChanged(false);
+    m_gestures.clear();
+}
+
+View* InputRouter::target(int id) const {
+    auto it = m_gestures.find(id);
+    if (it == m_gestures.end() || gone(it->second.target, it->second.alive)) return nullptr;
+    return it->second.target;
+}
+
+} // namespace brastel::ui
