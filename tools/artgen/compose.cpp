@@ -1,0 +1,65 @@
+#include "compose.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sprites.h"
+
+namespace artgen {
+
+bool visibleBox(const Surface& s, int& x0, int& y0, int& x1, int& y1) {
+    cairo_surface_flush(s.get());
+    const unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    x0 = s.width();
+    y0 = s.height();
+    x1 = -1;
+    y1 = -1;
+    for (int y = 0; y < s.height(); ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < s.width(); ++x) {
+            if ((row[x] >> 24) > 8) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    return x1 >= 0;
+}
+
+Surface fitThumb(const Surface& picture, double maxZoom) {
+    Surface out(kThumbSize, kThumbSize);
+    int x0, y0, x1, y1;
+    if (!visibleBox(picture, x0, y0, x1, y1)) return out;
+    const double w = x1 - x0 + 1, h = y1 - y0 + 1;
+    const double room = kThumbSize * 0.86;
+    const double zoom = std::min({room / w, room / h, maxZoom});
+    Pen cr(out);
+    cairo_translate(cr, kThumbSize / 2.0, kThumbSize / 2.0);
+    cairo_scale(cr, zoom, zoom);
+    cairo_translate(cr, -(x0 + w / 2.0), -(y0 + h / 2.0));
+    cairo_set_source_surface(cr, picture.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_paint(cr);
+    return out;
+}
+
+void placeSprite(cairo_t* cr, const Surface& sprite, Rgb tint, double x, double y, double sx, double sy,
+                 double rotateDeg) {
+    Surface t = tinted(sprite, tint.r, tint.g, tint.b);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, rotateDeg * M_PI / 180.0);
+    cairo_scale(cr, sx, sy);
+    // Back to image orientation (y down) around the sprite's centre pixel.
+    cairo_scale(cr, 1, -1);
+    cairo_translate(cr, -sprite.width() / 2.0, -sprite.height() / 2.0);
+    cairo_set_source_surface(cr, t.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+} // namespace artgen

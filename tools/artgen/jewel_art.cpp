@@ -1,0 +1,4 @@
+#include "sprites.h"
+namespace artgen {
+void addJewelSprites(std::vector<Sprite>&) {}
+}

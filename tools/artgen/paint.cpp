@@ -1,0 +1,333 @@
+#include "paint.h"
+
+#include <cmath>
+#include <utility>
+
+namespace artgen {
+
+Surface::Surface(int width, int height)
+    : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), m_width(width), m_height(height) {}
+
+Surface::~Surface() {
+    if (m_surface) cairo_surface_destroy(m_surface);
+}
+
+Surface::Surface(Surface&& other) noexcept
+    : m_surface(std::exchange(other.m_surface, nullptr)), m_width(other.m_width), m_height(other.m_height) {}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+    if (this != &other) {
+        if (m_surface) cairo_surface_destroy(m_surface);
+        m_surface = std::exchange(other.m_surface, nullptr);
+        m_width = other.m_width;
+        m_height = other.m_height;
+    }
+    return *this;
+}
+
+bool Surface::writePng(const std::string& file, std::string& error) const {
+    cairo_surface_flush(m_surface);
+    cairo_status_t st = cairo_surface_write_to_png(m_surface, file.c_str());
+    if (st != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(st);
+        return false;
+    }
+    return true;
+}
+
+Rng::Rng(std::string_view seed) {
+    // FNV-1a of the seed text, then a fixed mix so short seeds spread well.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : seed) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    m_state = h ^ 0x9e3779b97f4a7c15ull;
+    for (int i = 0; i < 4; ++i) next();
+}
+
+uint32_t Rng::next() {
+    // splitmix64: small, fast and the same on every platform.
+    uint64_t z = (m_state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
+}
+
+double Rng::uniform(double lo, double hi) { return lo + (hi - lo) * (next() / 4294967296.0); }
+
+int Rng::range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+
+void figureFrame(cairo_t* cr, int width, int height, double cx, double cy, double scale) {
+    cairo_translate(cr, width / 2.0, height / 2.0);
+    cairo_scale(cr, scale, -scale);
+    cairo_translate(cr, -cx, -cy);
+}
+
+namespace {
+void grey(cairo_pattern_t* p, double offset, double v, double a = 1.0) {
+    cairo_pattern_add_color_stop_rgba(p, offset, v, v, v, a);
+}
+} // namespace
+
+void fillMetal(cairo_t* cr, const PathFn& shape, double x0, double y0, double x1, double y1, Shade shade,
+               double outline) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    grey(p, 0.0, shade.dark);
+    grey(p, 0.22, shade.mid);
+    grey(p, 0.36, shade.light);
+    grey(p, 0.46, shade.mid + (shade.light - shade.mid) * 0.4);
+    grey(p, 0.72, shade.mid * 0.86);
+    grey(p, 0.9, shade.dark + 0.12);
+    grey(p, 1.0, shade.dark * 0.9);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    // A soft shadow just inside the edge rounds the plate off.
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.14);
+    cairo_set_line_width(cr, 22);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.16);
+    cairo_set_line_width(cr, 9);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    if (outline > 0) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        shape(cr);
+        cairo_set_source_rgb(cr, 0.16, 0.16, 0.16);
+        cairo_set_line_width(cr, outline);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+void fillCloth(cairo_t* cr, const PathFn& shape, double x0, double y0, double x1, double y1, double outline) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    grey(p, 0.0, 0.62);
+    grey(p, 0.3, 0.93);
+    grey(p, 0.55, 0.97);
+    grey(p, 0.85, 0.8);
+    grey(p, 1.0, 0.64);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+    cairo_set_line_width(cr, 14);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    if (outline > 0) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        shape(cr);
+        cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+        cairo_set_line_width(cr, outline);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+void edgeBand(cairo_t* cr, const PathFn& shape, double width, double x0, double y0, double x1, double y1) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    grey(p, 0.0, 0.5);
+    grey(p, 0.3, 0.95);
+    grey(p, 0.42, 1.0);
+    grey(p, 0.7, 0.72);
+    grey(p, 1.0, 0.5);
+    cairo_set_source(cr, p);
+    cairo_set_line_width(cr, width * 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_destroy(p);
+    // Inner edge line of the band, so it reads as a raised rim.
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_set_line_width(cr, width * 2 + 5);
+    cairo_push_group(cr);
+    cairo_stroke_preserve(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_set_line_width(cr, width * 2);
+    cairo_stroke(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void rivet(cairo_t* cr, double x, double y, double r) {
+    cairo_save(cr);
+    cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.35, y + r * 0.35, r * 0.1, x, y, r);
+    grey(p, 0.0, 1.0);
+    grey(p, 0.5, 0.85);
+    grey(p, 1.0, 0.42);
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_set_line_width(cr, std::max(1.2, r * 0.18));
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void groove(cairo_t* cr, const PathFn& line, double width, double alpha) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    line(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void tintInPlace(const Surface& s, double r, double g, double b) {
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    const uint32_t tr = static_cast<uint32_t>(std::lround(r * 256)), tg = static_cast<uint32_t>(std::lround(g * 256)),
+                   tb = static_cast<uint32_t>(std::lround(b * 256));
+    for (int y = 0; y < s.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < s.width(); ++x) {
+            uint32_t px = row[x];
+            uint32_t a = px >> 24;
+            if (a == 0) continue;
+            uint32_t pr = (((px >> 16) & 0xff) * tr) >> 8;
+            uint32_t pg = (((px >> 8) & 0xff) * tg) >> 8;
+            uint32_t pb = ((px & 0xff) * tb) >> 8;
+            row[x] = (a << 24) | (pr << 16) | (pg << 8) | pb;
+        }
+    }
+    cairo_surface_mark_dirty(s.get());
+}
+
+Surface tinted(const Surface& src, double r, double g, double b) {
+    Surface out(src.width(), src.height());
+    {
+        Pen cr(out);
+        cairo_set_source_surface(cr, src.get(), 0, 0);
+        cairo_paint(cr);
+    }
+    tintInPlace(out, r, g, b);
+    return out;
+}
+
+bool isBlank(const Surface& s) {
+    cairo_surface_flush(s.get());
+    const unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < s.height(); ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < s.width(); ++x) {
+            if (row[x] >> 24) return false;
+        }
+    }
+    return true;
+}
+
+void smoothClosed(cairo_t* cr, const std::vector<XY>& pts) {
+    const size_t n = pts.size();
+    if (n < 3) return;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, pts[0].x, pts[0].y);
+    for (size_t i = 0; i < n; ++i) {
+        const XY& p0 = pts[(i + n - 1) % n];
+        const XY& p1 = pts[i];
+        const XY& p2 = pts[(i + 1) % n];
+        const XY& p3 = pts[(i + 2) % n];
+        cairo_curve_to(cr, p1.x + (p2.x - p0.x) / 6, p1.y + (p2.y - p0.y) / 6, p2.x - (p3.x - p1.x) / 6,
+                       p2.y - (p3.y - p1.y) / 6, p2.x, p2.y);
+    }
+    cairo_close_path(cr);
+}
+
+void mirroredShape(cairo_t* cr, const std::vector<XY>& rightHalf) {
+    std::vector<XY> all = rightHalf;
+    for (size_t i = rightHalf.size(); i-- > 0;) {
+        const XY& p = rightHalf[i];
+        if (std::abs(p.x) < 1e-9) continue; // points on the centre line appear once
+        all.push_back({-p.x, p.y});
+    }
+    smoothClosed(cr, all);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
+    cairo_close_path(cr);
+}
+
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_close_path(cr);
+}
+
+void capsule(cairo_t* cr, double ax, double ay, double ra, double bx, double by, double rb) {
+    const double dx = bx - ax, dy = by - ay;
+    const double d = std::hypot(dx, dy);
+    if (d < 1e-6 || d <= std::abs(ra - rb)) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, ax, ay, std::max(ra, rb), 0, 2 * M_PI);
+        cairo_close_path(cr);
+        return;
+    }
+    const double base = std::atan2(dy, dx);
+    const double off = std::acos((ra - rb) / d); // angle of the tangent points from the axis
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, ax, ay, ra, base + off, base + 2 * M_PI - off);
+    cairo_arc(cr, bx, by, rb, base - off, base + off);
+    cairo_close_path(cr);
+}
+
+void star(cairo_t* cr, double cx, double cy, double rOuter, double rInner, int n, double rotation) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < 2 * n; ++i) {
+        double a = rotation + M_PI / 2 + i * M_PI / n;
+        double r = (i % 2 == 0) ? rOuter : rInner;
+        double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+} // namespace artgen

@@ -1,0 +1,14 @@
+#include "sprites.h"
+
+namespace artgen {
+
+std::vector<Sprite> allSprites() {
+    std::vector<Sprite> out;
+    addBodySprites(out);
+    addArmorSprites(out);
+    addJewelSprites(out);
+    addUiSprites(out);
+    return out;
+}
+
+} // namespace artgen

@@ -1,0 +1,4 @@
+#include "sprites.h"
+namespace artgen {
+void addUiSprites(std::vector<Sprite>&) {}
+}
