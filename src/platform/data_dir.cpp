@@ -92,6 +92,23 @@ bool DataDir::rename(std::string_view from, std::string_view to) const {
     return true;
 }
 
+bool DataDir::copyFile(std::string_view from, std::string_view to) const {
+    const std::filesystem::path src = pathOf(from);
+    std::filesystem::path tmp = pathOf(to);
+    tmp += ".tmp";
+    ::unlink(tmp.c_str());
+    if (::link(src.c_str(), tmp.c_str()) == 0) {
+        if (::rename(tmp.c_str(), pathOf(to).c_str()) != 0) {
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        fsyncDirectory(m_root);
+        return true;
+    }
+    auto bytes = readText(from);
+    return bytes && writeFileAtomic(pathOf(to), *bytes);
+}
+
 std::filesystem::path defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg) return std::filesystem::path(xdg) / "brastel";

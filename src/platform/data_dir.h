@@ -31,6 +31,10 @@ public:
     bool remove(std::string_view name) const;
     // Renames inside the directory, replacing `to` when it exists.
     bool rename(std::string_view from, std::string_view to) const;
+    // Makes `to` an exact copy of `from`, replacing it atomically. A hard link
+    // where the file system has them (no bytes copied; later atomic writes of
+    // `from` leave the copy alone), else a copied file.
+    bool copyFile(std::string_view from, std::string_view to) const;
 
 private:
     std::filesystem::path m_root;

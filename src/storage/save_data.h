@@ -31,6 +31,12 @@ public:
     // consistent pair of files exists.
     static bool loadData();
     // Appends the live design as a new record and writes; on a failed write
-    // the record is removed again and false is returned.
+    // the record is removed again and false is returned. Also false, with
+    // the list unchanged, when the list already holds MAXSaveCnt designs.
     static bool doSaveData();
+
+    // Forgets what this process learnt about the files on disk (which pair
+    // loaded, which is damaged), as a restarted app would. For tests and the
+    // headless driver.
+    static void forgetFileState();
 };

@@ -1,0 +1,58 @@
+// Reads the save file and its check back into saved-design records. Works on
+// bytes in memory, so the same code serves the store, the tests and the fuzz
+// target. Anything but a well-formed store is rejected with a reason; nothing
+// is partly loaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wire/save_item_info.h"
+
+namespace brastel {
+
+enum class SaveFileError {
+    None,
+    CheckMismatch, // the check file is missing, empty or does not match the text
+    Empty,         // the save file is empty
+    NotJson,       // not valid JSON (truncated, random bytes, trailing text)
+    NotObject,     // valid JSON, but not an object
+    NotInteger,    // a value that is not an integer in the 32-bit range
+    DuplicateKey,  // the same key twice
+    MissingKey,    // an expected key is absent
+    BadSaveCnt,    // "saveCnt" negative or above the store's limit of 90
+    BadJewelCount, // a design's "jitemCnt" negative or above 60
+};
+
+std::string_view to_string(SaveFileError error);
+
+struct SaveFileContent {
+    SaveFileError error = SaveFileError::None;
+    std::string key; // the key concerned, when the error names one
+    int32_t unixtime = 0;
+    std::vector<saveItemInfo> records;
+
+    bool ok() const { return error == SaveFileError::None; }
+    // "a design's jewel count is out of range (si3jitemCnt)", for the log.
+    std::string describe() const;
+};
+
+// The most designs a store may hold; a larger "saveCnt" is damage.
+inline constexpr int32_t kMaxStoredDesigns = 90;
+
+// The text after a leading UTF-8 byte-order mark, if there is one.
+std::string_view withoutByteOrderMark(std::string_view text);
+
+// Parses the save file's JSON text (already without a byte-order mark).
+// Records get every field, their jewels and zero sharing fields.
+SaveFileContent parseSaveFileText(std::string_view text);
+
+// The whole load of one pair of files: drops a leading byte-order mark from
+// both texts, compares the check (exact, lowercase) over salt + first-start
+// time + save text, then parses. On any error the records are empty.
+SaveFileContent loadSaveFiles(std::string_view saveText, std::string_view checkText, std::string_view salt,
+                              int32_t initDataTime);
+
+} // namespace brastel

@@ -1,0 +1,469 @@
+// The local design store through util_SaveData: first start, save and load
+// through the live design, rejected files, and what survives crashes and
+// damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/settings.h"
+#include "platform/md5.h"
+#include "platform/services.h"
+#include "storage/design_record.h"
+#include "storage/save_data.h"
+#include "storage/save_file_check.h"
+#include "storage/save_file_writer.h"
+#include "wire/fixed_point.h"
+
+using namespace brastel;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kFirstStart = 1700000000;
+const std::string kSave = "FILENAME_SAVEDATA";
+const std::string kCheck = "FILENAME_CHK";
+
+structJewel jewel(int i) {
+    structJewel j;
+    j.itemID = 100000 + i;
+    j.itemColortype = 1;
+    j.scale = 0.5f + 0.01f * float(i);
+    j.pos = {-700.25f + 20.0f * float(i), 1000.5f - 30.0f * float(i)};
+    j.rotate = float((i * 7) % 360) - 90.0f;
+    j.itemColor1 = {0.25f, 0.5f, float(i) / 60.0f, 1};
+    j.itemColor2 = {0.125f, 0, 1, 1};
+    j.itemAddID = 500 + i;
+    return j;
+}
+
+// Gives the live design values unlike the defaults in every kind of field.
+void editLiveDesign(int jewels, int variant = 0) {
+    util_ItemInfo::resetData();
+    const float v = float(variant);
+    util_ItemInfo::g_bodyColor = {0.9f, 0.1f, 0.3f, 1};
+    util_ItemInfo::layer(202) = {300007, 1, {0.2f, 0.4f, 0.6f, 1}};
+    util_ItemInfo::g_lipID = 400003 + variant;
+    util_ItemInfo::g_lipY = 515.5f;
+    util_ItemInfo::g_eyerotate = -12.3456789f;
+    util_ItemInfo::g_eyeBX = -60.25f;
+    util_ItemInfo::g_eyeColor4 = {0.5f, 0.75f, 1, 1};
+    ArmorSlot& head = util_ItemInfo::armor(12);
+    head.ID = 120004;
+    head.colorType = 3;
+    head.Scale = 1.25f + v;
+    head.LR = 1;
+    ArmorSlot& shoulder = util_ItemInfo::armor(4);
+    shoulder.ID = 40002;
+    shoulder.rotate = 33.5f;
+    shoulder.X = 310.75f;
+    shoulder.ScaleW = 0.8f;
+    shoulder.Color3 = {0.01f, 0.02f, 0.03f, 1};
+    for (int i = 0; i < jewels; ++i) util_ItemInfo::g_listJewel.push_back(jewel(i));
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class SaveData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::path(::testing::TempDir()) /
+                 ("save_data_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        m_services = std::make_unique<ScopedServices>(m_root, kFirstStart);
+        appSettings() = AppSettings::defaults();
+        util_ItemInfo::resetData();
+        util_SaveData::g_saveItemInfoArr.clear();
+        util_SaveData::forgetFileState();
+    }
+    void TearDown() override {
+        util_SaveData::forgetFileState();
+        util_SaveData::g_saveItemInfoArr.clear();
+        util_ItemInfo::resetData();
+        m_services.reset();
+        fs::remove_all(m_root);
+    }
+
+    // The app starting again: nothing in memory but what the files hold.
+    bool restart() {
+        util_SaveData::forgetFileState();
+        util_SaveData::g_saveItemInfoArr = {saveItemInfo{}}; // must be replaced
+        m_services->reloadPrefs();
+        return util_SaveData::initData();
+    }
+
+    fs::path file(std::string_view name) const { return m_root / std::string(name); }
+
+    // Files of the data directory whose names start with `prefix`.
+    std::vector<std::string> filesStartingWith(std::string_view prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(m_root)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind(prefix, 0) == 0) out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path m_root;
+    std::unique_ptr<ScopedServices> m_services;
+};
+
+} // namespace
+
+TEST_F(SaveData, FirstStartWritesTheEmptyStoreAndItsCheck) {
+    ASSERT_TRUE(util_SaveData::initData());
+    const std::string text = readFile(file(kSave));
+    EXPECT_EQ(text, R"({"unixtime":1700000000,"saveCnt":0})");
+    EXPECT_EQ(readFile(file(kCheck)), md5Hex("bR4st3lSav3Hash18c1700000000" + text));
+    EXPECT_EQ(util_SaveData::g_InitDataTime, kFirstStart);
+    EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
+
+    m_services->reloadPrefs();
+    EXPECT_EQ(services().prefs->getInt("strKeyInitFile"), 1);
+    EXPECT_EQ(services().prefs->getInt("strKeyInitDataTime"), kFirstStart);
+
+    // The next start loads the empty store; its time stays the first start's.
+    m_services->clock().advance(3600);
+    EXPECT_TRUE(restart());
+    EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
+    EXPECT_EQ(util_SaveData::g_InitDataTime, kFirstStart);
+}
+
+TEST_F(SaveData, TheSaltIsTheSetting) {
+    appSettings().SAVE_HASH = "AnotherSalt18chars";
+    ASSERT_TRUE(util_SaveData::initData());
+    EXPECT_EQ(readFile(file(kCheck)), md5Hex("AnotherSalt18chars1700000000" + readFile(file(kSave))));
+}
+
+TEST_F(SaveData, DesignsSurviveSaveLoadAndReturnToTheLiveDesign) {
+    ASSERT_TRUE(util_SaveData::initData());
+    struct Case {
+        int jewels;
+    } cases[] = {{60}, {0}, {1}};
+    std::vector<saveItemInfo> saved;
+    for (const Case& c : cases) {
+        editLiveDesign(c.jewels, int(saved.size()));
+        ASSERT_TRUE(util_SaveData::doSaveData()) << c.jewels;
+        saved.push_back(util_SaveData::g_saveItemInfoArr.back());
+    }
+    m_services->clock().advance(60);
+    ASSERT_TRUE(restart());
+    ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), saved.size());
+
+    for (size_t i = 0; i < saved.size(); ++i) {
+        const int jewels = cases[i].jewels;
+        const saveItemInfo& rec = util_SaveData::g_saveItemInfoArr[i];
+        EXPECT_TRUE(rec.sameDesign(saved[i])) << "design " << i;
+        EXPECT_EQ(rec.jitemCnt, jewels);
+        EXPECT_EQ(rec.goodCnt + rec.chkGood + rec.dlcnt, 0);
+        EXPECT_EQ(rec.infoNo, 0);
+
+        // Back into the live design, the way a loaded design is shown.
+        util_ItemInfo::resetData();
+        applyRecordFields(rec);
+        util_ItemInfo::g_listJewel.clear();
+        for (int j = 0; j < rec.jitemCnt; ++j) {
+            util_ItemInfo::g_listJewel.push_back(jewelFromRecord((*rec.structJewelArr)[size_t(j)], j, 1 + j));
+        }
+        forEachLiveField([&](const RecordField& f, LiveValueRef live) {
+            if (auto* n = std::get_if<int32_t*>(&live)) {
+                EXPECT_EQ(**n, rec.*f.member) << f.name;
+            } else {
+                EXPECT_EQ(*std::get<float*>(live), fromFixed(rec.*f.member)) << f.name;
+            }
+        });
+        EXPECT_EQ(util_ItemInfo::armor(12).LR, 1);
+        EXPECT_EQ(util_ItemInfo::g_lipID, 400003 + int(i));
+        EXPECT_EQ(util_ItemInfo::armor(4).rotate, fromFixed(toFixed(33.5f)));
+        ASSERT_EQ(util_ItemInfo::g_listJewel.size(), size_t(jewels));
+        for (int j = 0; j < jewels; ++j) {
+            const structJewel& got = util_ItemInfo::g_listJewel[size_t(j)];
+            const structJewel want = jewel(j);
+            EXPECT_EQ(got.itemID, want.itemID);
+            EXPECT_EQ(got.rotate, fromFixed(toFixed(want.rotate))) << j;
+            EXPECT_EQ(got.pos.x, fromFixed(toFixed(want.pos.x))) << j;
+            EXPECT_EQ(got.pos.y, fromFixed(toFixed(want.pos.y))) << j;
+            EXPECT_EQ(got.indexPos, j);
+        }
+    }
+}
+
+TEST_F(SaveData, FullStoreRefusesAnotherDesign) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(2);
+    util_SaveData::g_saveItemInfoArr.assign(size_t(util_SaveData::MAXSaveCnt), recordFromLiveDesign());
+    ASSERT_TRUE(util_SaveData::saveData());
+    EXPECT_FALSE(util_SaveData::doSaveData());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), size_t(util_SaveData::MAXSaveCnt));
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), size_t(util_SaveData::MAXSaveCnt));
+}
+
+// With no older generation to fall back to, any change to the pair or to the
+// first-start time is a failed load with an empty list.
+TEST_F(SaveData, ChangedFilesAreRejected) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(3);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const std::string text = readFile(file(kSave));
+    const std::string check = readFile(file(kCheck));
+    std::string upper = check;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    std::string tampered = text;
+    tampered.replace(tampered.find("\"si0lipID\":400003"), 17, "\"si0lipID\":400004");
+
+    struct Case {
+        const char* what;
+        std::string text, check;
+        int32_t initTimeShift;
+    } cases[] = {
+        {"tampered value", tampered, check, 0},
+        {"upper-case check", text, upper, 0},
+        {"changed first-start time", text, check, 1},
+        {"missing check", text, "", 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove(file(kSave + ".prev"));
+        fs::remove(file(kCheck + ".prev"));
+        writeFile(file(kSave), c.text);
+        if (c.check.empty()) {
+            fs::remove(file(kCheck));
+        } else {
+            writeFile(file(kCheck), c.check);
+        }
+        services().prefs->setInt("strKeyInitDataTime", int32_t(kFirstStart) + c.initTimeShift);
+        ASSERT_TRUE(services().prefs->save());
+        EXPECT_FALSE(restart()) << c.what;
+        EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty()) << c.what;
+        // Restore the good pair for the next case.
+        writeFile(file(kSave), text);
+        writeFile(file(kCheck), check);
+        services().prefs->setInt("strKeyInitDataTime", int32_t(kFirstStart));
+        ASSERT_TRUE(services().prefs->save());
+        EXPECT_TRUE(restart()) << c.what;
+        EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u) << c.what;
+    }
+}
+
+// A damaged current pair falls back to the last consistent one: losing the
+// latest change, never everything.
+TEST_F(SaveData, DamagedCurrentPairFallsBackToThePreviousGeneration) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(1);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    editLiveDesign(60, 1);
+    ASSERT_TRUE(util_SaveData::doSaveData()); // previous generation: one design
+    const std::string good = readFile(file(kSave));
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"truncated save file", [&] { writeFile(file(kSave), good.substr(0, good.size() / 3)); }},
+        {"save file gone", [&] { fs::remove(file(kSave)); }},
+        {"check file gone", [&] { fs::remove(file(kCheck)); }},
+        {"check in upper case", [&] {
+             std::string c = readFile(file(kCheck));
+             for (char& ch : c) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+             writeFile(file(kCheck), c);
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::copy_file(file(kSave), file("good-save"), fs::copy_options::overwrite_existing);
+        fs::copy_file(file(kCheck), file("good-check"), fs::copy_options::overwrite_existing);
+        c.damage();
+        EXPECT_TRUE(restart()) << c.what;
+        EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u) << c.what;
+        fs::rename(file("good-save"), file(kSave));
+        fs::rename(file("good-check"), file(kCheck));
+        ASSERT_TRUE(restart()) << c.what;
+        EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 2u) << c.what;
+    }
+}
+
+// A crash after the new save file is in place but before its check: the
+// previous generation still loads, and the interrupted write's temp files
+// are ignored.
+TEST_F(SaveData, CrashBetweenTheTwoFilesKeepsThePreviousDesigns) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(5);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const std::string savedText = readFile(file(kSave));
+
+    // What saveData does for a second design, stopped before the check is
+    // written: the previous generation is refreshed, the save file replaced.
+    fs::copy_file(file(kSave), file(kSave + ".prev"), fs::copy_options::overwrite_existing);
+    fs::copy_file(file(kCheck), file(kCheck + ".prev"), fs::copy_options::overwrite_existing);
+    std::vector<saveItemInfo> two = {util_SaveData::g_saveItemInfoArr[0], util_SaveData::g_saveItemInfoArr[0]};
+    writeFile(file(kSave), writeSaveFileText(two, int32_t(kFirstStart + 5)));
+    writeFile(file(kCheck + ".tmp"), "half a check");
+    writeFile(file(kSave + ".tmp"), "{\"unixtime\":17");
+
+    ASSERT_TRUE(restart());
+    ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr[0].jitemCnt, 5);
+
+    // The next save starts from what loaded and leaves a consistent pair.
+    editLiveDesign(0);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 2u);
+    EXPECT_EQ(readFile(file(kSave + ".prev")), savedText);
+}
+
+// The check's write fails after the save file's succeeded (its temp name is
+// taken by a directory): saveData reports failure, doSaveData takes its
+// design back, and the designs saved before still load.
+TEST_F(SaveData, FailedCheckWriteLosesNothing) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(2);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+
+    fs::create_directories(file(kCheck + ".tmp") / "blocker");
+    editLiveDesign(3, 1);
+    EXPECT_FALSE(util_SaveData::doSaveData());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
+    fs::remove_all(file(kCheck + ".tmp"));
+
+    ASSERT_TRUE(restart());
+    ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr[0].jitemCnt, 2);
+}
+
+TEST_F(SaveData, FailedSaveFileWriteLeavesTheFilesAlone) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(2);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const std::string text = readFile(file(kSave));
+
+    fs::create_directories(file(kSave + ".tmp") / "blocker");
+    editLiveDesign(3, 1);
+    EXPECT_FALSE(util_SaveData::doSaveData());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
+    EXPECT_EQ(readFile(file(kSave)), text);
+    fs::remove_all(file(kSave + ".tmp"));
+
+    // Still consistent: the next save rotates normally, nothing is moved aside.
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    EXPECT_TRUE(filesStartingWith(kSave + ".damaged").empty());
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 2u);
+}
+
+// Files that failed to load are kept under dated names before the next write
+// replaces them, both files of a pair with the same name.
+TEST_F(SaveData, FilesThatFailedToLoadAreMovedAsideBeforeTheNextWrite) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(4);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const std::string check = readFile(file(kCheck));
+    const std::string prevText = readFile(file(kSave + ".prev"));
+    const std::string prevCheck = readFile(file(kCheck + ".prev"));
+    std::string damaged = readFile(file(kSave));
+    damaged[damaged.size() / 2] ^= 1;
+    writeFile(file(kSave), damaged);
+    writeFile(file(kCheck + ".prev"), "0123456789abcdef0123456789abcdef");
+
+    m_services->clock().set(1767090000); // 2025-12-30 10:20:00
+    EXPECT_FALSE(restart());
+    EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
+    // Loading alone moves nothing.
+    EXPECT_TRUE(filesStartingWith(kSave + ".damaged").empty());
+
+    editLiveDesign(1);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const std::string stamp = ".damaged-20251230-102000";
+    EXPECT_EQ(readFile(file(kSave + stamp)), damaged);
+    EXPECT_EQ(readFile(file(kCheck + stamp)), check);
+    EXPECT_EQ(readFile(file(kSave + ".prev" + stamp)), prevText);
+    EXPECT_EQ(readFile(file(kCheck + ".prev" + stamp)), "0123456789abcdef0123456789abcdef");
+    EXPECT_NE(prevCheck, "");
+
+    // A second failure in the same second does not overwrite the first.
+    writeFile(file(kCheck), "garbage");
+    fs::remove(file(kSave + ".prev"));
+    fs::remove(file(kCheck + ".prev"));
+    EXPECT_FALSE(restart());
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    EXPECT_EQ(readFile(file(kCheck + stamp + "-2")), "garbage");
+    EXPECT_EQ(readFile(file(kCheck + stamp)), check);
+
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
+}
+
+// The previous generation that a load fell back to is the good copy: it
+// stays, only the damaged current pair is moved aside.
+TEST_F(SaveData, FallbackKeepsThePreviousGenerationAndMovesTheDamagedPair) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(4);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const std::string prevText = readFile(file(kSave + ".prev"));
+    writeFile(file(kCheck), "not a check");
+    ASSERT_TRUE(restart());
+    ASSERT_TRUE(util_SaveData::g_saveItemInfoArr.empty()); // the previous generation: the empty store
+
+    editLiveDesign(2);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    EXPECT_EQ(filesStartingWith(kCheck + ".damaged").size(), 1u);
+    EXPECT_EQ(filesStartingWith(kSave + ".damaged").size(), 1u);
+    EXPECT_TRUE(filesStartingWith(kSave + ".prev.damaged").empty());
+    EXPECT_EQ(readFile(file(kSave + ".prev")), prevText);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
+}
+
+// Lost preferences make the next start a first start; the designs already on
+// disk are kept rather than replaced by an empty store.
+TEST_F(SaveData, FirstStartKeepsFilesItFinds) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(3);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const std::string text = readFile(file(kSave));
+    fs::remove(file("prefs.json"));
+
+    m_services->clock().set(1767090000);
+    ASSERT_TRUE(restart());
+    EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
+    EXPECT_EQ(readFile(file(kSave + ".damaged-20251230-102000")), text);
+    EXPECT_EQ(readFile(file(kSave)), R"({"unixtime":1767090000,"saveCnt":0})");
+}
+
+TEST_F(SaveData, FailedFirstStartLeavesThePreferencesUntouched) {
+    fs::create_directories(file(kSave + ".tmp") / "blocker");
+    EXPECT_FALSE(util_SaveData::initData());
+    m_services->reloadPrefs();
+    EXPECT_FALSE(services().prefs->hasKey("strKeyInitFile"));
+    EXPECT_FALSE(services().prefs->hasKey("strKeyInitDataTime"));
+
+    fs::remove_all(file(kSave + ".tmp"));
+    m_services->clock().advance(10);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(util_SaveData::g_InitDataTime, kFirstStart + 10);
+}
+
+TEST_F(SaveData, SaveDataNeverChangesTheList) {
+    ASSERT_TRUE(util_SaveData::initData());
+    editLiveDesign(7);
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    ASSERT_TRUE(util_SaveData::doSaveData());
+    const auto before = util_SaveData::g_saveItemInfoArr;
+    // A delete as the saved-design browser does it.
+    util_SaveData::g_saveItemInfoArr.erase(util_SaveData::g_saveItemInfoArr.begin());
+    ASSERT_TRUE(util_SaveData::saveData());
+    ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
+    EXPECT_TRUE(util_SaveData::g_saveItemInfoArr[0].sameDesign(before[1]));
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr[0].structJewelArr, before[1].structJewelArr);
+}
