@@ -1,0 +1,259 @@
+#include "server/config.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "wire/defaults.h"
+
+namespace brastel::server {
+
+namespace {
+
+template <typename T> bool parseNumber(const std::string& text, T min, T max, T* out) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+    *out = value;
+    return true;
+}
+
+bool parseListen(ServerConfig* c, const std::string& text) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    int port = 0;
+    if (!parseNumber(text.substr(colon + 1), 0, 65535, &port)) return false;
+    c->listenHost = text.substr(0, colon);
+    c->listenPort = port;
+    return true;
+}
+
+struct Setting {
+    const char* name; // file name; BRASTEL_<name>; --lower-case-with-dashes
+    const char* help;
+    std::function<bool(ServerConfig*, const std::string&)> set;
+    std::function<std::string(const ServerConfig&)> show;
+};
+
+const std::vector<Setting>& settings() {
+    static const std::vector<Setting> kSettings = {
+        {"LISTEN", "address and port to listen on (port 0 picks a free one)", parseListen,
+         [](const ServerConfig& c) { return c.listenHost + ":" + std::to_string(c.listenPort); }},
+        {"DB", "SQLite database file (created when missing)",
+         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->db = v, true); },
+         [](const ServerConfig& c) { return c.db; }},
+        {"BASE_PATH", "path the six scripts live under; starts and ends with /",
+         [](ServerConfig* c, const std::string& v) {
+             return v.size() >= 1 && v.front() == '/' && v.back() == '/' && (c->basePath = v, true);
+         },
+         [](const ServerConfig& c) { return c.basePath; }},
+        {"VERSION_TAG", "version tag reported to the app (\"versionChk\")",
+         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->versionTag = v, true); },
+         [](const ServerConfig& c) { return c.versionTag; }},
+        {"THREADS", "worker threads; each open keep-alive connection holds one",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 4096, &c->threads); },
+         [](const ServerConfig& c) { return std::to_string(c.threads); }},
+        {"QUEUE_LIMIT", "accepted connections waiting for a worker before accepting pauses",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 1 << 20, &c->queueLimit); },
+         [](const ServerConfig& c) { return std::to_string(c.queueLimit); }},
+        {"MAX_BODY", "largest request body in bytes; larger ones are refused",
+         [](ServerConfig* c, const std::string& v) { return parseNumber<int64_t>(v, 1024, int64_t(1) << 30, &c->maxBody); },
+         [](const ServerConfig& c) { return std::to_string(c.maxBody); }},
+        {"READ_TIMEOUT", "seconds to wait for a request",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 3600, &c->readTimeout); },
+         [](const ServerConfig& c) { return std::to_string(c.readTimeout); }},
+        {"WRITE_TIMEOUT", "seconds to wait while sending an answer",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 3600, &c->writeTimeout); },
+         [](const ServerConfig& c) { return std::to_string(c.writeTimeout); }},
+        {"KEEPALIVE_TIMEOUT", "seconds an idle keep-alive connection stays open",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 3600, &c->keepAliveTimeout); },
+         [](const ServerConfig& c) { return std::to_string(c.keepAliveTimeout); }},
+        {"KEEPALIVE_MAX", "requests served on one connection before it is closed",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 1 << 30, &c->keepAliveMax); },
+         [](const ServerConfig& c) { return std::to_string(c.keepAliveMax); }},
+        {"REPORT_THRESHOLD", "distinct devices whose reports take a design out of every listing",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 1 << 20, &c->reportThreshold); },
+         [](const ServerConfig& c) { return std::to_string(c.reportThreshold); }},
+        {"UPLOAD_INTERVAL", "seconds a device waits between two uploads",
+         [](ServerConfig* c, const std::string& v) { return parseNumber<int64_t>(v, 0, int64_t(1) << 40, &c->uploadInterval); },
+         [](const ServerConfig& c) { return std::to_string(c.uploadInterval); }},
+        {"ACCESS_LOG", "access log: a file to append to, - for stderr, off for none",
+         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->accessLog = v, true); },
+         [](const ServerConfig& c) { return c.accessLog; }},
+        {"CHKKEY_FILE", "file holding the shared request key (else BRASTEL_CHKKEY, else the built-in default)",
+         [](ServerConfig* c, const std::string& v) { return (c->chkKeyFile = v, true); },
+         [](const ServerConfig& c) { return c.chkKeyFile.empty() ? std::string("(none)") : c.chkKeyFile; }},
+    };
+    return kSettings;
+}
+
+std::string flagOf(const char* name) {
+    std::string flag = "--";
+    for (const char* p = name; *p; ++p) flag.push_back(*p == '_' ? '-' : char(std::tolower(*p)));
+    return flag;
+}
+
+std::string trim(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t\r\n"), e = text.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+}
+
+const Setting* findSetting(const std::string& name) {
+    for (const Setting& s : settings()) {
+        if (name == s.name) return &s;
+    }
+    return nullptr;
+}
+
+bool applyFile(const std::string& path, ServerConfig* config, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read the settings file " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string text = trim(line.substr(0, line.find('#')));
+        if (text.empty()) continue;
+        size_t eq = text.find('=');
+        std::string where = path + ":" + std::to_string(number) + ": ";
+        if (eq == std::string::npos) {
+            *error = where + "expected NAME = value";
+            return false;
+        }
+        std::string name = trim(text.substr(0, eq)), value = trim(text.substr(eq + 1));
+        if (name == "CHKKEY") {
+            *error = where + "the shared key is not read from the settings file; use CHKKEY_FILE or BRASTEL_CHKKEY";
+            return false;
+        }
+        const Setting* s = findSetting(name);
+        if (!s) {
+            *error = where + "unknown setting " + name;
+            return false;
+        }
+        if (!s->set(config, value)) {
+            *error = where + "bad value for " + name + ": " + value;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string helpText() {
+    ServerConfig defaults;
+    std::ostringstream out;
+    out << "brastel-server: the Brastel sharing server\n\n"
+           "Usage: brastel-server [--config FILE] [--name value ...]\n\n"
+           "Each setting is taken from its default, then the settings file (NAME = value),\n"
+           "then the environment variable BRASTEL_<NAME>, then its flag.\n\n";
+    for (const Setting& s : settings()) {
+        out << "  " << flagOf(s.name) << " VALUE  (BRASTEL_" << s.name << ")\n      " << s.help
+            << "; default: " << s.show(defaults) << "\n";
+    }
+    out << "  --config FILE  (BRASTEL_CONFIG)\n      settings file\n"
+           "\nThe shared request key (16 letters and digits) is read from BRASTEL_CHKKEY or from\n"
+           "the file named by CHKKEY_FILE; it is never a flag and never logged. Without either,\n"
+           "the development default that the app also uses is taken.\n";
+    return out.str();
+}
+
+} // namespace
+
+bool isValidChkKey(const std::string& key) {
+    if (key.size() != 16) return false;
+    for (char c : key) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+EnvLookup processEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        if (!value) return std::nullopt;
+        return std::string(value);
+    };
+}
+
+ConfigOutcome loadConfig(const std::vector<std::string>& args, const EnvLookup& env, ServerConfig* config) {
+    ConfigOutcome outcome;
+    auto fail = [&](std::string message) {
+        outcome.ok = false;
+        outcome.text = std::move(message);
+        return outcome;
+    };
+
+    // Pass 1: --help and --config, which decide what the other passes read.
+    std::optional<std::string> file = env("BRASTEL_CONFIG");
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            outcome.helpShown = true;
+            outcome.text = helpText();
+            return outcome;
+        }
+        if (args[i] == "--config") {
+            if (i + 1 >= args.size()) return fail("--config needs a file");
+            file = args[++i];
+        }
+    }
+    std::string error;
+    if (file && !file->empty() && !applyFile(*file, config, &error)) return fail(error);
+
+    for (const Setting& s : settings()) {
+        if (auto value = env(std::string("BRASTEL_") + s.name)) {
+            if (!s.set(config, *value)) return fail(std::string("bad value in BRASTEL_") + s.name + ": " + *value);
+        }
+    }
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--config") {
+            ++i;
+            continue;
+        }
+        std::string flag = arg, value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            flag = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        if (flag == "--chkkey") {
+            return fail("the shared key is never given as a flag (flags show in process lists); "
+                        "use BRASTEL_CHKKEY or CHKKEY_FILE");
+        }
+        const Setting* match = nullptr;
+        for (const Setting& s : settings()) {
+            if (flag == flagOf(s.name)) match = &s;
+        }
+        if (!match) return fail("unknown argument " + flag + " (see --help)");
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) return fail(flag + " needs a value");
+            value = args[++i];
+        }
+        if (!match->set(config, value)) return fail("bad value for " + flag + ": " + value);
+    }
+
+    if (auto key = env("BRASTEL_CHKKEY"); key && !key->empty()) {
+        config->chkKey = *key;
+        config->chkKeySource = "BRASTEL_CHKKEY";
+    } else if (!config->chkKeyFile.empty()) {
+        std::ifstream in(config->chkKeyFile);
+        if (!in) return fail("cannot read the key file " + config->chkKeyFile);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        config->chkKey = trim(text);
+        config->chkKeySource = "key file " + config->chkKeyFile;
+    } else {
+        config->chkKey = std::string(kDefaultChkKey);
+        config->chkKeySource = "the built-in development default";
+    }
+    if (!isValidChkKey(config->chkKey)) {
+        return fail("the shared key from " + config->chkKeySource + " is not 16 ASCII letters and digits");
+    }
+    return outcome;
+}
+
+} // namespace brastel::server

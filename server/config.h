@@ -1,0 +1,56 @@
+// brastel-server's settings. Each has a default, a line NAME = value in the
+// settings file (--config FILE), an environment variable BRASTEL_<NAME> and a
+// flag --name, applied in that order. The shared request key is the one
+// exception: it comes only from BRASTEL_CHKKEY or the file named by
+// CHKKEY_FILE, never from a flag (flags show in process lists) and never from
+// the settings file, and it is never logged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brastel::server {
+
+struct ServerConfig {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8088;
+    std::string db = "brastel-server.sqlite";
+    std::string basePath = "/brastel/";
+    std::string versionTag = "var.1";
+    int threads = 128;
+    int queueLimit = 1024;
+    int64_t maxBody = 256 * 1024;
+    int readTimeout = 5;
+    int writeTimeout = 5;
+    int keepAliveTimeout = 2;
+    int keepAliveMax = 1000;
+    int reportThreshold = 3;
+    int64_t uploadInterval = 3598;
+    std::string accessLog = "-";
+    std::string chkKeyFile;
+
+    std::string chkKey;       // secret
+    std::string chkKeySource; // where it came from, for the start-up line
+};
+
+using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+struct ConfigOutcome {
+    bool ok = true;
+    bool helpShown = false; // --help: print `text` and exit 0
+    std::string text;       // the help text or the error message
+};
+
+// Reads the settings from `args` (without the program name), the settings
+// file they name and the environment.
+ConfigOutcome loadConfig(const std::vector<std::string>& args, const EnvLookup& env, ServerConfig* config);
+
+EnvLookup processEnvironment();
+
+// A shared key is 16 ASCII letters and digits.
+bool isValidChkKey(const std::string& key);
+
+} // namespace brastel::server

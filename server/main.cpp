@@ -1,0 +1,57 @@
+// brastel-server: parses the settings, opens the store, serves until SIGINT
+// or SIGTERM, then lets open connections finish and exits.
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "server/server_app.h"
+
+using namespace brastel::server;
+
+int main(int argc, char** argv) {
+    ServerConfig config;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ConfigOutcome outcome = loadConfig(args, processEnvironment(), &config);
+    if (outcome.helpShown) {
+        std::fputs(outcome.text.c_str(), stdout);
+        return 0;
+    }
+    if (!outcome.ok) {
+        std::fprintf(stderr, "brastel-server: %s\n", outcome.text.c_str());
+        return 2;
+    }
+
+    // Block the stop signals before any thread starts, so that every thread
+    // inherits the mask and only the waiting thread below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    auto app = ServerApp::create(config, &error);
+    if (!app) {
+        std::fprintf(stderr, "brastel-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "brastel-server: listening on %s:%d%s, database %s, key from %s\n", config.listenHost.c_str(),
+                 app->port(), config.basePath.c_str(), config.db.c_str(), config.chkKeySource.c_str());
+
+    std::thread waiter([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        std::fprintf(stderr, "brastel-server: signal %d, stopping\n", signal);
+        app->stop();
+    });
+    bool ok = app->run();
+    if (!ok) {
+        // Serving ended on its own: wake the waiter so it can be joined.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+    }
+    waiter.join();
+    app.reset();
+    std::fprintf(stderr, "brastel-server: stopped\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,28 @@
+#include "server/server_app.h"
+
+#include <ctime>
+
+namespace brastel::server {
+
+ShareService::Clock ServerApp::systemClock() {
+    return [] { return int64_t(std::time(nullptr)); };
+}
+
+std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::string* error,
+                                             ShareService::Clock clock) {
+    std::unique_ptr<ServerApp> app(new ServerApp());
+    app->m_config = config;
+    StoreLimits limits;
+    limits.uploadIntervalSeconds = config.uploadInterval;
+    limits.reportsToHide = config.reportThreshold;
+    app->m_store = SqliteStore::open(config.db, limits, error);
+    if (!app->m_store) return nullptr;
+    if (!app->m_log.open(config.accessLog, error)) return nullptr;
+    app->m_service = std::make_unique<ShareService>(*app->m_store, ServiceSettings{config.chkKey, config.versionTag},
+                                                    std::move(clock));
+    app->m_front = std::make_unique<HttpFront>(app->m_config, *app->m_service, app->m_log);
+    if (!app->m_front->bind(error)) return nullptr;
+    return app;
+}
+
+} // namespace brastel::server

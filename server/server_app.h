@@ -1,0 +1,38 @@
+// A whole brastel-server in one object: settings, the SQLite store, the
+// scripts, the access log and the HTTP front. main() and the tests use it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/access_log.h"
+#include "server/config.h"
+#include "server/http_front.h"
+#include "server/share_service.h"
+#include "server/sqlite_store.h"
+
+namespace brastel::server {
+
+class ServerApp {
+public:
+    // Opens the database and binds the socket. Null with a message on failure.
+    static std::unique_ptr<ServerApp> create(const ServerConfig& config, std::string* error,
+                                             ShareService::Clock clock = systemClock());
+    static ShareService::Clock systemClock();
+
+    int port() const { return m_front->port(); }
+    bool run() { return m_front->run(); }
+    void stop() { m_front->stop(); }
+    bool running() const { return m_front->running(); }
+    SqliteStore& store() { return *m_store; }
+
+private:
+    ServerApp() = default;
+    ServerConfig m_config;
+    std::unique_ptr<SqliteStore> m_store;
+    AccessLog m_log;
+    std::unique_ptr<ShareService> m_service;
+    std::unique_ptr<HttpFront> m_front;
+};
+
+} // namespace brastel::server

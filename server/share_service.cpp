@@ -1,0 +1,256 @@
+#include "server/share_service.h"
+
+#include <openssl/rand.h>
+
+#include <array>
+
+#include "server/json_writer.h"
+#include "wire/check_key.h"
+#include "wire/design_form.h"
+#include "wire/form.h"
+#include "wire/protocol.h"
+
+namespace brastel::server {
+
+namespace p = brastel::protocol;
+
+namespace {
+
+// Free text from a device is kept, but not without bound.
+constexpr size_t kMaxDeviceText = 256;
+
+bool isIdentity(std::string_view text) {
+    if (text.size() != 32) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::string_view clip(const std::string* text) {
+    if (!text) return {};
+    return std::string_view(*text).substr(0, kMaxDeviceText);
+}
+
+ServerError fromStore(StoreError error) {
+    switch (error) {
+    case StoreError::None: return ServerError::None;
+    case StoreError::NotFound: return ServerError::UnknownDesign;
+    case StoreError::TooSoon: return ServerError::TooSoon;
+    case StoreError::Conflict:
+    case StoreError::Unavailable: return ServerError::Unavailable;
+    }
+    return ServerError::Unavailable;
+}
+
+// Every data answer begins with the frame: the outcome, the server's time and
+// the check key of that time for the requesting identity.
+void writeFrame(JsonWriter& out, ServerError error, int64_t now, std::string_view uuid, std::string_view key) {
+    std::string time = std::to_string(now);
+    out.member(p::kErrorstatus, error == ServerError::None ? 0 : 1);
+    out.member(p::kErrorstatusSub, int64_t(error));
+    out.member(p::kSendtime, now);
+    out.member(p::kChkKey, getNetChkKey(time, uuid, key));
+}
+
+void writeListedDesign(JsonWriter& out, int i, const saveItemInfo& design) {
+    const ListingKeys& keys = ListingKeys::get();
+    out.member(keys.infoNo(i), design.infoNo);
+    auto fields = recordFields();
+    for (size_t f = 0; f < fields.size(); ++f) out.member(keys.field(i, f), design.*fields[f].member);
+    out.member(keys.goodCnt(i), design.goodCnt);
+    out.member(keys.chkGood(i), design.chkGood);
+    out.member(keys.dlcnt(i), design.dlcnt);
+    auto jewels = design.jewels();
+    out.member(keys.jitemCnt(i), int64_t(jewels.size()));
+    auto jewelDesc = jewelFields();
+    for (size_t j = 0; j < jewels.size(); ++j) {
+        for (size_t f = 0; f < jewelDesc.size(); ++f) {
+            out.member(keys.jewel(i, f, int(j)), jewels[j].*jewelDesc[f].member);
+        }
+    }
+}
+
+} // namespace
+
+std::string_view to_string(ServerError error) {
+    switch (error) {
+    case ServerError::None: return "ok";
+    case ServerError::BadForm: return "bad form";
+    case ServerError::UnknownDevice: return "unknown device";
+    case ServerError::BadSendtime: return "sendtime is not an integer";
+    case ServerError::BadCheckKey: return "wrong check key";
+    case ServerError::BadDesign: return "bad design fields";
+    case ServerError::TooSoon: return "upload too soon";
+    case ServerError::UnknownDesign: return "unknown design";
+    case ServerError::BadListing: return "bad listing request";
+    case ServerError::BodyTooLarge: return "body too large";
+    case ServerError::Unavailable: return "database unavailable";
+    case ServerError::UnknownScript: return "unknown script";
+    }
+    return "unknown error";
+}
+
+ShareService::ShareService(DesignStore& store, ServiceSettings settings, Clock clock)
+    : m_store(store), m_settings(std::move(settings)), m_clock(std::move(clock)) {}
+
+std::string ShareService::newIdentity() {
+    std::array<unsigned char, 16> bytes{};
+    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(32);
+    for (unsigned char b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0xF]);
+    }
+    return out;
+}
+
+std::string ShareService::handle(std::string_view script, std::string_view body, RequestNote* note) {
+    note->script = script;
+    if (script == p::kInitScript) return registration(body, note);
+    return dataScript(script, body, note);
+}
+
+std::string ShareService::refusal(ServerError error) {
+    JsonWriter out;
+    writeFrame(out, error, m_clock(), "", m_settings.chkKey);
+    return out.finish();
+}
+
+std::string ShareService::registration(std::string_view body, RequestNote* note) {
+    int64_t now = m_clock();
+    auto answer = [&](ServerError error, int isInit, std::string_view uuid, int64_t accountId) {
+        note->error = error;
+        note->accountId = accountId;
+        JsonWriter out;
+        out.member(p::kRetstatus, error == ServerError::None ? 1 : -1);
+        out.member(p::kErrorstatus, int64_t(error));
+        out.member(p::kIsInitApp, isInit);
+        out.member(p::kVersionChk, m_settings.versionTag);
+        out.member(p::kUuid, uuid);
+        out.member(p::kAccountId, accountId);
+        out.member(p::kSendtime, now);
+        return out.finish();
+    };
+
+    FormReader form;
+    if (form.parse(body) != FormError::None) return answer(ServerError::BadForm, 0, "", 0);
+    const std::string* uuid = form.find(p::kUuid);
+    if (!uuid) return answer(ServerError::BadForm, 0, "", 0);
+    note->uuidPrefix = uuid->substr(0, 8);
+    std::string_view osInfo = clip(form.find(p::kOsInfo)), os = clip(form.find(p::kOs));
+
+    StoreError error = StoreError::None;
+    if (uuid->empty()) {
+        // A fresh identity; a collision of 128 random bits would mean a broken
+        // generator, but costs nothing to survive.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::string identity = newIdentity();
+            if (identity.empty()) break;
+            auto device = m_store.addDevice(identity, osInfo, os, now, &error);
+            if (device) {
+                note->uuidPrefix = identity.substr(0, 8);
+                return answer(ServerError::None, 1, identity, device->accountId);
+            }
+            if (error != StoreError::Conflict) break;
+        }
+        return answer(ServerError::Unavailable, 0, "", 0);
+    }
+
+    if (auto device = m_store.findDevice(*uuid, &error)) return answer(ServerError::None, 0, *uuid, device->accountId);
+    if (error != StoreError::NotFound) return answer(ServerError::Unavailable, 0, "", 0);
+    // An identity this server issued but no longer holds (a restored or
+    // replaced database): the app keeps its identity for good, so take it
+    // back rather than shut the device out of sharing forever.
+    if (!isIdentity(*uuid)) return answer(ServerError::UnknownDevice, 0, "", 0);
+    auto device = m_store.addDevice(*uuid, osInfo, os, now, &error);
+    if (!device && error == StoreError::Conflict) device = m_store.findDevice(*uuid, &error);
+    if (!device) return answer(ServerError::Unavailable, 0, "", 0);
+    return answer(ServerError::None, 0, *uuid, device->accountId);
+}
+
+std::string ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note) {
+    int64_t now = m_clock();
+    std::string_view uuid;
+    auto refuse = [&](ServerError error) {
+        note->error = error;
+        JsonWriter out;
+        writeFrame(out, error, now, uuid, m_settings.chkKey);
+        return out.finish();
+    };
+
+    bool listing = script == p::kListScript, upload = script == p::kUploadScript, good = script == p::kGoodScript,
+         report = script == p::kReportScript, dl = script == p::kDownloadScript;
+    if (!listing && !upload && !good && !report && !dl) return refuse(ServerError::UnknownScript);
+
+    FormReader form;
+    if (form.parse(body) != FormError::None) return refuse(ServerError::BadForm);
+    const std::string* uuidText = form.find(p::kUuid);
+    const std::string* sendtime = form.find(p::kSendtime);
+    const std::string* chkKey = form.find(p::kChkKey);
+    if (!uuidText || !sendtime) return refuse(ServerError::BadForm);
+    uuid = *uuidText;
+    note->uuidPrefix = uuidText->substr(0, 8);
+    if (!parseInt64(*sendtime)) return refuse(ServerError::BadSendtime);
+    if (!chkKey || !sameCheckKey(getNetChkKey(*sendtime, uuid, m_settings.chkKey), *chkKey)) {
+        return refuse(ServerError::BadCheckKey);
+    }
+    StoreError storeError = StoreError::None;
+    auto device = m_store.findDevice(uuid, &storeError);
+    if (!device) {
+        return refuse(storeError == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
+    }
+    note->accountId = device->accountId;
+
+    if (listing) {
+        auto perPage = parseInt32(form.find(p::kPageItemCnt) ? *form.find(p::kPageItemCnt) : "");
+        auto page = parseInt32(form.find(p::kPageCnt) ? *form.find(p::kPageCnt) : "");
+        auto mode = parseInt32(form.find(p::kSelectMode) ? *form.find(p::kSelectMode) : "");
+        if (!perPage || !page || !mode || *perPage < 1 || *perPage > p::kPageItemMax || *page < 1 || *mode < 1 ||
+            *mode > 4) {
+            return refuse(ServerError::BadListing);
+        }
+        int64_t offset = (int64_t(*page) - 1) * *perPage;
+        ListingPage result = m_store.listPage(p::ListMode(*mode), *device, offset, *perPage);
+        if (result.error != StoreError::None) return refuse(fromStore(result.error));
+        size_t size = 256;
+        for (const saveItemInfo& d : result.designs) size += 6500 + size_t(d.jitemCnt) * 240;
+        JsonWriter out(size);
+        writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
+        out.member(p::kTtlSWCnt, result.total);
+        out.member(p::kGetswCnt, int64_t(result.designs.size()));
+        for (size_t i = 0; i < result.designs.size(); ++i) writeListedDesign(out, int(i), result.designs[i]);
+        note->error = ServerError::None;
+        return out.finish();
+    }
+
+    if (upload) {
+        DesignFormResult design = readUploadedDesign(form);
+        if (design.error != DesignFormError::None) return refuse(ServerError::BadDesign);
+        UploadResult stored = m_store.addDesign(*device, design.design, now);
+        if (stored.error != StoreError::None) {
+            return refuse(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error));
+        }
+        note->error = ServerError::None;
+        JsonWriter out;
+        writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
+        out.member(p::kInfoNo, stored.infoNo);
+        return out.finish();
+    }
+
+    const std::string* infoText = form.find(p::kInfoNo);
+    auto infoNo = parseInt64(infoText ? *infoText : "");
+    if (!infoNo) return refuse(ServerError::BadForm);
+    ReactionResult result = good     ? m_store.like(*device, *infoNo, now)
+                            : report ? m_store.report(*device, *infoNo, now)
+                                     : m_store.download(*device, *infoNo, now);
+    if (result.error != StoreError::None) return refuse(fromStore(result.error));
+    note->error = ServerError::None;
+    JsonWriter out;
+    writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
+    return out.finish();
+}
+
+} // namespace brastel::server

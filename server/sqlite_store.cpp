@@ -1,0 +1,619 @@
+#include "server/sqlite_store.h"
+
+#include <array>
+
+#include "platform/log.h"
+
+namespace brastel::server {
+
+namespace {
+
+// Designs are counted per block of 1024 consecutive numbers within each
+// listing mode's sort key (likes, downloads, or none for newest first). A
+// page at any depth is found by summing these counts, then skipping fewer
+// than 1024 index entries, instead of skipping every design before it.
+constexpr int kRankBlockShift = 10; // the SQL below writes "info_no >> 10"
+
+constexpr int kModeNewest = 1;
+constexpr int kModeLiked = 2;
+constexpr int kModeDownloaded = 3;
+
+// Each entry brings the schema from version i to i + 1. Never edit an entry
+// once released: add a new one.
+constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
+    R"sql(
+    CREATE TABLE device (
+        account_id     INTEGER PRIMARY KEY,
+        uuid           TEXT NOT NULL UNIQUE,
+        os_info        TEXT NOT NULL,
+        os             TEXT NOT NULL,
+        created        INTEGER NOT NULL,
+        last_upload    INTEGER,
+        listed_uploads INTEGER NOT NULL DEFAULT 0
+    );
+    -- AUTOINCREMENT: a design number an app still holds never names another
+    -- design later.
+    CREATE TABLE design (
+        info_no    INTEGER PRIMARY KEY AUTOINCREMENT,
+        account_id INTEGER NOT NULL REFERENCES device(account_id),
+        uploaded   INTEGER NOT NULL,
+        good_cnt   INTEGER NOT NULL DEFAULT 0,
+        dl_cnt     INTEGER NOT NULL DEFAULT 0,
+        report_cnt INTEGER NOT NULL DEFAULT 0,
+        hidden     INTEGER NOT NULL DEFAULT 0,
+        jitem_cnt  INTEGER NOT NULL,
+        fields     BLOB NOT NULL,
+        jewels     BLOB NOT NULL
+    );
+    CREATE INDEX design_newest ON design(info_no) WHERE hidden = 0;
+    CREATE INDEX design_liked ON design(good_cnt, info_no) WHERE hidden = 0;
+    CREATE INDEX design_downloaded ON design(dl_cnt, info_no) WHERE hidden = 0;
+    CREATE INDEX design_owner ON design(account_id, info_no) WHERE hidden = 0;
+    CREATE TABLE design_like (
+        info_no INTEGER NOT NULL, account_id INTEGER NOT NULL, created INTEGER NOT NULL,
+        PRIMARY KEY (info_no, account_id)
+    ) WITHOUT ROWID;
+    CREATE TABLE design_download (
+        info_no INTEGER NOT NULL, account_id INTEGER NOT NULL, created INTEGER NOT NULL,
+        PRIMARY KEY (info_no, account_id)
+    ) WITHOUT ROWID;
+    CREATE TABLE design_report (
+        info_no INTEGER NOT NULL, account_id INTEGER NOT NULL, created INTEGER NOT NULL,
+        PRIMARY KEY (info_no, account_id)
+    ) WITHOUT ROWID;
+    CREATE TABLE rank_key (
+        mode INTEGER NOT NULL, sort_key INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, sort_key)
+    ) WITHOUT ROWID;
+    CREATE TABLE rank_block (
+        mode INTEGER NOT NULL, sort_key INTEGER NOT NULL, block INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, sort_key, block)
+    ) WITHOUT ROWID;
+    )sql",
+};
+
+std::atomic<uint64_t> g_nextStoreId{1};
+
+void putInt(std::vector<unsigned char>& out, int32_t value) {
+    auto u = uint32_t(value);
+    out.push_back(static_cast<unsigned char>(u));
+    out.push_back(static_cast<unsigned char>(u >> 8));
+    out.push_back(static_cast<unsigned char>(u >> 16));
+    out.push_back(static_cast<unsigned char>(u >> 24));
+}
+
+int32_t getInt(const unsigned char* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+std::vector<unsigned char> encodeFields(const saveItemInfo& design) {
+    std::vector<unsigned char> out;
+    out.reserve(size_t(kRecordFieldCount) * 4);
+    for (const RecordField& f : recordFields()) putInt(out, design.*f.member);
+    return out;
+}
+
+std::vector<unsigned char> encodeJewels(const saveItemInfo& design) {
+    std::vector<unsigned char> out;
+    auto jewels = design.jewels();
+    out.reserve(jewels.size() * jewelFields().size() * 4);
+    for (const saveJewelInfo& jewel : jewels) {
+        for (const JewelField& f : jewelFields()) putInt(out, jewel.*f.member);
+    }
+    return out;
+}
+
+// False when the stored bytes do not have the size the record needs.
+bool decodeDesign(std::span<const unsigned char> fields, std::span<const unsigned char> jewels, int32_t jitemCnt,
+                  saveItemInfo* design) {
+    auto recordDesc = recordFields();
+    auto jewelDesc = jewelFields();
+    if (fields.size() != recordDesc.size() * 4 || jitemCnt < 0 || jitemCnt > kRecordJewelCount ||
+        jewels.size() != size_t(jitemCnt) * jewelDesc.size() * 4) {
+        return false;
+    }
+    const unsigned char* p = fields.data();
+    for (const RecordField& f : recordDesc) {
+        design->*f.member = getInt(p);
+        p += 4;
+    }
+    auto array = std::make_shared<JewelArray>();
+    p = jewels.data();
+    for (int j = 0; j < jitemCnt; ++j) {
+        for (const JewelField& f : jewelDesc) {
+            (*array)[size_t(j)].*f.member = getInt(p);
+            p += 4;
+        }
+    }
+    design->jitemCnt = jitemCnt;
+    design->structJewelArr = std::move(array);
+    return true;
+}
+
+int64_t blockOf(int64_t infoNo) { return infoNo >> kRankBlockShift; }
+
+// Adds `delta` to a mode's count for one sort key and block, dropping rows
+// that reach zero so that the walk over them stays short.
+bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, int64_t delta) {
+    auto key = db.prepare("INSERT INTO rank_key (mode, sort_key, n) VALUES (?1, ?2, ?3) "
+                          "ON CONFLICT (mode, sort_key) DO UPDATE SET n = n + excluded.n");
+    if (!key.bind(1, mode).bind(2, sortKey).bind(3, delta).run()) return false;
+    auto blk = db.prepare("INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
+                          "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n");
+    if (!blk.bind(1, mode).bind(2, sortKey).bind(3, block).bind(4, delta).run()) return false;
+    if (delta < 0) {
+        auto dropKey = db.prepare("DELETE FROM rank_key WHERE mode = ?1 AND sort_key = ?2 AND n <= 0");
+        if (!dropKey.bind(1, mode).bind(2, sortKey).run()) return false;
+        auto dropBlock =
+            db.prepare("DELETE FROM rank_block WHERE mode = ?1 AND sort_key = ?2 AND block = ?3 AND n <= 0");
+        if (!dropBlock.bind(1, mode).bind(2, sortKey).bind(3, block).run()) return false;
+    }
+    return true;
+}
+
+bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
+    static_assert(kRankBlockShift == 10, "the statements below shift by 10");
+    return db.exec("DELETE FROM rank_key; DELETE FROM rank_block;", error) &&
+           db.exec("INSERT INTO rank_block (mode, sort_key, block, n) "
+                   "SELECT 1, 0, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 10",
+                   error) &&
+           db.exec("INSERT INTO rank_block (mode, sort_key, block, n) SELECT 2, good_cnt, info_no >> 10, count(*) "
+                   "FROM design WHERE hidden = 0 GROUP BY good_cnt, info_no >> 10",
+                   error) &&
+           db.exec("INSERT INTO rank_block (mode, sort_key, block, n) SELECT 3, dl_cnt, info_no >> 10, count(*) "
+                   "FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10",
+                   error) &&
+           db.exec("INSERT INTO rank_key (mode, sort_key, n) "
+                   "SELECT mode, sort_key, sum(n) FROM rank_block GROUP BY mode, sort_key",
+                   error) &&
+           db.exec("UPDATE device SET listed_uploads = (SELECT count(*) FROM design "
+                   "WHERE design.hidden = 0 AND design.account_id = device.account_id)",
+                   error);
+}
+
+bool migrate(SqliteConnection& db, std::string* error) {
+    int64_t version = 0;
+    {
+        auto stmt = db.prepare("PRAGMA user_version");
+        if (stmt.step() != SQLITE_ROW) {
+            *error = "cannot read the schema version: " + db.lastError();
+            return false;
+        }
+        version = stmt.columnInt(0);
+    }
+    if (version > kSqliteSchemaVersion) {
+        *error = "the database was written by a newer server (schema " + std::to_string(version) +
+                 "); this build knows schema " + std::to_string(kSqliteSchemaVersion);
+        return false;
+    }
+    for (int64_t v = version; v < kSqliteSchemaVersion; ++v) {
+        SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
+        std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
+        if (!txn.begun() || !db.exec(kMigrations[size_t(v)], error) || !db.exec(setVersion.c_str(), error) ||
+            !txn.commit()) {
+            *error = "cannot migrate the database to schema " + std::to_string(v + 1) + ": " + *error;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view to_string(StoreError error) {
+    switch (error) {
+    case StoreError::None: return "no error";
+    case StoreError::NotFound: return "not found";
+    case StoreError::TooSoon: return "too soon after the last upload";
+    case StoreError::Conflict: return "already exists";
+    case StoreError::Unavailable: return "the database is unavailable";
+    }
+    return "unknown store error";
+}
+
+SqliteStore::SqliteStore(std::string path, StoreLimits limits)
+    : m_path(std::move(path)), m_limits(limits), m_id(g_nextStoreId++) {}
+
+SqliteStore::~SqliteStore() = default;
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, const StoreLimits& limits,
+                                               std::string* error) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore(path, limits));
+    SqliteConnection* db = store->connection();
+    if (!db) {
+        *error = "cannot open the database " + path;
+        return nullptr;
+    }
+    if (!migrate(*db, error)) return nullptr;
+    return store;
+}
+
+SqliteConnection* SqliteStore::connection() {
+    // One connection per thread and store: SQLite connections must not be
+    // shared between threads that use them at once.
+    struct Cached {
+        uint64_t storeId;
+        SqliteConnection* connection;
+    };
+    thread_local std::vector<Cached> t_connections;
+    for (const Cached& c : t_connections) {
+        if (c.storeId == m_id) return c.connection;
+    }
+    auto db = std::make_unique<SqliteConnection>();
+    std::string error;
+    if (!db->open(m_path, 5000, &error)) {
+        logWarning(error);
+        return nullptr;
+    }
+    SqliteConnection* raw = db.get();
+    {
+        std::lock_guard lock(m_mutex);
+        m_connections.push_back(std::move(db));
+    }
+    t_connections.push_back({m_id, raw});
+    return raw;
+}
+
+std::optional<Device> SqliteStore::findDevice(std::string_view uuid, StoreError* error) {
+    SqliteConnection* db = connection();
+    if (!db) {
+        *error = StoreError::Unavailable;
+        return std::nullopt;
+    }
+    auto stmt = db->prepare("SELECT account_id FROM device WHERE uuid = ?1");
+    int rc = stmt.bind(1, uuid).step();
+    if (rc == SQLITE_ROW) {
+        *error = StoreError::None;
+        return Device{stmt.columnInt(0)};
+    }
+    *error = rc == SQLITE_DONE ? StoreError::NotFound : StoreError::Unavailable;
+    return std::nullopt;
+}
+
+std::optional<Device> SqliteStore::addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
+                                             int64_t now, StoreError* error) {
+    SqliteConnection* db = connection();
+    if (!db) {
+        *error = StoreError::Unavailable;
+        return std::nullopt;
+    }
+    auto stmt = db->prepare("INSERT INTO device (uuid, os_info, os, created) VALUES (?1, ?2, ?3, ?4) "
+                            "ON CONFLICT (uuid) DO NOTHING");
+    if (!stmt.bind(1, uuid).bind(2, osInfo).bind(3, os).bind(4, now).run()) {
+        *error = StoreError::Unavailable;
+        return std::nullopt;
+    }
+    if (db->changes() == 0) {
+        *error = StoreError::Conflict;
+        return std::nullopt;
+    }
+    *error = StoreError::None;
+    return Device{db->lastInsertId()};
+}
+
+UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& design, int64_t now) {
+    UploadResult result;
+    result.error = StoreError::Unavailable;
+    SqliteConnection* db = connection();
+    if (!db) return result;
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
+    if (!txn.begun()) return result;
+    {
+        auto last = db->prepare("SELECT last_upload FROM device WHERE account_id = ?1");
+        int rc = last.bind(1, device.accountId).step();
+        if (rc != SQLITE_ROW) {
+            if (rc == SQLITE_DONE) result.error = StoreError::NotFound;
+            return result;
+        }
+        // A clock that went back is no reason to lock a device out for longer.
+        if (!last.columnIsNull(0)) {
+            int64_t previous = last.columnInt(0);
+            if (now >= previous && now - previous < m_limits.uploadIntervalSeconds) {
+                result.error = StoreError::TooSoon;
+                result.lastUpload = previous;
+                return result;
+            }
+        }
+    }
+    auto fields = encodeFields(design);
+    auto jewels = encodeJewels(design);
+    auto insert = db->prepare("INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!insert.bind(1, device.accountId)
+             .bind(2, now)
+             .bind(3, int64_t(design.jewels().size()))
+             .bindBlob(4, fields)
+             .bindBlob(5, jewels)
+             .run()) {
+        return result;
+    }
+    int64_t infoNo = db->lastInsertId();
+    auto owner = db->prepare("UPDATE device SET last_upload = ?2, listed_uploads = listed_uploads + 1 "
+                             "WHERE account_id = ?1");
+    if (!owner.bind(1, device.accountId).bind(2, now).run()) return result;
+    int64_t block = blockOf(infoNo);
+    for (int mode : {kModeNewest, kModeLiked, kModeDownloaded}) {
+        if (!bumpRank(*db, mode, 0, block, 1)) return result;
+    }
+    if (!txn.commit()) return result;
+    result.error = StoreError::None;
+    result.infoNo = infoNo;
+    return result;
+}
+
+ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) {
+    ListingPage page;
+    page.error = StoreError::Unavailable;
+    SqliteConnection* db = connection();
+    if (!db || offset < 0 || count < 0) return page;
+    // One read transaction: the total, the walk and the rows see one state.
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
+    if (!txn.begun()) return page;
+
+    std::vector<int64_t> numbers;
+    if (mode == protocol::ListMode::Own) {
+        auto total = db->prepare("SELECT listed_uploads FROM device WHERE account_id = ?1");
+        if (total.bind(1, viewer.accountId).step() == SQLITE_ROW) page.total = total.columnInt(0);
+        if (offset < page.total) {
+            auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND account_id = ?1 "
+                                    "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
+            rows.bind(1, viewer.accountId).bind(2, count).bind(3, offset);
+            int rc;
+            while ((rc = rows.step()) == SQLITE_ROW) numbers.push_back(rows.columnInt(0));
+            if (rc != SQLITE_DONE) return page;
+        }
+    } else {
+        int m = int(mode);
+        auto total = db->prepare("SELECT n FROM rank_key WHERE mode = 1 AND sort_key = 0");
+        int rc = total.step();
+        if (rc == SQLITE_ROW) page.total = total.columnInt(0);
+        else if (rc != SQLITE_DONE) return page;
+
+        if (offset < page.total && count > 0) {
+            // Walk the counts down the mode's order to the block holding the
+            // design at `offset`.
+            int64_t before = 0, sortKey = 0, lastInBlock = -1;
+            bool found = false;
+            {
+                auto keys = db->prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 ORDER BY sort_key DESC");
+                keys.bind(1, m);
+                while (keys.step() == SQLITE_ROW) {
+                    int64_t n = keys.columnInt(1);
+                    if (before + n > offset) {
+                        sortKey = keys.columnInt(0);
+                        found = true;
+                        break;
+                    }
+                    before += n;
+                }
+            }
+            if (found) {
+                found = false;
+                auto blocks =
+                    db->prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 ORDER BY block DESC");
+                blocks.bind(1, m).bind(2, sortKey);
+                while (blocks.step() == SQLITE_ROW) {
+                    int64_t n = blocks.columnInt(1);
+                    if (before + n > offset) {
+                        lastInBlock = ((blocks.columnInt(0) + 1) << kRankBlockShift) - 1;
+                        found = true;
+                        break;
+                    }
+                    before += n;
+                }
+            }
+            if (found) {
+                int64_t skip = offset - before;
+                auto collect = [&](SqliteStatement& rows) {
+                    int rc2;
+                    while ((rc2 = rows.step()) == SQLITE_ROW) numbers.push_back(rows.columnInt(0));
+                    return rc2 == SQLITE_DONE;
+                };
+                if (m == kModeNewest) {
+                    auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND info_no <= ?1 "
+                                            "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
+                    rows.bind(1, lastInBlock).bind(2, count).bind(3, skip);
+                    if (!collect(rows)) return page;
+                } else {
+                    // Within the sort key first, then on into the lower keys.
+                    const char* within =
+                        m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt = ?1 AND "
+                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3 OFFSET ?4"
+                                        : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt = ?1 AND "
+                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3 OFFSET ?4";
+                    const char* below = m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt < ?1 "
+                                                          "ORDER BY good_cnt DESC, info_no DESC LIMIT ?2"
+                                                        : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt < ?1 "
+                                                          "ORDER BY dl_cnt DESC, info_no DESC LIMIT ?2";
+                    {
+                        auto rows = db->prepare(within);
+                        rows.bind(1, sortKey).bind(2, lastInBlock).bind(3, count).bind(4, skip);
+                        if (!collect(rows)) return page;
+                    }
+                    if (int(numbers.size()) < count) {
+                        auto rows = db->prepare(below);
+                        rows.bind(1, sortKey).bind(2, count - int(numbers.size()));
+                        if (!collect(rows)) return page;
+                    }
+                }
+            }
+        }
+    }
+
+    for (int64_t infoNo : numbers) {
+        auto row = db->prepare("SELECT good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE info_no = ?1");
+        if (row.bind(1, infoNo).step() != SQLITE_ROW) return page;
+        saveItemInfo design;
+        design.infoNo = infoNo;
+        design.goodCnt = int32_t(row.columnInt(0));
+        design.dlcnt = int32_t(row.columnInt(1));
+        if (!decodeDesign(row.columnBlob(3), row.columnBlob(4), int32_t(row.columnInt(2)), &design)) {
+            logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
+            continue;
+        }
+        auto liked = db->prepare("SELECT 1 FROM design_like WHERE info_no = ?1 AND account_id = ?2");
+        int rc = liked.bind(1, infoNo).bind(2, viewer.accountId).step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return page;
+        design.chkGood = rc == SQLITE_ROW ? 1 : 0;
+        page.designs.push_back(std::move(design));
+    }
+    txn.commit();
+    page.error = StoreError::None;
+    return page;
+}
+
+ReactionResult SqliteStore::countOnce(const Device& device, int64_t infoNo, int64_t now, int mode) {
+    ReactionResult result;
+    result.error = StoreError::Unavailable;
+    SqliteConnection* db = connection();
+    if (!db) return result;
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
+    if (!txn.begun()) return result;
+    int64_t oldCount = 0;
+    bool hidden = false;
+    {
+        auto design = db->prepare("SELECT good_cnt, dl_cnt, hidden FROM design WHERE info_no = ?1");
+        int rc = design.bind(1, infoNo).step();
+        if (rc != SQLITE_ROW) {
+            if (rc == SQLITE_DONE) result.error = StoreError::NotFound;
+            return result;
+        }
+        oldCount = design.columnInt(mode == kModeLiked ? 0 : 1);
+        hidden = design.columnInt(2) != 0;
+    }
+    {
+        auto mark = db->prepare(mode == kModeLiked
+                                    ? "INSERT INTO design_like (info_no, account_id, created) VALUES (?1, ?2, ?3) "
+                                      "ON CONFLICT DO NOTHING"
+                                    : "INSERT INTO design_download (info_no, account_id, created) VALUES (?1, ?2, ?3) "
+                                      "ON CONFLICT DO NOTHING");
+        if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return result;
+    }
+    if (db->changes() == 0) {
+        result.error = txn.commit() ? StoreError::None : StoreError::Unavailable;
+        return result;
+    }
+    {
+        auto raise = db->prepare(mode == kModeLiked ? "UPDATE design SET good_cnt = good_cnt + 1 WHERE info_no = ?1"
+                                                    : "UPDATE design SET dl_cnt = dl_cnt + 1 WHERE info_no = ?1");
+        if (!raise.bind(1, infoNo).run()) return result;
+    }
+    if (!hidden) {
+        int64_t block = blockOf(infoNo);
+        if (!bumpRank(*db, mode, oldCount, block, -1) || !bumpRank(*db, mode, oldCount + 1, block, 1)) return result;
+    }
+    if (!txn.commit()) return result;
+    result.error = StoreError::None;
+    result.counted = true;
+    return result;
+}
+
+ReactionResult SqliteStore::like(const Device& device, int64_t infoNo, int64_t now) {
+    return countOnce(device, infoNo, now, kModeLiked);
+}
+
+ReactionResult SqliteStore::download(const Device& device, int64_t infoNo, int64_t now) {
+    return countOnce(device, infoNo, now, kModeDownloaded);
+}
+
+ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, int64_t now) {
+    ReactionResult result;
+    result.error = StoreError::Unavailable;
+    SqliteConnection* db = connection();
+    if (!db) return result;
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
+    if (!txn.begun()) return result;
+    int64_t goodCnt = 0, dlCnt = 0, owner = 0, reports = 0;
+    bool hidden = false;
+    {
+        auto design =
+            db->prepare("SELECT good_cnt, dl_cnt, hidden, account_id, report_cnt FROM design WHERE info_no = ?1");
+        int rc = design.bind(1, infoNo).step();
+        if (rc != SQLITE_ROW) {
+            if (rc == SQLITE_DONE) result.error = StoreError::NotFound;
+            return result;
+        }
+        goodCnt = design.columnInt(0);
+        dlCnt = design.columnInt(1);
+        hidden = design.columnInt(2) != 0;
+        owner = design.columnInt(3);
+        reports = design.columnInt(4);
+    }
+    {
+        auto mark = db->prepare("INSERT INTO design_report (info_no, account_id, created) VALUES (?1, ?2, ?3) "
+                                "ON CONFLICT DO NOTHING");
+        if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return result;
+    }
+    if (db->changes() == 0) {
+        result.error = txn.commit() ? StoreError::None : StoreError::Unavailable;
+        return result;
+    }
+    ++reports;
+    bool hide = !hidden && reports >= m_limits.reportsToHide;
+    {
+        auto update = db->prepare("UPDATE design SET report_cnt = ?2, hidden = ?3 WHERE info_no = ?1");
+        if (!update.bind(1, infoNo).bind(2, reports).bind(3, (hidden || hide) ? 1 : 0).run()) return result;
+    }
+    if (hide) {
+        int64_t block = blockOf(infoNo);
+        if (!bumpRank(*db, kModeNewest, 0, block, -1) || !bumpRank(*db, kModeLiked, goodCnt, block, -1) ||
+            !bumpRank(*db, kModeDownloaded, dlCnt, block, -1)) {
+            return result;
+        }
+        auto ownerCount =
+            db->prepare("UPDATE device SET listed_uploads = listed_uploads - 1 WHERE account_id = ?1");
+        if (!ownerCount.bind(1, owner).run()) return result;
+    }
+    if (!txn.commit()) return result;
+    result.error = StoreError::None;
+    result.counted = true;
+    result.hidden = hide;
+    return result;
+}
+
+int64_t SqliteStore::importDesigns(const std::function<bool(ImportRow&)>& next, std::string* error) {
+    SqliteConnection* db = connection();
+    if (!db) {
+        *error = "cannot open the database " + m_path;
+        return -1;
+    }
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
+    if (!txn.begun()) {
+        *error = "cannot start a transaction: " + db->lastError();
+        return -1;
+    }
+    int64_t stored = 0;
+    ImportRow row;
+    while (next(row)) {
+        auto insert = db->prepare("INSERT INTO design (account_id, uploaded, good_cnt, dl_cnt, jitem_cnt, fields, "
+                                  "jewels) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        auto fields = encodeFields(row.design);
+        auto jewels = encodeJewels(row.design);
+        if (!insert.bind(1, row.accountId)
+                 .bind(2, row.uploaded)
+                 .bind(3, row.design.goodCnt)
+                 .bind(4, row.design.dlcnt)
+                 .bind(5, int64_t(row.design.jewels().size()))
+                 .bindBlob(6, fields)
+                 .bindBlob(7, jewels)
+                 .run()) {
+            *error = "cannot store a design: " + db->lastError();
+            return -1;
+        }
+        ++stored;
+    }
+    if (!rebuildRankingIn(*db, error) || !txn.commit()) {
+        if (error->empty()) *error = "cannot commit: " + db->lastError();
+        return -1;
+    }
+    return stored;
+}
+
+bool SqliteStore::rebuildRanking(std::string* error) {
+    SqliteConnection* db = connection();
+    if (!db) return false;
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
+    return txn.begun() && rebuildRankingIn(*db, error) && txn.commit();
+}
+
+} // namespace brastel::server

@@ -1,0 +1,64 @@
+// The SQLite design store: one database file in WAL mode, one connection per
+// worker thread, a versioned schema, and a ranking kept up to date with every
+// change so that any page of any listing mode costs about the same.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/design_store.h"
+#include "server/sqlite_handle.h"
+
+namespace brastel::server {
+
+// The schema version this build writes; older files are migrated forward,
+// newer ones are refused.
+inline constexpr int kSqliteSchemaVersion = 1;
+
+class SqliteStore final : public DesignStore {
+public:
+    // Opens or creates the database and migrates it. Returns null with a
+    // message when the file cannot be used.
+    static std::unique_ptr<SqliteStore> open(const std::string& path, const StoreLimits& limits, std::string* error);
+    ~SqliteStore() override;
+
+    std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
+    std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os, int64_t now,
+                                    StoreError* error) override;
+    UploadResult addDesign(const Device& device, const saveItemInfo& design, int64_t now) override;
+    ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+    ReactionResult like(const Device& device, int64_t infoNo, int64_t now) override;
+    ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
+    ReactionResult report(const Device& device, int64_t infoNo, int64_t now) override;
+
+    // Bulk load for seeding and imports: `next` fills one design at a time
+    // (returning false when done); everything goes in one transaction and the
+    // ranking is rebuilt once at the end. Returns the number stored.
+    struct ImportRow {
+        saveItemInfo design;
+        int64_t accountId = 0;
+        int64_t uploaded = 0;
+    };
+    int64_t importDesigns(const std::function<bool(ImportRow&)>& next, std::string* error);
+
+    // Recomputes the ranking tables and the per-device counts from the
+    // designs themselves.
+    bool rebuildRanking(std::string* error);
+
+private:
+    SqliteStore(std::string path, StoreLimits limits);
+    SqliteConnection* connection();
+    ReactionResult countOnce(const Device& device, int64_t infoNo, int64_t now, int mode);
+
+    const std::string m_path;
+    const StoreLimits m_limits;
+    const uint64_t m_id; // tells this store's connections apart in a thread's cache
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<SqliteConnection>> m_connections;
+};
+
+} // namespace brastel::server
