@@ -1,0 +1,145 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <cstddef>
+#include <string>
+
+#include "platform/log.h"
+
+namespace brastel::sdl {
+
+// Our vertex is handed to SDL as is.
+static_assert(sizeof(ui::Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(ui::Vertex, pos) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(ui::Vertex, color) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(ui::Vertex, uv) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+// Text textures unused for this many frames are dropped; a scene's texts
+// are drawn every frame they are shown, so only stale strings go.
+constexpr uint64_t kTextKeepFrames = 120;
+constexpr size_t kTextCacheSoftLimit = 512;
+} // namespace
+
+TextureSprite::TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive)
+    : Sprite(std::move(path), w, h), m_texture(texture), m_rendererAlive(std::move(rendererAlive)) {}
+
+TextureSprite::~TextureSprite() {
+    if (m_texture && m_rendererAlive && *m_rendererAlive) SDL_DestroyTexture(m_texture);
+}
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string fontPath, std::string boldFontPath)
+    : m_renderer(renderer), m_fontPath(std::move(fontPath)), m_boldFontPath(std::move(boldFontPath)) {
+    if (TTF_WasInit() == 0) {
+        if (TTF_Init() != 0) {
+            logWarning(std::string("text cannot be drawn: SDL_ttf failed to start: ") + TTF_GetError());
+            m_fontOk = false;
+        } else {
+            m_ttfInitialised = true;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    m_textCache.clear();
+    for (auto& [key, f] : m_fonts)
+        if (f) TTF_CloseFont(f);
+    m_fonts.clear();
+    if (m_ttfInitialised) TTF_Quit();
+    *m_alive = false;
+}
+
+ui::SpriteRef SdlRenderBackend::spriteFromSurface(std::string path, SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface);
+    if (!tex) {
+        logWarning("cannot make a texture for \"" + path + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return std::make_shared<TextureSprite>(std::move(path), tex, surface->w, surface->h, m_alive);
+}
+
+ui::IntSize SdlRenderBackend::outputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return {w, h};
+}
+
+void SdlRenderBackend::beginFrame(ui::Rgba clear) {
+    ++m_frame;
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    const ui::Color8 c = ui::Color8::from(clear);
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void SdlRenderBackend::endFrame() {
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    if (m_textCache.size() < kTextCacheSoftLimit && m_frame % 60 != 0) return;
+    std::erase_if(m_textCache, [this](const auto& kv) {
+        return kv.second.sprite.use_count() == 1 && m_frame - kv.second.lastFrame > kTextKeepFrames;
+    });
+}
+
+void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const ui::Vertex> vertices,
+                                     std::span<const int> indices) {
+    SDL_Texture* tex = texture ? static_cast<const TextureSprite*>(texture)->texture() : nullptr;
+    SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
+                       static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+}
+
+TTF_Font* SdlRenderBackend::font(int pixelSize, bool bold) {
+    if (!m_fontOk) return nullptr;
+    auto key = std::make_pair(pixelSize, bold);
+    if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont((bold ? m_boldFontPath : m_fontPath).c_str(), pixelSize);
+    if (!f && bold) f = TTF_OpenFont(m_fontPath.c_str(), pixelSize);
+    if (!f) {
+        if (!m_fontWarned)
+            logWarning("texts are not shown: the font " + m_fontPath +
+                       " cannot be opened (install fonts-dejavu-core): " + TTF_GetError());
+        m_fontWarned = true;
+        m_fontOk = false;
+        return nullptr;
+    }
+    m_fonts[key] = f;
+    return f;
+}
+
+ui::SpriteRef SdlRenderBackend::renderText(std::string_view utf8, const ui::TextStyle& style) {
+    const int px = static_cast<int>(style.pixelSize);
+    std::string key = std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(static_cast<int>(style.align)) +
+                      '|' + std::string(utf8);
+    if (auto it = m_textCache.find(key); it != m_textCache.end()) {
+        it->second.lastFrame = m_frame;
+        return it->second.sprite;
+    }
+    TTF_Font* f = font(px, style.bold);
+    if (!f || utf8.empty()) return nullptr;
+    TTF_SetFontWrappedAlign(f, style.align == ui::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : style.align == ui::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                     : TTF_WRAPPED_ALIGN_CENTER);
+    const std::string text(utf8);
+    // Wrap length 0: lines break only at "\n".
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    if (!s) return nullptr;
+    ui::SpriteRef sprite = spriteFromSurface("text:" + text, s);
+    SDL_FreeSurface(s);
+    if (sprite) m_textCache[std::move(key)] = {sprite, m_frame};
+    return sprite;
+}
+
+void SdlRenderBackend::setClip(const ui::Rect& r) {
+    if (r.w <= 0 && r.h <= 0 && r.x == 0 && r.y == 0) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    // A degenerate clip (nothing may show) still has to clip everything:
+    // SDL treats a 0-size rectangle as "clip off", so use one pixel off-target.
+    SDL_Rect c{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+    if (c.w <= 0 || c.h <= 0) c = {-10, -10, 1, 1};
+    SDL_RenderSetClipRect(m_renderer, &c);
+}
+
+} // namespace brastel::sdl

@@ -1,0 +1,79 @@
+// The view tree's renderer over SDL_Renderer: every image is one
+// SDL_RenderGeometry call (any affine, tint as vertex colour, alpha
+// blending); text is rendered with SDL_ttf into cached textures.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/ui/render_backend.h"
+
+namespace brastel::sdl {
+
+// Default font: DejaVu Sans from fonts-dejavu-core.
+inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// A sprite backed by a texture of one renderer. The texture goes with the
+// last holder, or with the renderer if that goes first.
+class TextureSprite final : public ui::Sprite {
+public:
+    TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive);
+    ~TextureSprite() override;
+    SDL_Texture* texture() const { return m_texture; }
+
+private:
+    SDL_Texture* m_texture;
+    std::shared_ptr<bool> m_rendererAlive;
+};
+
+class SdlRenderBackend final : public ui::RenderBackend {
+public:
+    // `renderer` stays owned by the caller and must outlive this backend.
+    explicit SdlRenderBackend(SDL_Renderer* renderer, std::string fontPath = kDefaultFont,
+                              std::string boldFontPath = kDefaultBoldFont);
+    ~SdlRenderBackend() override;
+    SdlRenderBackend(const SdlRenderBackend&) = delete;
+    SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+    SDL_Renderer* renderer() const { return m_renderer; }
+    // Handed to every texture made for this renderer.
+    const std::shared_ptr<bool>& aliveToken() const { return m_alive; }
+    // Wraps a surface into a sprite of this renderer (nullptr on failure).
+    ui::SpriteRef spriteFromSurface(std::string path, SDL_Surface* surface);
+
+    ui::IntSize outputSize() const override;
+    void beginFrame(ui::Rgba clear) override;
+    void endFrame() override;
+    void drawTriangles(const ui::Sprite* texture, std::span<const ui::Vertex> vertices,
+                       std::span<const int> indices) override;
+    ui::SpriteRef renderText(std::string_view utf8, const ui::TextStyle& style) override;
+    void setClip(const ui::Rect& pixels) override;
+
+    // False when no font could be opened (texts then draw nothing).
+    bool fontAvailable() const { return m_fontOk; }
+    size_t cachedTextCount() const { return m_textCache.size(); }
+
+private:
+    TTF_Font* font(int pixelSize, bool bold);
+
+    struct CachedText {
+        ui::SpriteRef sprite;
+        uint64_t lastFrame = 0;
+    };
+    SDL_Renderer* m_renderer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::string m_fontPath, m_boldFontPath;
+    bool m_ttfInitialised = false;
+    bool m_fontOk = true;
+    bool m_fontWarned = false;
+    std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
+    std::map<std::string, CachedText> m_textCache;
+    uint64_t m_frame = 0;
+};
+
+} // namespace brastel::sdl

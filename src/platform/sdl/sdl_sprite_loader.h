@@ -1,0 +1,41 @@
+// Sprites from PNG files: resource path "armor/body1/10000_1" is the file
+// <asset dir>/armor/body1/10000_1.png. Loaded once, shared, kept while any
+// view holds them; releaseUnused() frees the rest. A path with no file gives
+// no artwork and one warning per path.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/ui/sprite.h"
+
+namespace brastel::sdl {
+
+class SdlSpriteLoader final : public ui::SpriteLoader {
+public:
+    SdlSpriteLoader(SdlRenderBackend& backend, std::filesystem::path assetDir);
+
+    ui::SpriteRef load(std::string_view path) override;
+    void releaseUnused() override;
+    size_t cachedCount() const override { return m_cache.size(); }
+
+    const std::filesystem::path& assetDir() const { return m_dir; }
+    // Paths asked for that had no artwork, for the headless driver's report.
+    const std::set<std::string, std::less<>>& missing() const { return m_missing; }
+
+private:
+    SdlRenderBackend& m_backend;
+    std::filesystem::path m_dir;
+    std::map<std::string, ui::SpriteRef, std::less<>> m_cache;
+    std::set<std::string, std::less<>> m_missing;
+};
+
+// Whether a resource path is safe to turn into a file name: relative, no
+// "..", no backslashes or NULs. Paths come from the catalogue and from
+// designs downloaded from the server, so they are outside input.
+bool isSafeResourcePath(std::string_view path);
+
+} // namespace brastel::sdl
