@@ -1,0 +1,391 @@
+#include "editor/go_main.h"
+
+#include <algorithm>
+
+#include "core/busy_indicator.h"
+#include "core/msg_panel.h"
+#include "core/ui_sprites.h"
+#include "editor/select_panel.h"
+#include "figure/armor_panel.h"
+#include "net/util_net.h"
+#include "platform/util.h"
+#include "storage/save_data.h"
+
+namespace ui = brastel::ui;
+namespace ed = brastel::editor;
+namespace sprites = brastel::ui_sprites;
+
+namespace {
+
+// Where the figure's stage sits on the canvas: a figure drawn at scale 1 in
+// the stage's middle fills most of the screen (preview), while the editing
+// placement (0, 500) at 0.75 keeps it in the upper part, above the editor.
+constexpr float kStageY = 111;
+constexpr float kStageScale = 0.72f;
+
+constexpr ui::Rgba kWhite{1, 1, 1, 1};
+constexpr ui::Rgba kMenuTint{0.24f, 0.22f, 0.34f, 0.92f};
+constexpr ui::Rgba kBarTint{0.12f, 0.11f, 0.16f, 0.88f};
+constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
+constexpr ui::Rgba kInk{0.16f, 0.13f, 0.20f, 1};
+
+ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
+                           ui::Rgba tint, std::function<void()> press) {
+    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 124});
+    b->setBackground(sprites::kButtonBack, tint)->setSize(120, 124);
+    b->setIcon(icon, kWhite, {62, 62})->setPosition(0, 18);
+    b->setLabel(word, 26, kWhite)->setPosition(0, -40);
+    b->setPosition(at.x, at.y);
+    b->onPress = std::move(press);
+    return b;
+}
+
+} // namespace
+
+go_Main::go_Main(brastel::Scene& scene) : m_scene(scene) {}
+
+std::vector<go_Main::Extension>& go_Main::extensions() {
+    static std::vector<Extension> list;
+    return list;
+}
+
+void go_Main::addExtension(Extension extension) { extensions().push_back(std::move(extension)); }
+
+std::unique_ptr<brastel::Scene> go_Main::build(brastel::SceneContext& context) {
+    auto scene = std::make_unique<brastel::Scene>("S_Main", context);
+    scene->setBackgroundColour({0.09f, 0.08f, 0.12f, 1});
+    auto* c = scene->setController(std::make_unique<go_Main>(*scene));
+    c->buildLayout();
+    for (const Extension& e : extensions()) e(*c, *scene);
+    return scene;
+}
+
+std::unique_ptr<brastel::Scene> brastel::editor::buildMainScene(SceneContext& context) { return go_Main::build(context); }
+
+void go_Main::buildLayout() {
+    ui::View& root = m_scene.root();
+    ui::Scheduler* scheduler = context().scheduler;
+    // On screens taller than 9:16 the editor keeps to the bottom edge and the
+    // menu to the top; the figure stays in the middle of the space above.
+    const ui::Vec2 visible = m_scene.visibleCanvas();
+    const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
+
+    auto* glow = root.emplace<ui::ImageView>("m_figureGlow", sprites::kRoundButton, ui::Rgba{0.55f, 0.50f, 0.85f, 0.10f});
+    glow->setSize(1000, 1000);
+    glow->setPosition(0, 400);
+
+    m_figureStage = root.emplace<ui::View>("m_figureStage");
+    m_figureStage->setPosition(0, kStageY);
+    m_figureStage->setScale(kStageScale, kStageScale, 1);
+    m_armorPanelRect = m_figureStage->emplace<ui::View>("m_armorPanelRect");
+    // The floor under the figure's feet.
+    m_Indicatorcc = m_armorPanelRect->emplace<ui::ImageView>("m_Indicatorcc", sprites::kRoundButton,
+                                                             ui::Rgba{0.75f, 0.70f, 1.0f, 0.16f});
+    m_Indicatorcc->setSize(760, 110);
+    m_Indicatorcc->setPosition(0, -1105);
+    m_obj_armorPanel = m_armorPanelRect->add(std::make_unique<obj_armorPanel>(PanelRole::Main, scheduler));
+    m_obj_armorPanel->m_go_Main_onActionRo0 = [this] { onActionRo0(); };
+    m_obj_armorPanel->m_showMessage = [this](const std::string& t) { showMessage(t); };
+    placeFigure(0, 500, 0.75f);
+
+    m_menuPanel = root.emplace<ui::View>("m_menuPanel");
+    m_menuPanel->setPosition(0, extra);
+    const float colX = 472;
+    iconButton(*m_menuPanel, "m_saveBtn", "ui/save", "save", {-colX, 860}, kMenuTint, [this] { onSave(); });
+    iconButton(*m_menuPanel, "m_loadBtn", "ui/load", "load", {-colX, 720}, kMenuTint, [this] { onLoad(); });
+    iconButton(*m_menuPanel, "m_resetBtn", "ui/reset", "reset", {-colX, 580}, kMenuTint, [this] { onReset(); });
+    iconButton(*m_menuPanel, "m_networkBtn", "ui/network", "browse", {colX, 860}, kMenuTint, [this] { onNetwork(); });
+    m_cautionImg = m_menuPanel->emplace<ui::ImageView>("m_cautionImg", "ui/caution", ui::Rgba{1.0f, 0.62f, 0.2f, 1});
+    m_cautionImg->setSize(52, 52);
+    m_cautionImg->setPosition(colX - 52, 900);
+    m_cautionImg->hide();
+    iconButton(*m_menuPanel, "m_uploadBtn", "ui/upload", "upload", {colX, 720}, kMenuTint, [this] { onNetworkUpload(); });
+    m_soundOffBtn =
+        iconButton(*m_menuPanel, "m_soundOffBtn", "ui/sound_on", "sound", {colX, 580}, kMenuTint, [this] { onSoundOff(); });
+    m_soundONBtn =
+        iconButton(*m_menuPanel, "m_soundONBtn", "ui/sound_off", "muted", {colX, 580}, kMenuTint, [this] { onSoundOn(); });
+    const bool silent = context().audio && context().audio->masterVolumeDb() <= ui::Audio::kSilentDb;
+    m_soundONBtn->setVisible(silent);
+    m_soundOffBtn->setVisible(!silent);
+
+    auto* editor = root.add(std::make_unique<obj_selectPanel>(m_obj_armorPanel, nullptr, scheduler));
+    editor->setPosition(0, -extra);
+    m_obj_selectPanel = editor;
+    editor->setIndicator(m_Indicatorcc);
+    editor->m_onPreview = [this] { onPREVIEWBtn(); };
+    editor->m_onFace = [this] { onFaceBtn(); };
+    m_moveBtnPanel = editor->m_moveBtnPanel;
+
+    m_prevBtnPanel = root.emplace<ui::View>("m_prevBtnPanel");
+    m_prevBtnPanel->setPosition(0, -800 - extra);
+    auto* bar = m_prevBtnPanel->emplace<ui::ImageView>("m_prevBar", sprites::kPanelBack, kBarTint);
+    bar->setSize(1060, 180);
+    struct PreviewButton {
+        const char* name;
+        const char* icon;
+        const char* word;
+        void (go_Main::*handler)();
+    };
+    static constexpr PreviewButton kPreview[] = {
+        {"m_ro1Btn", "ui/rotate_left", "turn", &go_Main::onActionRo1},
+        {"m_ro0Btn", "ui/reset", "upright", &go_Main::onActionRo0},
+        {"m_ro2Btn", "ui/rotate_right", "turn", &go_Main::onActionRo2},
+        {"m_zoomBtn", "ui/zoom_in", "closer", &go_Main::onActionZoom},
+        {"m_pannBtn", "ui/zoom_out", "farther", &go_Main::onActionPann},
+        {"m_hanntennBtn", "ui/mirror", "mirror", &go_Main::onActionHanntenn},
+        {"m_hideBtn", "ui/hide", "hide", &go_Main::onHideBtn},
+        {"m_backPREVIEWBtn", "ui/edit", "edit", &go_Main::onBackPREVIEWBtn},
+    };
+    float x = -124 * 3.5f;
+    for (const PreviewButton& p : kPreview) {
+        auto handler = p.handler;
+        const bool edit = std::string_view(p.name) == "m_backPREVIEWBtn";
+        iconButton(*m_prevBtnPanel, p.name, p.icon, p.word, {x, 0},
+                   edit ? ui::Rgba{0.45f, 0.33f, 0.66f, 1} : kButtonTint, [this, handler] { (this->*handler)(); });
+        x += 124;
+    }
+    m_prevBtnPanel->hide();
+
+    auto* hide2 = root.emplace<ui::ButtonView>("m_hideBtn2", ui::Vec2{110, 110});
+    hide2->setBackground(sprites::kRoundButton, ui::Rgba{0.2f, 0.18f, 0.28f, 0.7f})->setSize(110, 110);
+    hide2->setIcon("ui/edit", kWhite, {58, 58});
+    hide2->setPosition(470, -870 - extra);
+    hide2->onPress = [this] { onHideBtn2(); };
+    hide2->hide();
+    m_hideBtn2 = hide2;
+
+    // The preview overlay: a dim layer that any tap dismisses, with a caption.
+    auto* back = root.emplace<ui::ImageView>("m_swBack", sprites::kWhite, ui::Rgba{0.03f, 0.02f, 0.06f, 0.5f});
+    back->setSize(6000, 6000);
+    back->tapHandler = [this](ui::View&, const ui::PointerEvent&) { onswBack(); };
+    m_swBack = back;
+    auto* card = root.emplace<ui::ImageView>("m_swBack2", sprites::kPanelBack, ui::Rgba{0.97f, 0.95f, 0.91f, 1});
+    card->setSize(860, 300);
+    card->setPosition(0, -560 - extra);
+    m_swBack2 = card;
+    auto* w1 = root.emplace<ui::TextView>("m_swBackWord1", "Preview\ntap anywhere to look at your design", 50, kInk);
+    w1->setPosition(0, -530 - extra);
+    m_swBackWord1 = w1;
+    auto* w2 = root.emplace<ui::TextView>("m_swBackWord2", "Design loaded\ntap anywhere to look at it", 50, kInk);
+    w2->setPosition(0, -530 - extra);
+    m_swBackWord2 = w2;
+    auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Turn, zoom and mirror it with the buttons below", 34,
+                                          ui::Rgba{0.35f, 0.30f, 0.45f, 1});
+    w3->setPosition(0, -655 - extra);
+    m_swBack3 = w3;
+    for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
+
+    auto* toumei = root.emplace<ui::ImageView>("m_toumeiImg", sprites::kWhite, ui::Rgba{1, 1, 1, 0});
+    toumei->setSize(6000, 6000);
+    toumei->hide();
+    m_toumeiImg = toumei;
+    auto* busy = root.add(std::make_unique<brastel::BusyIndicator>(scheduler));
+    busy->hide();
+    m_indecator = busy;
+    m_scene.setBusyIndicator(busy);
+
+    m_uploadTimeKakuninPanel = root.add(std::make_unique<obj_msgPanel>("m_uploadTimeKakuninPanel"));
+    m_obj_msgPanel = root.add(std::make_unique<obj_msgPanel>());
+    m_scene.setMsgPanel(m_obj_msgPanel);
+    m_obj_selectPanel->setMessagePanel(m_obj_msgPanel);
+}
+
+void go_Main::start() {
+    m_obj_selectPanel->showPanel();
+    m_obj_selectPanel->start();
+    if (util_Net::g_netAccCnt == 0) m_cautionImg->show();
+    if (util_SaveData::g_TtrEnd == 0 && m_startTutorial) m_startTutorial();
+}
+
+void go_Main::showMessage(const std::string& text) { m_obj_msgPanel->openPanl(text); }
+
+ed::FigureViewState go_Main::viewState() const { return {m_rotate, m_nowSacle, m_hantennVal, m_hantennVal2}; }
+
+void go_Main::setViewState(const ed::FigureViewState& v) {
+    m_rotate = v.m_rotate;
+    m_nowSacle = v.m_nowSacle;
+    m_hantennVal = v.m_hantennVal;
+    m_hantennVal2 = v.m_hantennVal2;
+}
+
+void go_Main::applyFigureRotation() {
+    const ed::FigureViewState v = viewState();
+    m_armorPanelRect->setRotation(v.rotationX(), v.rotationY(), v.rotationZ());
+}
+
+void go_Main::placeFigure(float x, float y, float scale) {
+    m_armorPanelRect->setPosition(x, y, 0);
+    m_armorPanelRect->setScale(scale, scale, 1);
+}
+
+// ---- preview mode
+
+void go_Main::onPREVIEWBtn() {
+    util::showAppXLog("onPREVIEWBtn");
+    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    m_obj_selectPanel->hidePanel();
+    m_menuPanel->hide();
+    m_prevBtnPanel->hide();
+    placeFigure(0, 0, 1);
+    if (m_moveBtnPanel) m_moveBtnPanel->hide();
+    m_obj_armorPanel->offWaku();
+    m_swBack->show();
+    m_swBack2->show();
+    m_swBackWord1->show();
+    m_swBack3->setVisible(util_SaveData::g_TtrEnd >= 1);
+    m_Indicatorcc->show();
+}
+
+void go_Main::onPREVIEWBtn2() {
+    onPREVIEWBtn();
+    m_swBackWord1->hide();
+    m_swBackWord2->show();
+}
+
+void go_Main::onswBack() {
+    util::showAppXLog("onswBack");
+    for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
+    setSWPos();
+    m_prevBtnPanel->show();
+}
+
+void go_Main::setSWPos() { placeFigure(0, 0, m_nowSacle); }
+
+void go_Main::onBackPREVIEWBtn() {
+    util::showAppXLog("onBackPREVIEWBtn");
+    m_obj_selectPanel->showPanel();
+    m_menuPanel->show();
+    m_prevBtnPanel->hide();
+    placeFigure(0, 500, 0.75f);
+    m_Indicatorcc->hide();
+
+    brastel::PrefStore& prefs = context().prefs();
+    const ed::PreviewVisit visit = ed::countPreviewVisit(prefs.getInt(KEY_PreViewCnt, 0));
+    if (visit.showReview && m_showReviewPrompt) m_showReviewPrompt();
+    if (visit.store) {
+        prefs.setInt(KEY_PreViewCnt, *visit.store);
+        prefs.save();
+    }
+}
+
+void go_Main::onHideBtn() {
+    m_hideBtn2->show();
+    m_prevBtnPanel->hide();
+}
+
+void go_Main::onHideBtn2() {
+    m_hideBtn2->hide();
+    m_prevBtnPanel->show();
+}
+
+// ---- whole-figure operations
+
+void go_Main::onActionRo0() {
+    m_rotate = 0;
+    applyFigureRotation();
+}
+
+void go_Main::onActionRo1() {
+    ed::FigureViewState v = viewState();
+    v.rotateLeft();
+    setViewState(v);
+    applyFigureRotation();
+}
+
+void go_Main::onActionRo2() {
+    ed::FigureViewState v = viewState();
+    v.rotateRight();
+    setViewState(v);
+    applyFigureRotation();
+}
+
+void go_Main::onActionZoom() {
+    ed::FigureViewState v = viewState();
+    if (!(v.m_nowSacle < MAXScale)) return;
+    v.zoomIn();
+    setViewState(v);
+    m_armorPanelRect->setScale(m_nowSacle, m_nowSacle, 1);
+}
+
+void go_Main::onActionPann() {
+    ed::FigureViewState v = viewState();
+    if (!(v.m_nowSacle > MINScale)) return;
+    v.zoomOut();
+    setViewState(v);
+    m_armorPanelRect->setScale(m_nowSacle, m_nowSacle, 1);
+}
+
+void go_Main::onActionHanntenn() {
+    ed::FigureViewState v = viewState();
+    v.toggleMirror();
+    setViewState(v);
+    applyFigureRotation();
+}
+
+// ---- scene-level handlers
+
+void go_Main::onReset() {
+    util::showAppXLog("onReset");
+    util_ItemInfo::resetData();
+    context().requestScene("S_Start");
+}
+
+void go_Main::onSoundOn() {
+    m_soundONBtn->hide();
+    m_soundOffBtn->show();
+    if (context().audio) context().audio->setMasterVolumeDb(ui::Audio::kFullDb);
+}
+
+void go_Main::onSoundOff() {
+    m_soundONBtn->show();
+    m_soundOffBtn->hide();
+    if (context().audio) context().audio->setMasterVolumeDb(ui::Audio::kSilentDb);
+}
+
+void go_Main::onFaceBtn() {
+    util::showAppXLog("onFaceBtn");
+    context().requestScene("S_Face");
+}
+
+void go_Main::onNetwork() {
+    util::showAppXLog("onNetwork var.1 " + util_Net::DATA_versionChk_server);
+    if (util_Net::g_uuid.empty()) {
+        showMessage("Server connection failure");
+        return;
+    }
+    if (util_Net::DATA_versionChk_server == util_Net::DATA_versionChk) {
+        if (m_openNetworkPanel) m_openNetworkPanel();
+        m_cautionImg->hide();
+        util_Net::g_netAccCnt += 1;
+        brastel::PrefStore& prefs = context().prefs();
+        prefs.setInt(util_Net::KEY_CautionShow, util_Net::g_netAccCnt);
+        prefs.save();
+        return;
+    }
+    if (m_openVersionPrompt) m_openVersionPrompt();
+}
+
+void go_Main::onNetworkUpload() {
+    util::showAppXLog("onNetworkUpload");
+    if (util_Net::g_uuid.empty()) {
+        showMessage("Server connection failure");
+        return;
+    }
+    bool armour = !util_ItemInfo::g_listJewel.empty();
+    for (int code : {2, 3, 4, 5, 6, 7, 8, 9, 10}) armour = armour || util_ItemInfo::armor(code).ID != 0;
+    if (!armour) {
+        showMessage("no armor data");
+        return;
+    }
+    if (util_Net::DATA_versionChk_server != util_Net::DATA_versionChk) {
+        if (m_openVersionPrompt) m_openVersionPrompt();
+        return;
+    }
+    const int64_t elapsed =
+        int64_t(util::GetUnixTimeNOW()) - int64_t(context().prefs().getInt(util_Net::KEY_UploadTime, 0));
+    if (ed::uploadAllowed(elapsed)) {
+        if (m_openUploadPanel) m_openUploadPanel();
+        return;
+    }
+    m_uploadTimeKakuninPanel->openPanl(ed::uploadWaitText(elapsed));
+}

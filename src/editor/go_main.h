@@ -1,0 +1,121 @@
+// The main scene: the figure large in the upper part, the part editor below,
+// the menu beside the figure, and preview mode in which the figure can be
+// turned, zoomed and mirrored. The controller owns the whole figure's
+// placement and switches between editing and preview.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/scene.h"
+#include "editor/main_rules.h"
+#include "platform/ui/button_view.h"
+
+class obj_armorPanel;
+class obj_msgPanel;
+class obj_selectPanel;
+
+class go_Main : public brastel::SceneController {
+public:
+    static constexpr float MAXScale = brastel::editor::FigureViewState::MAXScale;
+    static constexpr float MINScale = brastel::editor::FigureViewState::MINScale;
+    static constexpr std::string_view KEY_PreViewCnt = "strKey_PreViewCnt";
+
+    explicit go_Main(brastel::Scene& scene);
+
+    // ---- whole-figure view state (lives as long as the scene)
+    float m_rotate = 0;
+    float m_nowSacle = 1.0f;
+    float m_hantennVal = 1.0f;
+    float m_hantennVal2 = 0;
+
+    void start() override;
+
+    void onPREVIEWBtn();
+    void onPREVIEWBtn2();
+    void onswBack();
+    void setSWPos();
+    void onBackPREVIEWBtn();
+    void onActionRo0();
+    void onActionRo1();
+    void onActionRo2();
+    void onActionZoom();
+    void onActionPann();
+    void onActionHanntenn();
+    void onHideBtn();
+    void onHideBtn2();
+    void onReset();
+    void onSoundOn();
+    void onSoundOff();
+    void onFaceBtn();
+    void onNetwork();
+    void onNetworkUpload();
+    // Saving and the saved-design browser.
+    void onSave();
+    void hideSave();
+    void doSave();
+    void onLoad();
+
+    // The panels other parts of the app open from here. Each is set by the
+    // part that builds the panel (see addExtension); unset, nothing opens.
+    std::function<void()> m_openNetworkPanel;  // shared-design browser
+    std::function<void()> m_openUploadPanel;   // upload
+    std::function<void()> m_openVersionPrompt; // a newer app version is needed
+    std::function<void()> m_showReviewPrompt;  // store review
+    std::function<void()> m_startTutorial;     // first-start walk-through
+    std::function<void()> m_onBackcolor;       // background panel
+
+    // Lets other parts of the app add their panels and buttons to the main
+    // scene once its layout exists, before it starts.
+    using Extension = std::function<void(go_Main&, brastel::Scene&)>;
+    static void addExtension(Extension extension);
+
+    brastel::Scene& scene() const { return m_scene; }
+    brastel::SceneContext& context() const { return m_scene.context(); }
+
+    // The scene's views, by their names in the layout.
+    obj_armorPanel* m_obj_armorPanel = nullptr;
+    obj_selectPanel* m_obj_selectPanel = nullptr;
+    obj_msgPanel* m_obj_msgPanel = nullptr;
+    obj_msgPanel* m_uploadTimeKakuninPanel = nullptr;
+    brastel::ui::View* m_figureStage = nullptr;
+    brastel::ui::View* m_armorPanelRect = nullptr;
+    brastel::ui::View* m_menuPanel = nullptr;
+    brastel::ui::View* m_prevBtnPanel = nullptr;
+    brastel::ui::View* m_swBack = nullptr;
+    brastel::ui::View* m_swBack2 = nullptr;
+    brastel::ui::View* m_swBack3 = nullptr;
+    brastel::ui::View* m_swBackWord1 = nullptr;
+    brastel::ui::View* m_swBackWord2 = nullptr;
+    brastel::ui::View* m_hideBtn2 = nullptr;
+    brastel::ui::View* m_moveBtnPanel = nullptr;
+    brastel::ui::View* m_Indicatorcc = nullptr;
+    brastel::ui::View* m_indecator = nullptr;
+    brastel::ui::View* m_toumeiImg = nullptr;
+    brastel::ui::View* m_soundONBtn = nullptr;
+    brastel::ui::View* m_soundOffBtn = nullptr;
+    brastel::ui::View* m_cautionImg = nullptr;
+    brastel::ui::View* m_saveKakuninPanel = nullptr;
+
+    // Builds the scene's layout and controller.
+    static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context);
+
+private:
+    void buildLayout();
+    void applyFigureRotation();
+    void placeFigure(float x, float y, float scale);
+    brastel::editor::FigureViewState viewState() const;
+    void setViewState(const brastel::editor::FigureViewState& v);
+    void showMessage(const std::string& text);
+
+    static std::vector<Extension>& extensions();
+
+    brastel::Scene& m_scene;
+};
+
+namespace brastel::editor {
+// The builder registered under "S_Main".
+std::unique_ptr<Scene> buildMainScene(SceneContext& context);
+} // namespace brastel::editor

@@ -1,0 +1,93 @@
+// Saving and loading in the main scene: the save confirmation, the limit of
+// saved designs, and the saved-design browser. Both panels are added to the
+// scene's layout here, just below its message panels, so a message about a
+// failed save or delete shows over them.
+#include <algorithm>
+#include <string>
+
+#include "core/msg_panel.h"
+#include "editor/go_main.h"
+#include "platform/util.h"
+#include "storage/browser/confirm_panel.h"
+#include "storage/browser/select_data_panel.h"
+#include "storage/save_data.h"
+
+namespace {
+
+constexpr const char* kItemFull = "item full\nYou can save up to 90 items";
+// Saving is the one moment a design can be lost without the user noticing,
+// so a failed write is always said.
+constexpr const char* kSaveFailed = "Save failed";
+
+std::string saveQuestion() {
+    const size_t after = util_SaveData::g_saveItemInfoArr.size() + 1;
+    return "It is added to your saved designs\n(" + std::to_string(after) + " of " +
+           std::to_string(util_SaveData::MAXSaveCnt) + " after saving).";
+}
+
+obj_selectDataPanel* selectDataPanel(const go_Main& c) {
+    return c.scene().root().findAs<obj_selectDataPanel>("obj_selectDataPanel");
+}
+
+void addSavePanels(go_Main& c, brastel::Scene& scene) {
+    brastel::ui::View& root = scene.root();
+    // Below the message panels, which the layout adds last.
+    size_t at = root.childCount();
+    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
+    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+
+    auto browser = std::make_unique<obj_selectDataPanel>();
+    browser->m_obj_armorPanel = c.m_obj_armorPanel;
+    browser->m_obj_msgPanel = c.m_obj_msgPanel;
+    browser->m_go_Main_onPREVIEWBtn2 = [&c] { c.onPREVIEWBtn2(); };
+    root.addChild(std::move(browser), at);
+
+    auto confirm = std::make_unique<ConfirmPanel>(
+        "m_saveKakuninPanel",
+        ConfirmPanelLook{"Save this design?", "", "Save", "doSave", "hideSave", AcceptStyle::Normal});
+    confirm->onAccept = [&c] { c.doSave(); };
+    confirm->onCancel = [&c] { c.hideSave(); };
+    c.m_saveKakuninPanel = root.addChild(std::move(confirm), at + 1);
+}
+
+// Registers the panels with every main scene built in this process.
+const bool kRegistered = [] {
+    go_Main::addExtension(addSavePanels);
+    return true;
+}();
+
+} // namespace
+
+void go_Main::onSave() {
+    util::showAppXLog("onSave");
+    if (util_SaveData::g_saveItemInfoArr.size() >= size_t(util_SaveData::MAXSaveCnt)) {
+        m_obj_msgPanel->openPanl(kItemFull);
+        return;
+    }
+    if (auto* confirm = dynamic_cast<ConfirmPanel*>(m_saveKakuninPanel)) {
+        confirm->setMessage(saveQuestion());
+        confirm->show();
+    }
+}
+
+void go_Main::hideSave() {
+    util::showAppXLog("hideSave");
+    if (m_saveKakuninPanel) m_saveKakuninPanel->hide();
+}
+
+void go_Main::doSave() {
+    util::showAppXLog("doSave");
+    if (m_saveKakuninPanel) m_saveKakuninPanel->hide();
+    if (util_SaveData::g_saveItemInfoArr.size() >= size_t(util_SaveData::MAXSaveCnt)) {
+        m_obj_msgPanel->openPanl(kItemFull);
+        return;
+    }
+    // The store removes the new record again when the write fails, so the
+    // list in memory still matches the files.
+    if (!util_SaveData::doSaveData()) m_obj_msgPanel->openPanl(kSaveFailed);
+}
+
+void go_Main::onLoad() {
+    util::showAppXLog("onLoad");
+    if (obj_selectDataPanel* browser = selectDataPanel(*this)) browser->openPanl();
+}

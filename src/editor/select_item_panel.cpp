@@ -1,0 +1,90 @@
+#include "editor/select_item_panel.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/ui_sprites.h"
+#include "editor/select_panel.h"
+#include "engage/util_login_bonus.h"
+#include "platform/util.h"
+
+namespace ui = brastel::ui;
+
+pref_selectItemPanel::pref_selectItemPanel() : View("cell") {
+    setSize(kCellSide, kCellSide);
+    auto* back = emplace<ui::ImageView>("m_back", brastel::ui_sprites::kCellBack, ui::Rgba{0.93f, 0.91f, 0.96f, 1});
+    back->setSize(kCellSide, kCellSide);
+    m_itemImg = emplace<ui::ImageView>("m_itemImg");
+    m_itemImg->setSize(kCellSide - 20, kCellSide - 20);
+    m_itemTransform = m_itemImg;
+    m_wakuImg = emplace<ui::ImageView>("m_wakuImg", "rectselect");
+    m_wakuImg->setSize(kCellSide, kCellSide);
+    m_wakuImg->hide();
+}
+
+void pref_selectItemPanel::setInfo(const itemSortStr& in_itemSortStr, int32_t index, int32_t itemType,
+                                   obj_selectPanel* in_obj_selectPanel) {
+    m_obj_selectPanel = in_obj_selectPanel;
+    setInfoSub(in_itemSortStr, index, itemType);
+}
+
+void pref_selectItemPanel::setInfo2(const itemSortStr& in_itemSortStr, int32_t index, int32_t itemType,
+                                    go_Face* in_go_Face) {
+    m_go_Face = in_go_Face;
+    setInfoSub(in_itemSortStr, index, itemType);
+}
+
+void pref_selectItemPanel::setInfoSub(const itemSortStr& in_itemSortStr, int32_t index, int32_t itemType) {
+    m_itemID = in_itemSortStr.itemID;
+    m_itemType = itemType;
+    m_itemColortype = in_itemSortStr.ctype;
+    m_defaultscale = in_itemSortStr.dScale;
+    m_itemIndex = index;
+    m_isBonusblock = in_itemSortStr.isBonusItem;
+    setName("item_" + std::to_string(m_itemID));
+    m_itemImg->setSprite(util_ItemSort::thumbnailPath(itemType, m_itemID));
+    if (ItemType::isRightHand(itemType)) m_itemTransform->setRotation(0, 180, 0);
+    if (m_isBonusblock > 0) {
+        const int32_t step = s_bonusItemChk ? s_bonusItemChk(itemType, m_itemID) : 0;
+        if (util_loginBonus::g_loginBonus_cnt < step) {
+            m_wakuImg->setSprite("iconbonus");
+            m_wakuImg->show();
+        } else {
+            m_isBonusblock = 0;
+        }
+    }
+}
+
+void pref_selectItemPanel::onBtnPush() {
+    if (!m_obj_selectPanel) {
+        if (m_go_Face && s_faceDoSelect) s_faceDoSelect(m_go_Face, m_itemID, m_itemType, m_itemColortype, m_defaultscale);
+        return;
+    }
+    if (m_isBonusblock > 0) {
+        if (s_openLoginBonusPanel) s_openLoginBonusPanel();
+        return;
+    }
+    m_obj_selectPanel->doSelect(m_itemID, m_itemType, m_itemColortype, m_defaultscale);
+    util::showAppXLog("zzzzzzzzzzzzzzzzz onBtnPush  m_itemID" + std::to_string(m_itemID));
+}
+
+void pref_selectItemPanel::setSelect(bool select) {
+    if (m_isBonusblock > 0) return;
+    m_wakuImg->setVisible(select);
+}
+
+void pref_selectItemPanel::offLock2() {
+    m_wakuImg->setSprite("rectselect");
+    m_wakuImg->hide();
+    m_isBonusblock = 0;
+}
+
+void pref_selectItemPanel::onTap(const ui::PointerEvent& /*e*/) { onBtnPush(); }
+
+void pref_selectItemPanel::describe(nlohmann::json& out) const {
+    out["itemID"] = m_itemID;
+    out["itemType"] = m_itemType;
+    out["selected"] = m_wakuImg->isVisible() && m_isBonusblock == 0;
+    out["bonus"] = m_isBonusblock;
+}

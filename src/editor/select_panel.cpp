@@ -1,0 +1,452 @@
+#include "editor/select_panel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/item_sort.h"
+#include "core/msg_panel.h"
+#include "core/ui_sprites.h"
+#include "editor/select_item_panel.h"
+#include "figure/armor_panel.h"
+#include "platform/util.h"
+
+namespace ui = brastel::ui;
+namespace ed = brastel::editor;
+using brastel::figure::fromRgba;
+using brastel::figure::toRgba;
+
+namespace {
+
+// Rows of the editor area, in canvas units from the screen centre.
+constexpr float kTitleY = -160;
+constexpr float kStripY = -305;
+constexpr float kColourRowY = -470;
+constexpr float kStepRowY = -595;
+constexpr float kPickerY = -805;
+
+constexpr ui::Rgba kAreaTint{0.15f, 0.14f, 0.20f, 1};
+constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
+constexpr ui::Rgba kNavTint{0.45f, 0.33f, 0.66f, 1};
+constexpr ui::Rgba kAccentTint{0.93f, 0.71f, 0.26f, 1};
+constexpr ui::Rgba kWhite{1, 1, 1, 1};
+
+const char* slotTitle(int32_t code) {
+    switch (code) {
+    case 200: return "Inner garment 1";
+    case 201: return "Inner garment 2";
+    case 202: return "Front hair";
+    case 203: return "Back hair";
+    case 1: return "Chest plate";
+    case 2: return "Waist plate";
+    case 3: return "Left shoulder";
+    case 4: return "Right shoulder";
+    case 5: return "Left upper arm";
+    case 6: return "Right upper arm";
+    case 7: return "Left elbow";
+    case 8: return "Right elbow";
+    case 9: return "Left forearm";
+    case 10: return "Right forearm";
+    case 11: return "Leg plates";
+    case 12: return "Helmet";
+    case 13: return "Left hand item";
+    case 14: return "Right hand item";
+    case 100: return "Jewels";
+    default: return "";
+    }
+}
+
+// A labelled step button: an icon with a short word under it.
+ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon, const char* word,
+                           std::function<void()> press) {
+    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{112, 120});
+    b->setBackground(brastel::ui_sprites::kButtonBack, kButtonTint)->setSize(112, 120);
+    b->setIcon(icon, kWhite, {60, 60})->setPosition(0, 16);
+    b->setLabel(word, 26, kWhite)->setPosition(0, -38);
+    b->onPress = std::move(press);
+    return b;
+}
+
+ui::ButtonView* navButton(ui::View& parent, const char* name, const char* icon, const char* word, float x,
+                          std::function<void()> press) {
+    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{230, 96});
+    b->setBackground(brastel::ui_sprites::kButtonBack, kNavTint)->setSize(230, 96);
+    b->setIcon(icon, kWhite, {52, 52})->setPosition(-70, 0);
+    b->setLabel(word, 40, kWhite)->setPosition(26, 0);
+    b->setPosition(x, kTitleY);
+    b->onPress = std::move(press);
+    return b;
+}
+
+} // namespace
+
+obj_selectPanel::obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPanel, ui::Scheduler* scheduler)
+    : View("obj_selectPanel"), m_armorPanel(armorPanel), m_msgPanel(msgPanel), m_scheduler(scheduler) {
+    build();
+}
+
+void obj_selectPanel::build() {
+    auto* area = emplace<ui::ImageView>("m_area", brastel::ui_sprites::kWhite, kAreaTint);
+    area->setSize(1080, 880);
+    area->setPosition(0, -960 + 440);
+    // Pressing the area between buttons must not reach the figure behind it.
+    area->setBlocksInput(true);
+
+    m_slotTitle = emplace<ui::TextView>("m_slotTitle", "", 44, kWhite);
+    m_slotTitle->setBold(true);
+    m_slotTitle->setPosition(0, kTitleY);
+    m_backBtn = navButton(*this, "m_backBtn", "ui/back", "Back", -405, [this] { onBackBtn(); });
+    m_nextBtn = navButton(*this, "m_nextBtn", "ui/next", "Next", 405, [this] { onNextBtn(); });
+    m_previewBtn = navButton(*this, "m_previewBtn", "ui/preview", "View", 405, [this] {
+        if (m_onPreview) m_onPreview();
+    });
+
+    m_scroll = emplace<ui::ScrollView>("m_strip", ui::Vec2{1048, 172}, ui::ScrollAxis::Horizontal);
+    m_scroll->setPosition(0, kStripY);
+    auto grid = std::make_unique<ui::GridView>("m_grid");
+    grid->setCellSize({pref_selectItemPanel::kCellSide, pref_selectItemPanel::kCellSide});
+    grid->setSpacing({10, 10});
+    grid->setPadding(8);
+    m_grid = m_scroll->setContent(std::move(grid));
+
+    m_moveBtnPanelbtnPanel = emplace<ui::View>("m_moveBtnPanelbtnPanel");
+    ui::View& bar = *m_moveBtnPanelbtnPanel;
+    for (int k = 0; k < 3; ++k) {
+        const std::string n = std::to_string(k + 1);
+        const float x = -440 + 124.0f * float(k);
+        auto* waku = bar.emplace<ui::ImageView>("m_colorBtnWaku" + n, brastel::ui_sprites::kRoundButton, kAccentTint);
+        waku->setSize(122, 122);
+        waku->setPosition(x, kColourRowY);
+        m_colorBtnWaku[k] = waku;
+        auto* btn = bar.emplace<ui::ButtonView>("m_colorBtn" + n, ui::Vec2{104, 104});
+        btn->setBackground(brastel::ui_sprites::kRoundButton, ui::Rgba{0.08f, 0.08f, 0.1f, 1})->setSize(104, 104);
+        btn->setPosition(x, kColourRowY);
+        m_img_colorBtn[k] = btn->emplace<ui::ImageView>("m_img_colorBtn" + n, brastel::ui_sprites::kRoundButton);
+        m_img_colorBtn[k]->setSize(82, 82);
+        m_colorBtn[k] = btn;
+    }
+    m_colorBtn[0]->onPress = [this] { onColorBtn1(); };
+    m_colorBtn[1]->onPress = [this] { onColorBtn2(); };
+    m_colorBtn[2]->onPress = [this] { onColorBtn3(); };
+
+    m_jewelCount = bar.emplace<ui::TextView>("m_cntText", "0 / 60", 44, kWhite);
+    m_jewelCount->setPosition(20, kColourRowY);
+
+    m_zoomBtn = stepButton(bar, "m_zoomBtn", "ui/zoom_in", "bigger", [this] { onzoomBtn(); });
+    m_pannBtn = stepButton(bar, "m_pannBtn", "ui/zoom_out", "smaller", [this] { onpannBtn(); });
+    m_zoomBtnH = stepButton(bar, "m_zoomBtnH", "ui/zoom_in", "taller", [this] { onzoomBtnH(); });
+    m_pannBtnH = stepButton(bar, "m_pannBtnH", "ui/zoom_out", "shorter", [this] { onpannBtnH(); });
+    m_zoomBtnW = stepButton(bar, "m_zoomBtnW", "ui/zoom_in", "wider", [this] { onzoomBtnW(); });
+    m_pannBtnW = stepButton(bar, "m_pannBtnW", "ui/zoom_out", "narrower", [this] { onpannBtnW(); });
+    m_lRoBtn = stepButton(bar, "m_lRoBtn", "ui/rotate_left", "turn", [this] { lRoBtn(); });
+    m_rLoBtn = stepButton(bar, "m_rLoBtn", "ui/rotate_right", "turn", [this] { rRoBtn(); });
+    m_leftBtn = stepButton(bar, "m_leftBtn", "ui/left", "left", [this] { onLeftBtn(); });
+    m_upBtn = stepButton(bar, "m_upBtn", "ui/up", "up", [this] { onupBtn(); });
+    m_downBtn = stepButton(bar, "m_downBtn", "ui/down", "down", [this] { ondownBtn(); });
+    m_rightBtn = stepButton(bar, "m_rightBtn", "ui/right", "right", [this] { onRightBtn(); });
+    for (ui::ButtonView* b : {m_zoomBtn, m_pannBtn, m_zoomBtnH, m_pannBtnH, m_zoomBtnW, m_pannBtnW, m_lRoBtn, m_rLoBtn,
+                              m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
+        b->setPosition(0, kStepRowY);
+    }
+
+    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 290});
+    m_colorPicker->setPosition(0, kPickerY);
+
+    m_bodyColBtn = emplace<ui::ButtonView>("m_bodyColBtn", ui::Vec2{150, 104});
+    m_bodyColBtn->setBackground(brastel::ui_sprites::kButtonBack, kNavTint)->setSize(150, 104);
+    m_bodyColBtn->setIcon("ui/face", kWhite, {56, 56})->setPosition(-36, 0);
+    m_bodyColBtn->setLabel("Face", 34, kWhite)->setPosition(30, 0);
+    m_bodyColBtn->setPosition(280, kColourRowY);
+    m_bodyColBtn->onPress = [this] {
+        if (m_onFace) m_onFace();
+    };
+
+    m_syoukyoBtn = emplace<ui::ButtonView>("m_syoukyoBtn", ui::Vec2{150, 104});
+    m_syoukyoBtn->setBackground(brastel::ui_sprites::kButtonBack, ui::Rgba{0.70f, 0.25f, 0.28f, 1})->setSize(150, 104);
+    m_syoukyoBtn->setIcon("ui/erase", kWhite, {56, 56})->setPosition(-36, 0);
+    m_syoukyoBtn->setLabel("Erase", 32, kWhite)->setPosition(32, 0);
+    m_syoukyoBtn->setPosition(450, kColourRowY);
+    m_syoukyoBtn->onPress = [this] { onSyoukyo(); };
+    m_syoukyoBtn->hide();
+
+    // Erase mode: only the way out and a hint stay in the editor area.
+    m_syoukyoBtn2 = emplace<ui::ButtonView>("m_syoukyoBtn2", ui::Vec2{320, 110});
+    m_syoukyoBtn2->setBackground(brastel::ui_sprites::kButtonBack, kAccentTint)->setSize(320, 110);
+    m_syoukyoBtn2->setIcon("ui/ok", ui::Rgba{0.15f, 0.12f, 0.2f, 1}, {60, 60})->setPosition(-100, 0);
+    m_syoukyoBtn2->setLabel("Done", 46, ui::Rgba{0.15f, 0.12f, 0.2f, 1})->setPosition(30, 0);
+    m_syoukyoBtn2->setPosition(0, kColourRowY - 60);
+    auto* hint = m_syoukyoBtn2->emplace<ui::TextView>("m_syoukyoHint",
+                                                     "Drag a jewel down past the knees\nand let go to remove it", 40,
+                                                     kWhite);
+    hint->setPosition(0, 150);
+    m_syoukyoBtn2->onPress = [this] { onSyoukyo2(); };
+    m_syoukyoBtn2->hide();
+
+    // The jewel controls come from the figure panel, which acts on them.
+    if (m_armorPanel) {
+        m_moveBtnPanel = add(m_armorPanel->makeJewelControls());
+        m_moveBtnPanel->setPosition(0, kStepRowY);
+        m_moveBtnPanel->hide();
+        m_armorPanel->setJewelViews(m_moveBtnPanel, m_jewelCount);
+    }
+    setStepButtonsVisible(false);
+    m_previewBtn->hide();
+}
+
+std::vector<pref_selectItemPanel*> obj_selectPanel::cells() const {
+    std::vector<pref_selectItemPanel*> out;
+    for (const auto& c : m_grid->children()) {
+        if (auto* cell = dynamic_cast<pref_selectItemPanel*>(c.get())) out.push_back(cell);
+    }
+    return out;
+}
+
+void obj_selectPanel::start() {
+    m_selectMode = 200;
+    setViewItem();
+    const LayerSlot& l = util_ItemInfo::layer(200);
+    doSelect(l.ImgID, 200, l.colorType, 1.0f);
+    showControlsGroup();
+    m_slotTitle->setText(std::string(slotTitle(m_selectMode)) + "   1 / 19");
+    if (m_scheduler) {
+        m_scheduler->after(0.1, owner(), [this] { StartSub(); });
+    } else {
+        StartSub();
+    }
+}
+
+void obj_selectPanel::StartSub() {
+    util::showAppXLog("StartSub");
+    m_colorPicker->onChange = [this](ui::Rgba) { doColorPick(); };
+}
+
+void obj_selectPanel::showPanel() { show(); }
+void obj_selectPanel::hidePanel() { hide(); }
+
+void obj_selectPanel::setViewItem() {
+    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    delViewItem();
+    const auto table = util_ItemSort::tableFor(m_selectMode);
+    for (size_t i = 0; i < table.size(); ++i) {
+        auto* cell = m_grid->emplace<pref_selectItemPanel>();
+        cell->setInfo(table[i], int32_t(i), m_selectMode, this);
+    }
+    m_grid->emplace<ui::View>("spacer")->setSize(pref_selectItemPanel::kCellSide, pref_selectItemPanel::kCellSide);
+    m_grid->setConstraint(ui::GridConstraint::FixedColumnCount, ed::stripConstraintCount(m_selectMode));
+    m_grid->layout();
+    m_scroll->clampContent();
+    m_scroll->setScrollFraction(0);
+}
+
+void obj_selectPanel::delViewItem() { m_grid->destroyChildren(); }
+
+void obj_selectPanel::offSelectWaku() {
+    for (pref_selectItemPanel* c : cells()) c->setSelect(false);
+}
+
+void obj_selectPanel::doSelect(int32_t itemID, int32_t itemType, int32_t itemColortype, float defaultscale) {
+    offSelectWaku();
+    int32_t jewelId = 0;
+    if (itemType == ItemType::jewel) {
+        if (int(util_ItemInfo::g_listJewel.size()) < util_ItemInfo::MAXItemCnt) {
+            jewelId = m_armorPanel->addJewel(itemID, itemColortype, defaultscale, fromRgba(m_img_colorBtn[0]->tint()));
+        } else {
+            if (m_msgPanel) m_msgPanel->openPanl("item full");
+            jewelId = 0;
+        }
+    } else {
+        ed::applyPartPick(itemType, itemID, itemColortype, defaultscale);
+        for (pref_selectItemPanel* c : cells()) {
+            if (c->m_itemID == itemID) c->setSelect(true);
+        }
+    }
+    m_ColorMode = itemColortype;
+    m_nowColorMode = 1;
+    setColorBtn();
+    m_armorPanel->showPanel();
+    if (itemType == ItemType::jewel) m_armorPanel->setCurrenJWItem(jewelId);
+    setBtnColor();
+    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+}
+
+void obj_selectPanel::setColorBtn() {
+    m_colorBtn[1]->hide();
+    m_colorBtn[2]->hide();
+    for (ui::View* w : m_colorBtnWaku) w->hide();
+    m_ColorMode = ed::slotColorType(m_selectMode);
+    if (m_ColorMode > 1) m_colorBtn[1]->show();
+    if (m_ColorMode > 2) m_colorBtn[2]->show();
+    m_colorBtn[0]->show();
+    if (m_nowColorMode >= 1 && m_nowColorMode <= 3) m_colorBtnWaku[m_nowColorMode - 1]->show();
+}
+
+void obj_selectPanel::setBtnColor() {
+    for (int k = 1; k <= 3; ++k) {
+        if (const Color* c = ed::slotColor(m_selectMode, k)) m_img_colorBtn[k - 1]->setTint(toRgba(*c));
+    }
+}
+
+void obj_selectPanel::onColorBtn1() {
+    m_nowColorMode = 1;
+    setColorBtn();
+}
+void obj_selectPanel::onColorBtn2() {
+    m_nowColorMode = 2;
+    setColorBtn();
+}
+void obj_selectPanel::onColorBtn3() {
+    m_nowColorMode = 3;
+    setColorBtn();
+}
+
+void obj_selectPanel::doColorPick() {
+    const ui::Rgba picked = m_colorPicker->color();
+    const Color c = fromRgba(picked);
+    if (m_nowColorMode >= 1 && m_nowColorMode <= 3) m_img_colorBtn[m_nowColorMode - 1]->setTint(picked);
+    if (ItemType::isArmor(m_selectMode)) {
+        util_ItemInfo::armor(m_selectMode).color(m_nowColorMode) = c;
+    } else if (ItemType::isLayer(m_selectMode) && m_nowColorMode == 1) {
+        util_ItemInfo::layer(m_selectMode).color = c;
+    }
+    if (m_selectMode == ItemType::jewel) {
+        if (m_nowColorMode == 1) util_ItemInfo::g_jewelColor1 = c;
+        m_armorPanel->doColor(c);
+        return;
+    }
+    m_armorPanel->showPanel();
+}
+
+void obj_selectPanel::setStepButtonsVisible(bool visible) {
+    for (ui::ButtonView* b : {m_zoomBtn, m_pannBtn, m_zoomBtnH, m_pannBtnH, m_zoomBtnW, m_pannBtnW, m_lRoBtn, m_rLoBtn,
+                              m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
+        b->setVisible(visible);
+    }
+}
+
+void obj_selectPanel::layoutStepButtons() {
+    // The shown step buttons sit in one centred row.
+    std::vector<ui::ButtonView*> shown;
+    for (ui::ButtonView* b : {m_lRoBtn, m_rLoBtn, m_zoomBtn, m_pannBtn, m_zoomBtnW, m_pannBtnW, m_zoomBtnH, m_pannBtnH,
+                              m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
+        if (b->isVisible()) shown.push_back(b);
+    }
+    const float step = 124;
+    float x = -step * float(shown.size() - 1) / 2;
+    for (ui::ButtonView* b : shown) {
+        b->setPosition(x, kStepRowY);
+        x += step;
+    }
+}
+
+void obj_selectPanel::showControlsGroup() {
+    using ed::ControlsGroup;
+    const ControlsGroup g = ed::controlsGroupOf(m_selectMode);
+    m_backBtn->setVisible(m_selectMode != ed::kSlotWalk.front());
+    m_nextBtn->setVisible(g != ControlsGroup::Jewel);
+    m_previewBtn->setVisible(g == ControlsGroup::Jewel);
+    if (g == ControlsGroup::Centre) {
+        for (ui::ButtonView* b : {m_zoomBtnW, m_pannBtnW, m_zoomBtnH, m_pannBtnH, m_upBtn, m_downBtn}) b->show();
+    } else if (g == ControlsGroup::Paired) {
+        for (ui::ButtonView* b : {m_lRoBtn, m_rLoBtn, m_zoomBtn, m_pannBtn, m_upBtn, m_downBtn, m_leftBtn, m_rightBtn}) {
+            b->show();
+        }
+    }
+    layoutStepButtons();
+    m_syoukyoBtn->setVisible(g == ControlsGroup::Jewel);
+    m_jewelCount->setVisible(g == ControlsGroup::Jewel);
+}
+
+void obj_selectPanel::walkTo(int32_t code) {
+    if (m_Indicatorcc) m_Indicatorcc->show();
+    m_backBtn->hide();
+    m_nextBtn->hide();
+    m_previewBtn->hide();
+    setStepButtonsVisible(false);
+    m_moveBtnPanelbtnPanel->show();
+    m_bodyColBtn->show();
+    m_syoukyoBtn2->hide();
+    m_nowColorMode = 1;
+
+    m_selectMode = code;
+    setViewItem();
+    if (code == ItemType::jewel) {
+        if (m_Indicatorcc) m_Indicatorcc->hide();
+        setColorBtn();
+    } else {
+        const ed::CurrentPart p = ed::currentPart(code);
+        doSelect(p.itemID, code, p.colorType, p.scale);
+        scrollToSelected();
+    }
+    showControlsGroup();
+    setBtnColor();
+    if (m_moveBtnPanel) m_moveBtnPanel->hide();
+    m_armorPanel->offWaku();
+
+    const auto it = std::find(ed::kSlotWalk.begin(), ed::kSlotWalk.end(), code);
+    m_slotTitle->setText(std::string(slotTitle(code)) + "   " + std::to_string(it - ed::kSlotWalk.begin() + 1) +
+                         " / " + std::to_string(ed::kSlotWalk.size()));
+}
+
+void obj_selectPanel::scrollToSelected() {
+    const auto all = cells();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!all[i]->m_wakuImg->isVisible()) continue;
+        const float cell = pref_selectItemPanel::kCellSide + m_grid->spacing().x;
+        const float content = m_grid->contentSize().x, window = m_scroll->size().x;
+        const float travel = content - window;
+        if (travel <= 0) return;
+        const float wanted = float(i) * cell - (window - cell) / 2;
+        m_scroll->setScrollFraction(std::clamp(wanted / travel, 0.0f, 1.0f));
+        return;
+    }
+}
+
+void obj_selectPanel::onNextBtn() {
+    util::showAppXLog("onNextBtn");
+    if (m_selectMode == ed::kSlotWalk.back()) return;
+    walkTo(ed::nextSlot(m_selectMode));
+}
+
+void obj_selectPanel::onBackBtn() {
+    util::showAppXLog("onBackBtn");
+    if (m_selectMode == ed::kSlotWalk.front()) return;
+    walkTo(ed::prevSlot(m_selectMode));
+}
+
+void obj_selectPanel::step(ed::Step s) {
+    ed::applyStep(s, m_selectMode);
+    m_armorPanel->showPanel();
+}
+
+void obj_selectPanel::onzoomBtn() { step(ed::Step::Zoom); }
+void obj_selectPanel::onpannBtn() { step(ed::Step::Pann); }
+void obj_selectPanel::onzoomBtnH() { step(ed::Step::ZoomH); }
+void obj_selectPanel::onpannBtnH() { step(ed::Step::PannH); }
+void obj_selectPanel::onzoomBtnW() { step(ed::Step::ZoomW); }
+void obj_selectPanel::onpannBtnW() { step(ed::Step::PannW); }
+void obj_selectPanel::onupBtn() { step(ed::Step::Up); }
+void obj_selectPanel::ondownBtn() { step(ed::Step::Down); }
+void obj_selectPanel::onLeftBtn() { step(ed::Step::Left); }
+void obj_selectPanel::onRightBtn() { step(ed::Step::Right); }
+void obj_selectPanel::lRoBtn() { step(ed::Step::RotateLeft); }
+void obj_selectPanel::rRoBtn() { step(ed::Step::RotateRight); }
+void obj_selectPanel::LRBtn() { m_armorPanel->showPanel(); }
+void obj_selectPanel::ondelBtnPush() { m_armorPanel->onDellBtn(); }
+
+void obj_selectPanel::onSyoukyo() {
+    m_syoukyoBtn2->show();
+    m_moveBtnPanelbtnPanel->hide();
+    m_backBtn->hide();
+    m_nextBtn->hide();
+    m_previewBtn->hide();
+    m_bodyColBtn->hide();
+    m_syoukyoBtn->hide();
+}
+
+void obj_selectPanel::onSyoukyo2() {
+    m_syoukyoBtn2->hide();
+    m_moveBtnPanelbtnPanel->show();
+    m_backBtn->show();
+    m_previewBtn->show();
+    m_bodyColBtn->show();
+    m_syoukyoBtn->setVisible(m_selectMode == ItemType::jewel);
+}

@@ -1,0 +1,120 @@
+// The part editor: walks the slots one at a time, shows the slot's catalogue
+// as a strip of thumbnails, up to three colour buttons tied to one colour
+// picker, and the size, move and turn buttons that suit the slot. Every
+// action writes the live design and redraws the figure panel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "editor/part_steps.h"
+#include "platform/ui/button_view.h"
+#include "platform/ui/color_picker.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/scheduler.h"
+#include "platform/ui/scroll_view.h"
+
+class obj_armorPanel;
+class obj_msgPanel;
+class pref_selectItemPanel;
+
+class obj_selectPanel : public brastel::ui::View {
+public:
+    // The figure it redraws and the message panel it reports to belong to
+    // the scene and outlive the editor.
+    obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPanel, brastel::ui::Scheduler* scheduler);
+    const char* typeName() const override { return "SelectPanel"; }
+
+    static constexpr float SCALE_MAX = brastel::editor::SCALE_MAX;
+    static constexpr float SCALE_MIN = brastel::editor::SCALE_MIN;
+    static constexpr float POSY_MAX = brastel::editor::POSY_MAX, POSY_MIN = brastel::editor::POSY_MIN;
+    static constexpr float POSX_MAX = brastel::editor::POSX_MAX, POSX_MIN = brastel::editor::POSX_MIN;
+
+    int32_t m_selectMode = 200;
+    int32_t m_ColorMode = 1;
+    int32_t m_nowColorMode = 1;
+
+    // The scene start: strip for slot 200, its part re-applied, the picker
+    // connected 0.1 s later.
+    void start();
+    void StartSub();
+
+    void showPanel();
+    void hidePanel();
+    void setViewItem();
+    void delViewItem();
+    void doSelect(int32_t itemID, int32_t itemType, int32_t itemColortype, float defaultscale);
+    void offSelectWaku();
+    void setColorBtn();
+    void setBtnColor();
+    void onColorBtn1();
+    void onColorBtn2();
+    void onColorBtn3();
+    void doColorPick();
+    void onNextBtn();
+    void onBackBtn();
+
+    void onzoomBtn();
+    void onpannBtn();
+    void onzoomBtnH();
+    void onpannBtnH();
+    void onzoomBtnW();
+    void onpannBtnW();
+    void onupBtn();
+    void ondownBtn();
+    void onLeftBtn();
+    void onRightBtn();
+    void lRoBtn();
+    void rRoBtn();
+    void LRBtn();
+    void ondelBtnPush();
+    void onSyoukyo();
+    void onSyoukyo2();
+
+    // What the main scene does for the editor's own buttons.
+    std::function<void()> m_onPreview;
+    std::function<void()> m_onFace;
+
+    brastel::ui::ColorPicker* colorPicker() const { return m_colorPicker; }
+    brastel::ui::GridView* strip() const { return m_grid; }
+    std::vector<pref_selectItemPanel*> cells() const;
+
+    brastel::ui::ButtonView *m_backBtn = nullptr, *m_nextBtn = nullptr, *m_previewBtn = nullptr;
+    brastel::ui::ButtonView *m_zoomBtn = nullptr, *m_pannBtn = nullptr;
+    brastel::ui::ButtonView *m_zoomBtnH = nullptr, *m_pannBtnH = nullptr;
+    brastel::ui::ButtonView *m_zoomBtnW = nullptr, *m_pannBtnW = nullptr;
+    brastel::ui::ButtonView *m_upBtn = nullptr, *m_downBtn = nullptr, *m_leftBtn = nullptr, *m_rightBtn = nullptr;
+    brastel::ui::ButtonView *m_lRoBtn = nullptr, *m_rLoBtn = nullptr;
+    brastel::ui::ButtonView* m_colorBtn[3] = {};
+    brastel::ui::ImageView* m_img_colorBtn[3] = {};
+    brastel::ui::View* m_colorBtnWaku[3] = {};
+    brastel::ui::ButtonView* m_syoukyoBtn = nullptr;  // enters erase mode
+    brastel::ui::ButtonView* m_syoukyoBtn2 = nullptr; // leaves it
+    brastel::ui::View* m_moveBtnPanelbtnPanel = nullptr;
+    brastel::ui::ButtonView* m_bodyColBtn = nullptr;
+    brastel::ui::View* m_Indicatorcc = nullptr;
+    brastel::ui::View* m_moveBtnPanel = nullptr;
+    brastel::ui::TextView* m_slotTitle = nullptr;
+    brastel::ui::TextView* m_jewelCount = nullptr;
+
+    // The stage mark under the figure; it lives in the figure's area, so the
+    // scene hands it over.
+    void setIndicator(brastel::ui::View* indicator) { m_Indicatorcc = indicator; }
+    void setMessagePanel(obj_msgPanel* panel) { m_msgPanel = panel; }
+
+private:
+    void build();
+    void step(brastel::editor::Step s);
+    void walkTo(int32_t code);
+    void showControlsGroup();
+    void setStepButtonsVisible(bool visible);
+    void layoutStepButtons();
+    void scrollToSelected();
+
+    obj_armorPanel* m_armorPanel;
+    obj_msgPanel* m_msgPanel;
+    brastel::ui::Scheduler* m_scheduler;
+    brastel::ui::ColorPicker* m_colorPicker = nullptr;
+    brastel::ui::ScrollView* m_scroll = nullptr;
+    brastel::ui::GridView* m_grid = nullptr;
+};

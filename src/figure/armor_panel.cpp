@@ -1,0 +1,350 @@
+#include "figure/armor_panel.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "core/figure_layout.h"
+#include "core/item_sort.h"
+#include "figure/jewel_item_panel.h"
+#include "platform/ui/button_view.h"
+#include "storage/design_record.h"
+
+using brastel::ui::ImageView;
+using brastel::ui::View;
+namespace layout = brastel::figure_layout;
+
+namespace brastel::figure {
+
+ui::Rgba toRgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+Color fromRgba(const ui::Rgba& c) { return {c.r, c.g, c.b, c.a}; }
+
+} // namespace brastel::figure
+
+using brastel::figure::toRgba;
+
+namespace {
+
+// Back to front: the hair behind the head, the body and what is painted on
+// it, the front hair, then the armour from the legs up with the held items
+// over the hands; the jewels lie on top of everything.
+constexpr int kArmorStack[14] = {11, 2, 1, 5, 6, 7, 8, 9, 10, 3, 4, 12, 13, 14};
+
+ImageView* addLayer(View& parent, const char* name, const layout::LayerFrame& frame) {
+    auto* img = parent.emplace<ImageView>(name);
+    img->setPosition(frame.centreX, frame.centreY);
+    return img;
+}
+
+const char* kSubNames[4] = {"img1", "img2", "img3", "img4"};
+
+} // namespace
+
+obj_armorPanel::obj_armorPanel(PanelRole role, brastel::ui::Scheduler* scheduler, std::string name)
+    : View(std::move(name)), m_isMain(role == PanelRole::Main), m_scheduler(scheduler) {
+    build();
+}
+
+obj_armorPanel::~obj_armorPanel() = default;
+
+void obj_armorPanel::build() {
+    // The figure's bounding box, so the panel can be measured and placed.
+    setSize(float(layout::kBodyFrame.width), float(layout::kBodyFrame.height));
+    setPivot({0.5f, (0 - (layout::kBodyFrame.centreY - layout::kBodyFrame.height / 2.0f)) /
+                        float(layout::kBodyFrame.height)});
+
+    m_layers[3] = addLayer(*this, "hair2", layout::kHairFrame);
+    m_bodyBase = addLayer(*this, "bodyBase", layout::kBodyFrame);
+    m_bodyBase->setSprite(layout::kBodyBasePath);
+    m_layers[0] = addLayer(*this, "bodyInn1", layout::kInnerGarmentFrame);
+    m_layers[1] = addLayer(*this, "bodyInn2", layout::kInnerGarmentFrame);
+
+    m_mouth = emplace<View>("mouth");
+    for (int k = 0; k < 3; ++k) m_mouthImg[k] = m_mouth->emplace<ImageView>(kSubNames[k]);
+    const char* eyeNames[2] = {"eyeL", "eyeR"};
+    const char* browNames[2] = {"eyeBL", "eyeBR"};
+    for (int side = 0; side < 2; ++side) {
+        m_eye[side] = emplace<View>(eyeNames[side]);
+        for (int k = 0; k < 4; ++k) m_eyeImg[side][k] = m_eye[side]->emplace<ImageView>(kSubNames[k]);
+    }
+    for (int side = 0; side < 2; ++side) {
+        m_eyeB[side] = emplace<View>(browNames[side]);
+        m_eyeBImg[side] = m_eyeB[side]->emplace<ImageView>(kSubNames[0]);
+    }
+    m_layers[2] = addLayer(*this, "hair1", layout::kHairFrame);
+
+    for (int code : kArmorStack) {
+        ArmorViews& a = m_armor[code];
+        a.place = emplace<View>(util_ItemInfo::armorName(code));
+        for (int k = 0; k < 3; ++k) {
+            a.img[k] = a.place->emplace<ImageView>(kSubNames[k]);
+            // The right-hand part of a pair shows the left-hand artwork
+            // mirrored; the drawing code only ever turns it about the screen axis.
+            if (ItemType::isRightHand(code)) a.img[k]->setRotation(0, 180, 0);
+        }
+    }
+
+    m_jewelBasePanel = emplace<View>("m_jewelBasePanel");
+}
+
+void obj_armorPanel::drawArmor(int code) {
+    const ArmorSlot& s = util_ItemInfo::armor(code);
+    ArmorViews& a = m_armor[code];
+    if (ItemType::isCentre(code)) {
+        a.place->setRotation(0, s.LR >= 1 ? 180.0f : 0.0f, 0);
+        a.place->setPosition(0, s.Y);
+    } else {
+        a.place->setRotation(0, 0, s.rotate);
+        a.place->setPosition(s.X, s.Y);
+    }
+    a.place->setScale(s.ScaleW, s.Scale, 1);
+    a.img[1]->hide();
+    a.img[2]->hide();
+    a.img[0]->setSprite(util_ItemSort::armorPartPath(code, s.ID, 1));
+    a.img[0]->show();
+    if (s.colorType > 1) {
+        a.img[1]->setSprite(util_ItemSort::armorPartPath(code, s.ID, 2));
+        a.img[1]->show();
+    }
+    if (s.colorType > 2) {
+        a.img[2]->setSprite(util_ItemSort::armorPartPath(code, s.ID, 3));
+        a.img[2]->show();
+    }
+    for (int k = 0; k < 3; ++k) a.img[k]->setTint(toRgba(s.color(k + 1)));
+}
+
+void obj_armorPanel::showPanel() {
+    using I = util_ItemInfo;
+    m_bodyBase->setTint(toRgba(I::g_bodyColor));
+    for (int i = 0; i < 4; ++i) {
+        const LayerSlot& l = I::layer(200 + i);
+        m_layers[i]->setSprite(util_ItemSort::layerPath(200 + i, l.ImgID));
+        m_layers[i]->setTint(toRgba(l.color));
+    }
+
+    m_mouth->setPosition(0, I::g_lipY);
+    m_mouth->setScale(I::g_lipScaleW, I::g_lipScale, 1);
+    const Color* lip[3] = {&I::g_lipColor2, &I::g_lipColor1, &I::g_lipColor3};
+    for (int k = 0; k < 3; ++k) {
+        m_mouthImg[k]->setSprite(util_ItemSort::mouthPath(I::g_lipID, k + 1));
+        m_mouthImg[k]->setTint(toRgba(*lip[k]));
+    }
+
+    // The right eye and eyebrow are the mirror images of the left ones.
+    for (int side = 0; side < 2; ++side) {
+        const float sign = side == 0 ? 1.0f : -1.0f;
+        const float flip = side == 0 ? 0.0f : 180.0f;
+        m_eye[side]->setRotation(0, flip, I::g_eyerotate);
+        m_eye[side]->setPosition(sign * I::g_eyeX, I::g_eyeY);
+        m_eye[side]->setScale(I::g_eyeScaleW, I::g_eyeScale, 1);
+        for (int k = 0; k < 4; ++k) {
+            m_eyeImg[side][k]->setSprite(util_ItemSort::eyePath(I::g_eyeID, k + 1));
+            m_eyeImg[side][k]->setTint(toRgba(I::eyeColor(k + 1)));
+        }
+        m_eyeB[side]->setRotation(0, flip, I::g_eyeBrotate);
+        m_eyeB[side]->setPosition(sign * I::g_eyeBX, I::g_eyeBY);
+        m_eyeB[side]->setScale(I::g_eyeBScaleW, I::g_eyeBScale, 1);
+        m_eyeBImg[side]->setSprite(util_ItemSort::eyebrowPath(I::g_eyeBID));
+        m_eyeBImg[side]->setTint(toRgba(I::g_eyeBColor));
+    }
+
+    for (int code : ItemType::kArmorDrawOrder) drawArmor(code);
+    setJW();
+}
+
+void obj_armorPanel::showPanel2(const saveItemInfo& record) {
+    if (m_isMain && m_go_Main_onActionRo0) m_go_Main_onActionRo0();
+    brastel::applyRecordFields(record);
+    delAllJW();
+    int32_t j = 0;
+    for (const saveJewelInfo& stored : record.jewels()) {
+        util_ItemInfo::g_listJewel.push_back(brastel::jewelFromRecord(stored, j++, m_addItemID++));
+    }
+    showPanel();
+    if (m_isMain) updateCnt();
+}
+
+// ---- jewels
+
+int32_t obj_armorPanel::addJewel(int32_t itemID, int32_t itemColortype, float defaultscale, Color in_Color) {
+    structJewel e;
+    e.itemID = itemID;
+    e.itemColortype = itemColortype;
+    e.scale = (m_isMain && m_PreisPreSelect && m_PreItemID == itemID) ? m_Prescale : defaultscale;
+    e.itemColor1 = in_Color;
+    const int32_t id = m_addItemID++;
+    e.indexPos = id;
+    e.itemAddID = id;
+    util_ItemInfo::g_listJewel.push_back(std::move(e));
+    updateCnt();
+    return id;
+}
+
+void obj_armorPanel::setJW() {
+    m_jewelBasePanel->destroyChildren();
+    m_pref_jewelItemPanelSelect = nullptr;
+    const auto& list = util_ItemInfo::g_listJewel;
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* v = m_jewelBasePanel->emplace<pref_jewelItemPanel>();
+        v->showObj(this, list[i], int32_t(i));
+        v->setWaku(false);
+    }
+}
+
+void obj_armorPanel::delAllJW() {
+    m_jewelBasePanel->destroyChildren();
+    m_pref_jewelItemPanelSelect = nullptr;
+    if (m_isMain) util_ItemInfo::g_listJewel = {};
+    forgetLastScale();
+}
+
+void obj_armorPanel::forgetLastScale() {
+    m_PreisPreSelect = false;
+    m_PreItemID = 0;
+    m_Prescale = 0;
+}
+
+void obj_armorPanel::updateCnt() {
+    if (!m_cntText) return;
+    m_cntText->setText(std::to_string(util_ItemInfo::g_listJewel.size()) + " / " +
+                       std::to_string(util_ItemInfo::MAXItemCnt));
+}
+
+void obj_armorPanel::setSelect(pref_jewelItemPanel* view) {
+    if (m_pref_jewelItemPanelSelect) m_pref_jewelItemPanelSelect->setWaku(false);
+    m_pref_jewelItemPanelSelect = view;
+    if (view) view->setWaku(true);
+    if (m_moveBtnPanel) m_moveBtnPanel->show();
+}
+
+void obj_armorPanel::setCurrenJWItem(int32_t itemAddID) {
+    for (const auto& child : m_jewelBasePanel->children()) {
+        auto* v = dynamic_cast<pref_jewelItemPanel*>(child.get());
+        if (v && v->m_structJewel.itemAddID == itemAddID) setSelect(v);
+    }
+}
+
+void obj_armorPanel::offWaku() {
+    if (!m_pref_jewelItemPanelSelect) return;
+    m_pref_jewelItemPanelSelect->setWaku(false);
+    m_pref_jewelItemPanelSelect = nullptr;
+}
+
+void obj_armorPanel::jewelInfoChg(int32_t /*index*/, float rotate, float sacle, Vec2 pos, Color in_color,
+                                  int32_t itemAddID) {
+    for (structJewel& e : util_ItemInfo::g_listJewel) {
+        if (e.itemAddID != itemAddID) continue;
+        e.scale = sacle;
+        e.pos = pos;
+        e.rotate = rotate;
+        e.itemColor1 = in_color;
+        if (m_isMain) {
+            m_PreisPreSelect = true;
+            m_PreItemID = e.itemID;
+            m_Prescale = sacle;
+        }
+    }
+}
+
+void obj_armorPanel::onDellItem(int32_t /*index*/, pref_jewelItemPanel* view) {
+    if (view && view == m_pref_jewelItemPanelSelect) m_pref_jewelItemPanelSelect = nullptr;
+    auto& list = util_ItemInfo::g_listJewel;
+    if (view) {
+        const int32_t id = view->m_structJewel.itemAddID;
+        auto it = std::find_if(list.begin(), list.end(), [id](const structJewel& e) { return e.itemAddID == id; });
+        if (it != list.end()) list.erase(it);
+    }
+    updateCnt();
+    if (m_moveBtnPanel) m_moveBtnPanel->hide();
+    // The deleted jewel's view stays on screen until this redraw.
+    auto redraw = [this] {
+        showPanel();
+        if (auto* loader = brastel::ui::spriteLoader()) loader->releaseUnused();
+    };
+    if (m_scheduler) {
+        m_scheduler->after(0.1, owner(), redraw);
+    } else {
+        redraw();
+    }
+}
+
+void obj_armorPanel::onzoomBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->zoom();
+}
+void obj_armorPanel::onpannBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->pann();
+}
+void obj_armorPanel::onupBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->up();
+}
+void obj_armorPanel::ondownBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->down();
+}
+void obj_armorPanel::onLeftBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->left();
+}
+void obj_armorPanel::onRightBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->right();
+}
+void obj_armorPanel::onLRoBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->turnLeft();
+}
+void obj_armorPanel::onRRoBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->turnRight();
+}
+void obj_armorPanel::onDelBtn() {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->doDel();
+}
+void obj_armorPanel::onDellBtn() { onDelBtn(); }
+void obj_armorPanel::doColor(Color in_Color) {
+    if (auto* v = m_pref_jewelItemPanelSelect) v->doColor(in_Color);
+}
+
+void obj_armorPanel::setJewelViews(View* moveBtnPanel, brastel::ui::TextView* cntText) {
+    m_moveBtnPanel = moveBtnPanel;
+    m_cntText = cntText;
+    updateCnt();
+}
+
+brastel::ui::ViewPtr obj_armorPanel::makeJewelControls() {
+    using brastel::ui::ButtonView;
+    auto panel = std::make_unique<View>("m_moveBtnPanel");
+    struct Btn {
+        const char* name;
+        const char* icon;
+        void (obj_armorPanel::*handler)();
+    };
+    static constexpr Btn kButtons[] = {
+        {"jw_zoomBtn", "ui/zoom_in", &obj_armorPanel::onzoomBtn},
+        {"jw_pannBtn", "ui/zoom_out", &obj_armorPanel::onpannBtn},
+        {"jw_lRoBtn", "ui/rotate_left", &obj_armorPanel::onLRoBtn},
+        {"jw_rRoBtn", "ui/rotate_right", &obj_armorPanel::onRRoBtn},
+        {"jw_leftBtn", "ui/left", &obj_armorPanel::onLeftBtn},
+        {"jw_upBtn", "ui/up", &obj_armorPanel::onupBtn},
+        {"jw_downBtn", "ui/down", &obj_armorPanel::ondownBtn},
+        {"jw_rightBtn", "ui/right", &obj_armorPanel::onRightBtn},
+        {"jw_delBtn", "ui/delete", &obj_armorPanel::onDelBtn},
+    };
+    const float kSide = 104, kGap = 12;
+    const float total = float(std::size(kButtons)) * kSide + float(std::size(kButtons) - 1) * kGap;
+    panel->setSize(total, kSide);
+    float x = -total / 2 + kSide / 2;
+    for (const Btn& b : kButtons) {
+        auto* btn = panel->emplace<ButtonView>(b.name, brastel::ui::Vec2{kSide, kSide});
+        const bool del = std::string_view(b.name) == "jw_delBtn";
+        btn->setBackground("ui/round", del ? brastel::ui::Rgba{0.78f, 0.22f, 0.24f, 1}
+                                           : brastel::ui::Rgba{0.26f, 0.42f, 0.62f, 1});
+        btn->setIcon(b.icon, {1, 1, 1, 1}, {64, 64});
+        auto handler = b.handler;
+        btn->onPress = [this, handler] { (this->*handler)(); };
+        btn->setPosition(x, 0);
+        x += kSide + kGap;
+    }
+    return panel;
+}
+
+void obj_armorPanel::describe(nlohmann::json& out) const {
+    out["isMain"] = m_isMain;
+    out["jewelCount"] = m_jewelBasePanel ? m_jewelBasePanel->childCount() : 0;
+    out["selectedJewel"] = m_pref_jewelItemPanelSelect ? m_pref_jewelItemPanelSelect->m_structJewel.itemAddID : 0;
+}

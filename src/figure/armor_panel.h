@@ -1,0 +1,116 @@
+// The figure panel: one fixed set of views per slot, given artwork, colour and
+// placement from the live design by showPanel, plus the jewel layer with its
+// selection, step buttons and drag. The main scene's panel also owns the jewel
+// count text and the jewel controls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/item_info.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/scheduler.h"
+#include "platform/ui/text_view.h"
+#include "wire/save_item_info.h"
+
+namespace brastel::figure {
+ui::Rgba toRgba(const Color& c);
+Color fromRgba(const ui::Rgba& c);
+} // namespace brastel::figure
+
+class pref_jewelItemPanel;
+
+// Whether a figure panel draws the live design of the main scene or a record.
+enum class PanelRole { Main, Thumbnail };
+
+class obj_armorPanel : public brastel::ui::View {
+public:
+    // The process-wide jewel counter: every jewel created takes its value as
+    // its identity and increments it, so identity 0 never names a jewel.
+    static inline int32_t m_addItemID = 1;
+
+    // `scheduler` runs the delayed redraw after a jewel is deleted; the main
+    // panel needs one, a thumbnail may pass nullptr.
+    obj_armorPanel(PanelRole role, brastel::ui::Scheduler* scheduler, std::string name = "m_armorPanel");
+    ~obj_armorPanel() override;
+
+    const bool m_isMain;
+
+    // Draws the live design, then rebuilds the jewel layer from the live list.
+    void showPanel();
+    // Loads a record into the live design and redraws it.
+    void showPanel2(const saveItemInfo& record);
+    // Draws a record without touching the live design.
+    void setSaveData(const saveItemInfo& record);
+
+    // The main scene resets the whole figure's angle through this before a
+    // record is loaded (the controller lives above this layer).
+    std::function<void()> m_go_Main_onActionRo0;
+    // Shows a message to the user (the main scene's message panel).
+    std::function<void(const std::string&)> m_showMessage;
+
+    // ---- jewels
+    int32_t addJewel(int32_t itemID, int32_t itemColortype, float defaultscale, Color in_Color);
+    void setJW();
+    void delAllJW();
+    void updateCnt();
+    void setSelect(pref_jewelItemPanel* view);
+    void setCurrenJWItem(int32_t itemAddID);
+    void offWaku();
+    void jewelInfoChg(int32_t index, float rotate, float sacle, Vec2 pos, Color in_color, int32_t itemAddID);
+    void onDellItem(int32_t index, pref_jewelItemPanel* view);
+
+    // Buttons of the jewel controls; each acts on the selected jewel.
+    void onzoomBtn();
+    void onpannBtn();
+    void onupBtn();
+    void ondownBtn();
+    void onLeftBtn();
+    void onRightBtn();
+    void onLRoBtn();
+    void onRRoBtn();
+    void onDelBtn();
+    void onDellBtn();
+    void doColor(Color in_Color);
+
+    // The main panel's count text and jewel controls live in the editor area;
+    // the scene builds them (makeJewelControls) and hands them over here.
+    void setJewelViews(brastel::ui::View* moveBtnPanel, brastel::ui::TextView* cntText);
+    brastel::ui::ViewPtr makeJewelControls();
+
+    pref_jewelItemPanel* selectedJewel() const { return m_pref_jewelItemPanelSelect; }
+    brastel::ui::View* jewelLayer() const { return m_jewelBasePanel; }
+    brastel::ui::View* moveBtnPanel() const { return m_moveBtnPanel; }
+
+    // The last jewel scale: a new jewel of the same part starts at the size
+    // the user last gave one.
+    bool m_PreisPreSelect = false;
+    int32_t m_PreItemID = 0;
+    float m_Prescale = 0;
+
+    void describe(nlohmann::json& out) const override;
+
+private:
+    struct ArmorViews {
+        brastel::ui::View* place = nullptr;
+        brastel::ui::ImageView* img[3] = {};
+    };
+    void build();
+    void drawArmor(int code);
+    void forgetLastScale();
+
+    brastel::ui::Scheduler* m_scheduler;
+    brastel::ui::ImageView* m_bodyBase = nullptr;
+    brastel::ui::ImageView* m_layers[4] = {};
+    brastel::ui::View* m_mouth = nullptr;
+    brastel::ui::ImageView* m_mouthImg[3] = {};
+    brastel::ui::View* m_eye[2] = {};
+    brastel::ui::ImageView* m_eyeImg[2][4] = {};
+    brastel::ui::View* m_eyeB[2] = {};
+    brastel::ui::ImageView* m_eyeBImg[2] = {};
+    ArmorViews m_armor[15];
+    brastel::ui::View* m_jewelBasePanel = nullptr;
+    pref_jewelItemPanel* m_pref_jewelItemPanelSelect = nullptr;
+    brastel::ui::View* m_moveBtnPanel = nullptr;
+    brastel::ui::TextView* m_cntText = nullptr;
+};

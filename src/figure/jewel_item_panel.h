@@ -1,0 +1,56 @@
+// One placed jewel on a figure panel: its picture, its selection frame, the
+// step operations behind the jewel buttons and the drag that moves it.
+#pragma once
+
+#include "core/item_info.h"
+#include "platform/ui/image_view.h"
+
+class obj_armorPanel;
+
+class pref_jewelItemPanel : public brastel::ui::View {
+public:
+    pref_jewelItemPanel();
+    const char* typeName() const override { return "Jewel"; }
+
+    obj_armorPanel* m_obj_armorPanel = nullptr;
+    structJewel m_structJewel;
+    int32_t m_setIndex = 0;
+    float m_nowSacle = 1;
+    float m_rotate = 0;
+    brastel::ui::ImageView* m_itemImg = nullptr;
+    brastel::ui::View* m_waku = nullptr;
+    brastel::ui::Vec3 prevPos, prevPos3;
+
+    void showObj(obj_armorPanel* panel, const structJewel& entry, int32_t index);
+    void setWaku(bool setFlg);
+
+    // Steps; each reports the jewel's state to its panel afterwards.
+    void zoom();
+    void pann();
+    void up();
+    void down();
+    void left();
+    void right();
+    void turnLeft();
+    void turnRight();
+    void doColor(Color in_Color);
+    void doDel();
+    // Tells the panel the current placement and tint.
+    void report();
+
+    // The jewel's own position in the jewel layer.
+    Vec2 localPos() const { return {position().x, position().y}; }
+
+    brastel::ui::Vec2 size() const override;
+    bool acceptsPointer() const override { return true; }
+    bool handlesDrag() const override { return true; }
+    void onTap(const brastel::ui::PointerEvent& e) override;
+    void onDragBegin(const brastel::ui::PointerEvent& e) override;
+    void onDrag(const brastel::ui::PointerEvent& e) override;
+    void onDragEnd(const brastel::ui::PointerEvent& e) override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    void moveUnderPointer(brastel::ui::Vec2 canvas);
+    void moveStep(float dx, float dy);
+};
