@@ -312,19 +312,33 @@ Surface drawInnerGarment(int code, int32_t id) {
         cairo_new_path(cr);
         // Neckline: a round, a V or a high collar.
         const int neck = variant % 3;
-        fillCloth(cr, [&](cairo_t* c) {
-            torso(c, 6);
-            if (neck == 0) {
-                ellipse(c, 0, A::kShoulderTopY + 4, 62, 34);
-            } else if (neck == 1) {
-                cairo_move_to(c, -60, A::kShoulderTopY + 20);
-                cairo_line_to(c, 0, A::kShoulderTopY - 90);
-                cairo_line_to(c, 60, A::kShoulderTopY + 20);
-                cairo_close_path(c);
-            }
-            cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
-        }, -A::kChestHalf, 0, A::kChestHalf, 0);
+        fillCloth(cr, [&](cairo_t* c) { torso(c, 6); }, -A::kChestHalf, 0, A::kChestHalf, 0);
         cairo_restore(cr);
+        // Neckline: a round or a V opening cut out of the cloth.
+        if (neck != 2) {
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_new_path(cr);
+            if (neck == 0) {
+                ellipse(cr, 0, A::kShoulderTopY + 4, 62, 34);
+            } else {
+                cairo_move_to(cr, -62, A::kShoulderTopY + 40);
+                cairo_line_to(cr, 0, A::kShoulderTopY - 90);
+                cairo_line_to(cr, 62, A::kShoulderTopY + 40);
+                cairo_close_path(cr);
+            }
+            cairo_fill(cr);
+            cairo_restore(cr);
+            softLine(cr, [&](cairo_t* c) {
+                if (neck == 0) {
+                    cairo_arc_negative(c, 0, A::kShoulderTopY + 4, 62, -0.15, M_PI + 0.15);
+                } else {
+                    cairo_move_to(c, -58, A::kShoulderTopY + 2);
+                    cairo_line_to(c, 0, A::kShoulderTopY - 86);
+                    cairo_line_to(c, 58, A::kShoulderTopY + 2);
+                }
+            }, 5, 0.3);
+        }
         if (neck == 2) {
             fillCloth(cr, [](cairo_t* c) { roundedRect(c, -A::kNeckHalf - 6, A::kShoulderTopY - 10, 2 * A::kNeckHalf + 12, 60, 14); },
                       -60, 0, 60, 0);
