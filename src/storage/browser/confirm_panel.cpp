@@ -1,0 +1,44 @@
+#include "storage/browser/confirm_panel.h"
+
+#include "core/ui_sprites.h"
+#include "storage/browser/browser_look.h"
+
+using brastel::ui::ButtonView;
+using brastel::ui::ImageView;
+using brastel::ui::TextView;
+namespace look = brastel::browser_look;
+
+ConfirmPanel::ConfirmPanel(std::string name, const ConfirmPanelLook& l) : View(std::move(name)) {
+    // Large enough to cover the canvas at any screen shape.
+    setSize(6000, 6000);
+    setBlocksInput(true);
+    auto* dim = emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim);
+    dim->setSize(6000, 6000);
+    auto* card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
+    card->setSize(900, 640);
+
+    m_title = emplace<TextView>("m_title", l.title, 60, look::kInk);
+    m_title->setBold(true);
+    m_title->setPosition(0, 215);
+    m_message = emplace<TextView>("m_message", l.message, 42, look::kSoftInk);
+    m_message->setSize(800, 240);
+    m_message->setPosition(0, 50);
+
+    m_cancelBtn = emplace<ButtonView>(l.cancelName, brastel::ui::Vec2{330, 120});
+    m_cancelBtn->setPosition(-190, -200);
+    m_cancelBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
+    m_cancelBtn->setLabel("Cancel", 46, look::kInk);
+    m_cancelBtn->onPress = [this] {
+        if (onCancel) onCancel();
+    };
+
+    m_acceptBtn = emplace<ButtonView>(l.acceptName, brastel::ui::Vec2{330, 120});
+    m_acceptBtn->setPosition(190, -200);
+    m_acceptBtn->setBackground(brastel::ui_sprites::kButtonBack,
+                               l.style == AcceptStyle::Destructive ? look::kDanger : look::kAccent);
+    m_acceptBtn->setLabel(l.acceptLabel, 46)->setBold(true);
+    m_acceptBtn->onPress = [this] {
+        if (onAccept) onAccept();
+    };
+    setVisible(false);
+}

@@ -1,0 +1,90 @@
+#include "storage/browser/load_item_panel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/figure_layout.h"
+#include "core/ui_sprites.h"
+#include "figure/armor_panel.h"
+#include "storage/browser/browser_look.h"
+#include "storage/browser/select_data_panel.h"
+
+using brastel::ui::ButtonView;
+using brastel::ui::ImageView;
+using brastel::ui::TextView;
+using UiVec2 = brastel::ui::Vec2;
+namespace look = brastel::browser_look;
+namespace layout = brastel::figure_layout;
+
+namespace {
+// The stage the small figure stands on, in cell units, and the figure's size
+// on it: the whole body box fits its height.
+constexpr float kStageW = 440, kStageH = 500, kStageY = 40;
+constexpr float kFigureScale = (kStageH - 20) / float(layout::kBodyFrame.height);
+} // namespace
+
+pref_loadItemPanel::pref_loadItemPanel(std::string name) : View(std::move(name)) {
+    setSize(kWidth, kHeight);
+    auto* back = emplace<ImageView>("m_back", brastel::ui_sprites::kCellBack, look::kCell);
+    back->setSize(kWidth, kHeight);
+    auto* stage = emplace<ImageView>("m_stage", brastel::ui_sprites::kPanelBack, look::kStage);
+    stage->setSize(kStageW, kStageH);
+    stage->setPosition(0, kStageY);
+
+    m_obj_armorPanel = emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
+    m_obj_armorPanel->setScale(kFigureScale, kFigureScale, 1);
+    // The panel's origin is the figure's origin; centre the body box on the stage.
+    m_obj_armorPanel->setPosition(0, kStageY - layout::kBodyFrame.centreY * kFigureScale);
+
+    // Above the figure, so a tap anywhere on it loads the design and never
+    // reaches the thumbnail's jewels.
+    auto* tapArea = emplace<View>("m_tapArea");
+    tapArea->setSize(kStageW, kStageH);
+    tapArea->setPosition(0, kStageY);
+    tapArea->tapHandler = [this](View&, const brastel::ui::PointerEvent&) { onSelect(); };
+
+    m_numberText = emplace<TextView>("m_numberText", "", 34, look::kSoftInk);
+    m_numberText->setBold(true);
+    m_numberText->setPosition(-kStageW / 2 + 70, kStageY + kStageH / 2 - 32);
+
+    auto* load = emplace<ButtonView>("onSelect", UiVec2{300, 84});
+    load->setPosition(-70, -kHeight / 2 + 52);
+    load->setBackground(brastel::ui_sprites::kButtonBack, look::kAccent);
+    load->setLabel("Load", 42)->setBold(true);
+    load->onPress = [this] { onSelect(); };
+
+    auto* del = emplace<ButtonView>("onDelItem", UiVec2{110, 84});
+    del->setPosition(kWidth / 2 - 80, -kHeight / 2 + 52);
+    del->setBackground(brastel::ui_sprites::kButtonBack, look::kDanger);
+    del->setIcon("ui/delete", look::kWhiteInk, {60, 60});
+    del->onPress = [this] { onDelItem(); };
+    setVisible(false);
+}
+
+void pref_loadItemPanel::showItem(int32_t index, const saveItemInfo& record, obj_selectDataPanel* panel) {
+    m_index = index;
+    m_saveItemInfo = record;
+    m_obj_selectDataPanel = panel;
+    m_numberText->setText("No. " + std::to_string(index + 1));
+    m_obj_armorPanel->setSaveData(record);
+    show();
+}
+
+void pref_loadItemPanel::hideItem() {
+    hide();
+    // A fresh record is all zero with 60 zero jewels and a count of 0.
+    m_obj_armorPanel->setSaveData(saveItemInfo{});
+}
+
+void pref_loadItemPanel::onSelect() {
+    if (m_obj_selectDataPanel) m_obj_selectDataPanel->selectItem(m_saveItemInfo);
+}
+
+void pref_loadItemPanel::onDelItem() {
+    if (m_obj_selectDataPanel) m_obj_selectDataPanel->delItem(m_index);
+}
+
+void pref_loadItemPanel::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["index"] = m_index;
+    out["jitemCnt"] = m_saveItemInfo.jitemCnt;
+}

@@ -1,0 +1,42 @@
+// One cell of the saved-design browser: the design drawn as a small figure on
+// its own thumbnail panel, its number in the list, a load button (a tap on
+// the figure does the same) and a delete button.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/button_view.h"
+#include "platform/ui/text_view.h"
+#include "wire/save_item_info.h"
+
+class obj_armorPanel;
+class obj_selectDataPanel;
+
+class pref_loadItemPanel : public brastel::ui::View {
+public:
+    static constexpr float kWidth = 470;
+    static constexpr float kHeight = 640;
+
+    explicit pref_loadItemPanel(std::string name);
+    const char* typeName() const override { return "LoadItemCell"; }
+
+    obj_armorPanel* m_obj_armorPanel = nullptr; // the cell's own thumbnail panel
+    obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
+    saveItemInfo m_saveItemInfo;
+    int32_t m_index = 0; // index of the shown design in the saved list
+
+    // Stores the three, draws the record on the cell's figure and shows the cell.
+    void showItem(int32_t index, const saveItemInfo& record, obj_selectDataPanel* panel);
+    // Hides the cell and draws an all-zero record, which empties its figure
+    // (and lets the artwork of the design it showed be released).
+    void hideItem();
+    // A tap on the figure or the load button: ask to load this design.
+    void onSelect();
+    // The delete button: ask to delete this design.
+    void onDelItem();
+
+    void describe(nlohmann::json& out) const override;
+
+private:
+    brastel::ui::TextView* m_numberText = nullptr;
+};

@@ -1,0 +1,197 @@
+#include "storage/browser/select_data_panel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/msg_panel.h"
+#include "core/ui_sprites.h"
+#include "figure/armor_panel.h"
+#include "platform/ui/image_view.h"
+#include "platform/util.h"
+#include "storage/browser/browser_look.h"
+#include "storage/save_data.h"
+
+using brastel::ui::ButtonView;
+using brastel::ui::ImageView;
+using brastel::ui::TextView;
+using UiVec2 = brastel::ui::Vec2;
+namespace look = brastel::browser_look;
+
+namespace {
+
+constexpr float kSheetW = 1020, kSheetH = 1720;
+// Cell centres: two rows of two, filled left to right, top to bottom.
+constexpr UiVec2 kCellPos[obj_selectDataPanel::SHOW_ITEM_CNT_MAX] = {
+    {-247, 335}, {247, 335}, {-247, -335}, {247, -335}};
+constexpr float kHeaderY = 772, kFooterY = -770;
+
+void releaseUnusedArtwork() {
+    if (auto* loader = brastel::ui::spriteLoader()) loader->releaseUnused();
+}
+
+int32_t savedCount() { return int32_t(util_SaveData::g_saveItemInfoArr.size()); }
+
+} // namespace
+
+obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name)) {
+    setSize(6000, 6000);
+    setBlocksInput(true);
+    auto* dim = emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim);
+    dim->setSize(6000, 6000);
+    auto* sheet = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kSheet);
+    sheet->setSize(kSheetW, kSheetH);
+
+    auto* title = emplace<TextView>("m_titleText", "Saved designs", 62, look::kInk);
+    title->setBold(true);
+    title->setPosition(0, kHeaderY);
+    auto* close = emplace<ButtonView>("hidePanl", UiVec2{110, 110});
+    close->setPosition(kSheetW / 2 - 85, kHeaderY);
+    close->setBackground(brastel::ui_sprites::kRoundButton, look::kAccent);
+    close->setIcon("ui/close", look::kWhiteInk, {64, 64});
+    close->onPress = [this] { hidePanl(); };
+
+    for (int k = 0; k < SHOW_ITEM_CNT_MAX; ++k) {
+        auto* cell = emplace<pref_loadItemPanel>("cell_" + std::to_string(k));
+        cell->setPosition(kCellPos[k].x, kCellPos[k].y);
+        m_pref_loadItemPanelArr[size_t(k)] = cell;
+    }
+
+    m_nodataText = emplace<TextView>("m_nodataText",
+                                     "No saved designs yet\n\nPress Save in the editor to keep\n"
+                                     "the design you are working on.\nIt will appear here.",
+                                     46, look::kSoftInk);
+    m_nodataText->setPosition(0, 60);
+    m_nodataText->hide();
+
+    m_leftBtn = emplace<ButtonView>("onLeft", UiVec2{200, 110});
+    m_leftBtn->setPosition(-300, kFooterY);
+    m_leftBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kAccent);
+    m_leftBtn->setIcon("ui/page_prev", look::kWhiteInk, {72, 72});
+    m_leftBtn->onPress = [this] { onLeft(); };
+    m_pageText = emplace<TextView>("m_pageText", "1 / 0", 54, look::kInk);
+    m_pageText->setBold(true);
+    m_pageText->setPosition(0, kFooterY);
+    m_rightBtn = emplace<ButtonView>("onRight", UiVec2{200, 110});
+    m_rightBtn->setPosition(300, kFooterY);
+    m_rightBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kAccent);
+    m_rightBtn->setIcon("ui/page_next", look::kWhiteInk, {72, 72});
+    m_rightBtn->onPress = [this] { onRight(); };
+
+    m_delKakuninPanel = emplace<ConfirmPanel>(
+        "m_delKakuninPanel", ConfirmPanelLook{"Delete this design?", "", "Delete", "delItem2", "hideKakuninn",
+                                              AcceptStyle::Destructive});
+    m_delKakuninPanel->onAccept = [this] { delItem2(); };
+    m_delKakuninPanel->onCancel = [this] { hideKakuninn(); };
+    m_loadDataKakuninnPanel = emplace<ConfirmPanel>(
+        "m_loadDataKakuninnPanel",
+        ConfirmPanelLook{"Load this design?",
+                         "It replaces the design you are editing.\nSave that one first if you want to keep it.",
+                         "Load", "selectItem2", "selectItemClose", AcceptStyle::Normal});
+    m_loadDataKakuninnPanel->onAccept = [this] { selectItem2(); };
+    m_loadDataKakuninnPanel->onCancel = [this] { selectItemClose(); };
+    setVisible(false);
+}
+
+void obj_selectDataPanel::hideCells() {
+    for (pref_loadItemPanel* cell : m_pref_loadItemPanelArr) cell->hideItem();
+}
+
+void obj_selectDataPanel::openPanl() {
+    releaseUnusedArtwork();
+    hideCells();
+    const int32_t count = savedCount();
+    m_ttlPageCnt = count / SHOW_ITEM_CNT_MAX + (count % SHOW_ITEM_CNT_MAX != 0 ? 1 : 0);
+    if (m_ttlPageCnt != 0 && m_pageCnt > m_ttlPageCnt) m_pageCnt = m_ttlPageCnt;
+    setItem();
+    m_nodataText->setVisible(count == 0);
+    show();
+    bringToFront();
+}
+
+void obj_selectDataPanel::hidePanl() {
+    hide();
+    hideCells();
+    releaseUnusedArtwork();
+}
+
+void obj_selectDataPanel::setItem() {
+    hideCells();
+    const auto& list = util_SaveData::g_saveItemInfoArr;
+    const int32_t count = savedCount();
+    size_t used = 0;
+    for (int k = 0; k < SHOW_ITEM_CNT_MAX; ++k) {
+        const int32_t index = (m_pageCnt - 1) * SHOW_ITEM_CNT_MAX + k;
+        if (index < 0 || index >= count) continue;
+        m_pref_loadItemPanelArr[used++]->showItem(index, list[size_t(index)], this);
+    }
+    m_nodataText->setVisible(used == 0);
+    m_pageText->setText(std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));
+    m_leftBtn->hide();
+    m_rightBtn->hide();
+    if (m_ttlPageCnt >= 2) {
+        m_leftBtn->setVisible(m_pageCnt != 1);
+        m_rightBtn->setVisible(m_pageCnt < m_ttlPageCnt);
+    }
+}
+
+void obj_selectDataPanel::onLeft() {
+    if (m_pageCnt <= 1) return;
+    --m_pageCnt;
+    setItem();
+}
+
+void obj_selectDataPanel::onRight() {
+    if (m_pageCnt >= m_ttlPageCnt) return;
+    ++m_pageCnt;
+    setItem();
+}
+
+void obj_selectDataPanel::delItem(int32_t index) {
+    m_delIndex = index;
+    m_delKakuninPanel->setMessage("Saved design No. " + std::to_string(index + 1) +
+                                  " will be removed from this device.\nThis cannot be undone.");
+    m_delKakuninPanel->show();
+    m_delKakuninPanel->bringToFront();
+}
+
+void obj_selectDataPanel::hideKakuninn() { m_delKakuninPanel->hide(); }
+
+void obj_selectDataPanel::delItem2() {
+    m_delKakuninPanel->hide();
+    auto& list = util_SaveData::g_saveItemInfoArr;
+    // An index the list no longer holds (nothing asked, or a stale cell)
+    // deletes nothing.
+    if (m_delIndex < 0 || size_t(m_delIndex) >= list.size()) return;
+    const std::vector<saveItemInfo> copy = list;
+    list.erase(list.begin() + m_delIndex);
+    if (util_SaveData::saveData()) {
+        m_delIndex = -1;
+        openPanl();
+        return;
+    }
+    // The files on disk still hold the design, so the list must too.
+    list = copy;
+    if (m_obj_msgPanel) m_obj_msgPanel->openPanl("Save failed");
+}
+
+void obj_selectDataPanel::selectItem(const saveItemInfo& record) {
+    m_load_saveItemInfo = record;
+    m_loadDataKakuninnPanel->show();
+    m_loadDataKakuninnPanel->bringToFront();
+}
+
+void obj_selectDataPanel::selectItemClose() { m_loadDataKakuninnPanel->hide(); }
+
+void obj_selectDataPanel::selectItem2() {
+    util::showAppXLog("selectItem2 ");
+    m_loadDataKakuninnPanel->hide();
+    hide();
+    if (m_obj_armorPanel) m_obj_armorPanel->showPanel2(m_load_saveItemInfo);
+    if (m_go_Main_onPREVIEWBtn2) m_go_Main_onPREVIEWBtn2();
+}
+
+void obj_selectDataPanel::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["pageCnt"] = m_pageCnt;
+    out["ttlPageCnt"] = m_ttlPageCnt;
+    out["delIndex"] = m_delIndex;
+}
