@@ -9,7 +9,6 @@
 #include "platform/services.h"
 #include "platform/util.h"
 #include "storage/design_record.h"
-#include "storage/save_file_check.h"
 #include "storage/save_file_store.h"
 #include "storage/save_file_writer.h"
 
@@ -64,10 +63,10 @@ bool util_SaveData::saveData() {
     // The loader rejects more designs than the store's limit as damage, so
     // such a list is never written.
     if (g_saveItemInfoArr.size() > size_t(MAXSaveCnt)) return false;
-    const std::string text = brastel::writeSaveFileText(g_saveItemInfoArr, util::GetUnixTimeNOW());
-    const std::string check = brastel::saveFileCheck(appSettings().SAVE_HASH, g_InitDataTime, text);
-    if (check.empty()) return false;
-    if (!store->write(text, check, util::GetUnixTimeNOW())) {
+    // Kept between saves: the full store is a few megabytes.
+    static std::string buffer;
+    const std::string_view text = brastel::writeSaveFileText(g_saveItemInfoArr, util::GetUnixTimeNOW(), buffer);
+    if (!store->write(text, appSettings().SAVE_HASH, g_InitDataTime, util::GetUnixTimeNOW())) {
         brastel::logWarning("cannot write the save files; the designs saved before still load");
         return false;
     }

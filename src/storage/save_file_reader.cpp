@@ -4,9 +4,11 @@
 
 #include <charconv>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <unordered_map>
 
 #include "storage/save_file_check.h"
@@ -266,12 +268,25 @@ SaveFileContent parseSaveFileText(std::string_view text) {
 }
 
 SaveFileContent loadSaveFiles(std::string_view saveText, std::string_view checkText, std::string_view salt,
-                              int32_t initDataTime) {
+                              int32_t initDataTime, Hashing hashing) {
     saveText = withoutByteOrderMark(saveText);
     checkText = withoutByteOrderMark(checkText);
-    if (checkText.empty() || checkText != saveFileCheck(salt, initDataTime, saveText)) {
-        return failure(SaveFileError::CheckMismatch);
+    auto matches = [&](const std::string& expected) { return !checkText.empty() && checkText == expected; };
+
+    if (hashing == Hashing::Alongside) {
+        std::future<std::string> expected;
+        try {
+            expected = std::async(std::launch::async, [=] { return saveFileCheck(salt, initDataTime, saveText); });
+        } catch (const std::system_error&) {
+            hashing = Hashing::Inline; // no thread to spare: do it in turn
+        }
+        if (expected.valid()) {
+            SaveFileContent content = parseSaveFileText(saveText);
+            if (!matches(expected.get())) return failure(SaveFileError::CheckMismatch);
+            return content;
+        }
     }
+    if (!matches(saveFileCheck(salt, initDataTime, saveText))) return failure(SaveFileError::CheckMismatch);
     return parseSaveFileText(saveText);
 }
 

@@ -49,10 +49,16 @@ std::string_view withoutByteOrderMark(std::string_view text);
 // Records get every field, their jewels and zero sharing fields.
 SaveFileContent parseSaveFileText(std::string_view text);
 
+// Where loadSaveFiles computes the check: on the calling thread before
+// parsing, or on a helper thread while the text is parsed (the two take about
+// as long each for a full store). The result is the same.
+enum class Hashing { Inline, Alongside };
+
 // The whole load of one pair of files: drops a leading byte-order mark from
 // both texts, compares the check (exact, lowercase) over salt + first-start
-// time + save text, then parses. On any error the records are empty.
+// time + save text, and parses. On any error the records are empty; a check
+// that does not match wins over any parse error.
 SaveFileContent loadSaveFiles(std::string_view saveText, std::string_view checkText, std::string_view salt,
-                              int32_t initDataTime);
+                              int32_t initDataTime, Hashing hashing = Hashing::Inline);
 
 } // namespace brastel

@@ -1,8 +1,11 @@
 #include "storage/save_file_store.h"
 
 #include <ctime>
+#include <future>
+#include <system_error>
 
 #include "platform/log.h"
+#include "storage/save_file_check.h"
 
 namespace brastel {
 namespace {
@@ -29,7 +32,7 @@ SaveFileContent SaveFileStore::loadPair(std::string_view saveName, std::string_v
     // A file that cannot be read counts as empty text, as does a missing one.
     const std::string check = m_dir.readText(checkName).value_or(std::string());
     const std::string text = m_dir.readText(saveName).value_or(std::string());
-    SaveFileContent content = loadSaveFiles(text, check, salt, initDataTime);
+    SaveFileContent content = loadSaveFiles(text, check, salt, initDataTime, Hashing::Alongside);
     if (content.ok()) {
         state = PairState::Consistent;
     } else {
@@ -82,13 +85,32 @@ bool SaveFileStore::moveAside(std::string_view saveName, std::string_view checkN
     return ok;
 }
 
-bool SaveFileStore::write(std::string_view saveText, std::string_view checkText, int64_t now) {
+bool SaveFileStore::write(std::string_view saveText, std::string_view salt, int32_t initDataTime, int64_t now) {
+    // The check is hashed on a helper thread while this one keeps the
+    // previous generation and writes the save file; both take a few
+    // milliseconds for a full store. (Writing the two files at the same time
+    // is slower: their fsyncs queue behind each other in the journal.)
+    std::future<std::string> check;
+    auto hash = [saveText, salt, initDataTime] { return saveFileCheck(salt, initDataTime, saveText); };
+    try {
+        check = std::async(std::launch::async, hash);
+    } catch (const std::system_error&) {
+        check = std::async(std::launch::deferred, hash); // no thread to spare: hash in turn
+    }
+    // Every return below waits for the hash first: it reads saveText.
+    struct Join {
+        std::future<std::string>& f;
+        ~Join() {
+            if (f.valid()) f.wait();
+        }
+    } join{check};
+
     // Files removed behind our back leave nothing to keep.
     if (m_current == PairState::Consistent && !pairExists(kSaveFile, kCheckFile)) m_current = PairState::Unknown;
     if (m_current == PairState::Consistent) {
         // Keep the pair that is about to be replaced as the previous
-        // generation. From here until the check is written, that copy is the
-        // loadable pair.
+        // generation. From here until the new check is in place, that copy
+        // is the loadable pair.
         if (!m_dir.copyFile(kSaveFile, m_prevSave) || !m_dir.copyFile(kCheckFile, m_prevCheck)) {
             m_previous = PairState::Damaged;
             return false;
@@ -105,11 +127,12 @@ bool SaveFileStore::write(std::string_view saveText, std::string_view checkText,
         }
     }
 
+    // A failed atomic write leaves the old save file; a written one makes the
+    // pair half new until its check is in place too.
     if (!m_dir.writeText(kSaveFile, saveText)) return false;
-    // The save file is new and its check is old: only the previous generation
-    // loads until the next line succeeds.
     m_current = PairState::Damaged;
-    if (!m_dir.writeText(kCheckFile, checkText)) return false;
+    const std::string checkText = check.get();
+    if (checkText.empty() || !m_dir.writeText(kCheckFile, checkText)) return false;
     m_current = PairState::Consistent;
     return true;
 }

@@ -32,10 +32,10 @@ public:
     // Fails (with the current pair's reason) only when neither loads.
     SaveFileContent load(std::string_view salt, int32_t initDataTime);
 
-    // Writes the save file, then its check. `now` (local unix seconds) names
-    // any damaged files moved aside first. False when a write failed; the last
-    // consistent pair then still loads.
-    bool write(std::string_view saveText, std::string_view checkText, int64_t now);
+    // Writes the save file and its check over salt + first-start time + text.
+    // `now` (local unix seconds) names any damaged files moved aside first.
+    // False when a write failed; the last consistent pair then still loads.
+    bool write(std::string_view saveText, std::string_view salt, int32_t initDataTime, int64_t now);
 
     // Whether the last load fell back to the previous generation.
     bool loadedPrevious() const { return m_loadedPrevious; }

@@ -47,6 +47,12 @@ inline char* putInt(char* out, int32_t v) { return std::to_chars(out, out + kMax
 } // namespace
 
 std::string writeSaveFileText(std::span<const saveItemInfo> records, int32_t unixtime) {
+    std::string text;
+    text.resize(writeSaveFileText(records, unixtime, text).size());
+    return text;
+}
+
+std::string_view writeSaveFileText(std::span<const saveItemInfo> records, int32_t unixtime, std::string& buffer) {
     const Tails& t = tails();
     constexpr size_t kMaxPrefix = 24; // ,"si<int>JW<int>
     const size_t perKey = kMaxPrefix + kMaxInt32Chars;
@@ -56,8 +62,9 @@ std::string writeSaveFileText(std::span<const saveItemInfo> records, int32_t uni
         bound += t.recordBytes + t.record.size() * perKey + t.jitemCnt.size() + perKey;
         bound += rec.jewels().size() * (t.jewelBytes + t.jewel.size() * perKey);
     }
-    std::string text(bound, '\0');
-    char* out = text.data();
+    if (buffer.size() < bound) buffer.resize(bound);
+    char* const start = buffer.data();
+    char* out = start;
 
     out = put(out, "{\"unixtime\":");
     out = putInt(out, unixtime);
@@ -95,8 +102,7 @@ std::string writeSaveFileText(std::span<const saveItemInfo> records, int32_t uni
     out = put(out, ",\"saveCnt\":");
     out = putInt(out, int32_t(records.size()));
     out = put(out, "}");
-    text.resize(size_t(out - text.data()));
-    return text;
+    return std::string_view(start, size_t(out - start));
 }
 
 } // namespace brastel

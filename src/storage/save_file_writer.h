@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "wire/save_item_info.h"
 
@@ -16,5 +17,10 @@ namespace brastel {
 // first min(jitemCnt, 60) entries, and the "jitemCnt" written is that count,
 // so the file always describes exactly the jewels it holds.
 std::string writeSaveFileText(std::span<const saveItemInfo> records, int32_t unixtime);
+
+// The same text written into `buffer`, which keeps its size between calls so
+// that repeated saves neither allocate nor clear megabytes of memory. The
+// result views the start of `buffer`.
+std::string_view writeSaveFileText(std::span<const saveItemInfo> records, int32_t unixtime, std::string& buffer);
 
 } // namespace brastel
