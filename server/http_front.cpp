@@ -108,14 +108,29 @@ void HttpFront::install() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    for (std::string_view script :
-         {p::kInitScript, p::kListScript, p::kUploadScript, p::kGoodScript, p::kReportScript, p::kDownloadScript}) {
-        http.Post(m_config.basePath + std::string(script), [this, script](const httplib::Request& req,
-                                                                            httplib::Response& res) {
-            t_note.set = true;
-            res.set_content(m_service.handle(script, req.body, &t_note.request), kJson);
-        });
+    // One route for the six scripts, dispatched by name: cpp-httplib tries
+    // routes as regular expressions one after another. The body is read
+    // through a content reader because cpp-httplib caps bodies it reads
+    // itself as forms at 8 KiB, below a 60-jewel upload; our own limit
+    // (set_payload_max_length) still applies.
+    std::string pattern;
+    for (char c : m_config.basePath) {
+        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) pattern.push_back('\\');
+        pattern.push_back(c);
     }
+    pattern += "([A-Za-z_]+\\.php)";
+    http.Post(pattern, [this](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&body](const char* data, size_t size) {
+            body.append(data, size);
+            return true;
+        });
+        std::string script = req.matches[1];
+        t_note.set = true;
+        res.set_content(m_service.handle(script, body, &t_note.request), kJson);
+        if (t_note.request.error == ServerError::UnknownScript) res.status = 404;
+    });
     http.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
 
     // Refusals made by cpp-httplib itself (a body above the limit, an unknown

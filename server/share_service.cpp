@@ -108,7 +108,6 @@ std::string ShareService::newIdentity() {
 }
 
 std::string ShareService::handle(std::string_view script, std::string_view body, RequestNote* note) {
-    note->script = script;
     if (script == p::kInitScript) return registration(body, note);
     return dataScript(script, body, note);
 }
@@ -186,7 +185,17 @@ std::string ShareService::dataScript(std::string_view script, std::string_view b
     if (!listing && !upload && !good && !report && !dl) return refuse(ServerError::UnknownScript);
 
     FormReader form;
-    if (form.parse(body) != FormError::None) return refuse(ServerError::BadForm);
+    if (form.parse(body) != FormError::None) {
+        // Answer with the check key of the identity sent, when one was, so
+        // the app reads this as a refusal rather than a forged answer.
+        for (const FormField& f : form.fields()) {
+            if (f.name == p::kUuid) {
+                uuid = f.value;
+                break;
+            }
+        }
+        return refuse(ServerError::BadForm);
+    }
     const std::string* uuidText = form.find(p::kUuid);
     const std::string* sendtime = form.find(p::kSendtime);
     const std::string* chkKey = form.find(p::kChkKey);

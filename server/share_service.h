@@ -37,7 +37,6 @@ struct ServiceSettings {
 
 // What the access log may say about a request: no key, no full identity.
 struct RequestNote {
-    std::string_view script;
     ServerError error = ServerError::None;
     std::string uuidPrefix; // the first 8 characters of "uuid"
     int64_t accountId = 0;

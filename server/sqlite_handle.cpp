@@ -22,7 +22,10 @@ SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
 }
 
 SqliteStatement& SqliteStatement::bindBlob(int index, std::span<const unsigned char> bytes) {
-    if (m_stmt) sqlite3_bind_blob(m_stmt, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    if (!m_stmt) return *this;
+    // A null pointer would bind NULL rather than an empty blob.
+    if (bytes.empty()) sqlite3_bind_zeroblob(m_stmt, index, 0);
+    else sqlite3_bind_blob(m_stmt, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
     return *this;
 }
 

@@ -1,0 +1,129 @@
+// Settings: defaults, settings file, environment and flags in that order, and
+// the shared key only from the environment or a key file.
+#include "server/config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace brastel::server;
+
+namespace {
+
+struct Env {
+    std::map<std::string, std::string> values;
+    EnvLookup lookup() const {
+        return [this](const std::string& name) -> std::optional<std::string> {
+            auto it = values.find(name);
+            if (it == values.end()) return std::nullopt;
+            return it->second;
+        };
+    }
+};
+
+class ServerConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("brastel-config-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(m_dir / name) << text;
+        return (m_dir / name).string();
+    }
+    std::filesystem::path m_dir;
+};
+
+} // namespace
+
+TEST_F(ServerConfigTest, DefaultsServeTheAppOnLoopback) {
+    ServerConfig c;
+    ConfigOutcome out = loadConfig({}, Env{}.lookup(), &c);
+    ASSERT_TRUE(out.ok) << out.text;
+    EXPECT_EQ(c.listenHost, "127.0.0.1");
+    EXPECT_EQ(c.listenPort, 8088);
+    EXPECT_EQ(c.basePath, "/brastel/");
+    EXPECT_EQ(c.versionTag, "var.1");
+    EXPECT_EQ(c.maxBody, 256 * 1024);
+    EXPECT_EQ(c.reportThreshold, 3);
+    EXPECT_EQ(c.uploadInterval, 3598);
+    EXPECT_EQ(c.chkKey, "Kp4Vw9Rt2Xz7Lm3Q");
+}
+
+TEST_F(ServerConfigTest, FlagsBeatEnvironmentWhichBeatsTheFile) {
+    std::string file = write("s.conf", "# comment\nLISTEN = 0.0.0.0:9000\nDB = /from/file.sqlite\nTHREADS = 7\n"
+                                       "VERSION_TAG = var.2 # trailing comment\n");
+    Env env{{{"BRASTEL_DB", "/from/env.sqlite"}, {"BRASTEL_THREADS", "9"}}};
+    ServerConfig c;
+    ConfigOutcome out = loadConfig({"--config", file, "--threads", "11", "--listen=127.0.0.1:0"}, env.lookup(), &c);
+    ASSERT_TRUE(out.ok) << out.text;
+    EXPECT_EQ(c.listenHost, "127.0.0.1");
+    EXPECT_EQ(c.listenPort, 0);
+    EXPECT_EQ(c.db, "/from/env.sqlite");
+    EXPECT_EQ(c.threads, 11);
+    EXPECT_EQ(c.versionTag, "var.2");
+}
+
+TEST_F(ServerConfigTest, KeyComesFromEnvironmentOrKeyFileOnly) {
+    std::string keyFile = write("key", "AbCdEfGh12345678\n");
+    {
+        ServerConfig c;
+        ASSERT_TRUE(loadConfig({"--chkkey-file", keyFile}, Env{}.lookup(), &c).ok);
+        EXPECT_EQ(c.chkKey, "AbCdEfGh12345678");
+    }
+    {
+        ServerConfig c;
+        Env env{{{"BRASTEL_CHKKEY", "ZZZZZZZZ99999999"}}};
+        ASSERT_TRUE(loadConfig({"--chkkey-file", keyFile}, env.lookup(), &c).ok);
+        EXPECT_EQ(c.chkKey, "ZZZZZZZZ99999999");
+        EXPECT_EQ(c.chkKeySource, "BRASTEL_CHKKEY");
+    }
+}
+
+TEST_F(ServerConfigTest, RefusesBadSettingsWithAMessage) {
+    std::string keyInFile = write("k.conf", "CHKKEY = AbCdEfGh12345678\n");
+    std::string unknown = write("u.conf", "NOPE = 1\n");
+    std::string shortKey = write("short", "abc");
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        const char* mentions;
+    } cases[] = {
+        {{"--chkkey", "AbCdEfGh12345678"}, {}, "never given as a flag"},
+        {{"--config", keyInFile}, {}, "not read from the settings file"},
+        {{"--config", unknown}, {}, "unknown setting NOPE"},
+        {{"--chkkey-file", shortKey}, {}, "16 ASCII letters and digits"},
+        {{}, {{"BRASTEL_CHKKEY", "has-a-dash-12345"}}, "16 ASCII letters and digits"},
+        {{"--listen", "nowhere"}, {}, "bad value for --listen"},
+        {{"--threads", "0"}, {}, "bad value for --threads"},
+        {{"--base-path", "brastel"}, {}, "bad value for --base-path"},
+        {{}, {{"BRASTEL_MAX_BODY", "lots"}}, "BRASTEL_MAX_BODY"},
+        {{"--db"}, {}, "needs a value"},
+        {{"--frobnicate", "1"}, {}, "unknown argument"},
+    };
+    for (const Case& c : cases) {
+        ServerConfig config;
+        ConfigOutcome out = loadConfig(c.args, Env{c.env}.lookup(), &config);
+        std::string context = c.args.empty() ? "(env)" : c.args.front();
+        EXPECT_FALSE(out.ok) << context;
+        EXPECT_NE(out.text.find(c.mentions), std::string::npos) << context << ": " << out.text;
+        // The message never repeats a key it was given.
+        EXPECT_EQ(out.text.find("AbCdEfGh12345678"), std::string::npos) << context;
+    }
+}
+
+TEST_F(ServerConfigTest, HelpListsEverySettingWithItsVariable) {
+    ServerConfig c;
+    ConfigOutcome out = loadConfig({"--help"}, Env{}.lookup(), &c);
+    EXPECT_TRUE(out.helpShown);
+    for (const char* text : {"--listen", "BRASTEL_LISTEN", "--db", "BRASTEL_DB", "--config", "BRASTEL_CHKKEY",
+                             "--max-body", "--report-threshold"}) {
+        EXPECT_NE(out.text.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(out.text.find("Kp4Vw9Rt2Xz7Lm3Q"), std::string::npos);
+}

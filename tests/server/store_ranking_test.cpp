@@ -1,0 +1,198 @@
+// The SQLite store's maintained ranking against a plain sort of the same
+// designs: every page of every mode, across block boundaries, before and
+// after likes, downloads and reports move designs around.
+#include "server/sqlite_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+using namespace brastel;
+using namespace brastel::server;
+using protocol::ListMode;
+
+namespace {
+
+struct Model {
+    int64_t infoNo;
+    int64_t account;
+    int good = 0, dl = 0;
+    std::set<int64_t> reporters;
+    bool hidden = false;
+};
+
+class StoreRanking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("brastel-rank-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::string error;
+        m_store = SqliteStore::open((m_dir / "db.sqlite").string(), StoreLimits{3598, 3}, &error);
+        ASSERT_TRUE(m_store) << error;
+        for (int d = 0; d < 6; ++d) {
+            StoreError e;
+            auto device = m_store->addDevice("device" + std::to_string(d), "test", "20", 0, &e);
+            ASSERT_TRUE(device);
+            m_devices.push_back(*device);
+        }
+    }
+    void TearDown() override {
+        m_store.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    void seed(int count) {
+        std::mt19937 rng(7);
+        int made = 0;
+        std::string error;
+        int64_t stored = m_store->importDesigns(
+            [&](SqliteStore::ImportRow& row) {
+                if (made == count) return false;
+                ++made;
+                row = {};
+                row.accountId = m_devices[size_t(rng() % m_devices.size())].accountId;
+                row.uploaded = made;
+                // Skewed like real counts: most designs have none.
+                row.design.goodCnt = rng() % 4 == 0 ? int32_t(rng() % 6) : 0;
+                row.design.dlcnt = rng() % 3 == 0 ? int32_t(rng() % 9) : 0;
+                row.design.bodyColor_r = made;
+                m_model.push_back({made, row.accountId, row.design.goodCnt, row.design.dlcnt, {}, false});
+                return true;
+            },
+            &error);
+        ASSERT_EQ(stored, count) << error;
+    }
+
+    std::vector<int64_t> expected(ListMode mode, const Device& viewer) const {
+        std::vector<const Model*> listed;
+        for (const Model& m : m_model) {
+            if (m.hidden || (mode == ListMode::Own && m.account != viewer.accountId)) continue;
+            listed.push_back(&m);
+        }
+        auto key = [mode](const Model* m) {
+            return mode == ListMode::MostLiked ? m->good : mode == ListMode::MostDownloaded ? m->dl : 0;
+        };
+        std::sort(listed.begin(), listed.end(), [&](const Model* a, const Model* b) {
+            if (key(a) != key(b)) return key(a) > key(b);
+            return a->infoNo > b->infoNo; // ties: newest first
+        });
+        std::vector<int64_t> out;
+        for (const Model* m : listed) out.push_back(m->infoNo);
+        return out;
+    }
+
+    // Walks every page of the mode and compares it, and the total, with the
+    // plain sort.
+    void checkMode(ListMode mode, const Device& viewer, int perPage) {
+        std::vector<int64_t> want = expected(mode, viewer);
+        std::vector<int64_t> got;
+        for (int64_t offset = 0;; offset += perPage) {
+            ListingPage page = m_store->listPage(mode, viewer, offset, perPage);
+            ASSERT_EQ(page.error, StoreError::None);
+            ASSERT_EQ(page.total, int64_t(want.size())) << "mode " << int(mode) << " offset " << offset;
+            for (const saveItemInfo& d : page.designs) {
+                got.push_back(d.infoNo);
+                const Model& m = m_model[size_t(d.infoNo - 1)];
+                ASSERT_EQ(d.goodCnt, m.good);
+                ASSERT_EQ(d.dlcnt, m.dl);
+                ASSERT_EQ(d.bodyColor_r, d.infoNo);
+            }
+            if (page.designs.empty()) break;
+            ASSERT_LE(page.designs.size(), size_t(perPage));
+        }
+        ASSERT_EQ(got, want) << "mode " << int(mode) << " per page " << perPage;
+    }
+
+    void checkAll(int perPage) {
+        for (ListMode mode : {ListMode::Newest, ListMode::MostLiked, ListMode::MostDownloaded}) {
+            checkMode(mode, m_devices[0], perPage);
+        }
+        for (const Device& d : m_devices) checkMode(ListMode::Own, d, perPage);
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<SqliteStore> m_store;
+    std::vector<Device> m_devices;
+    std::vector<Model> m_model;
+};
+
+} // namespace
+
+TEST_F(StoreRanking, EveryPageMatchesAPlainSortAcrossBlocks) {
+    seed(2600); // spans three blocks of 1024 numbers
+    checkAll(4);
+    checkAll(3);
+}
+
+TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
+    seed(2100);
+    std::mt19937 rng(11);
+    for (int step = 0; step < 1500; ++step) {
+        size_t index = rng() % m_model.size();
+        // Concentrate on a few designs so that counts climb past each other.
+        if (step % 2 == 0) index = rng() % 40 + 1000;
+        Model& m = m_model[index];
+        const Device& device = m_devices[rng() % m_devices.size()];
+        int what = int(rng() % 10);
+        if (what < 5) {
+            ReactionResult r = m_store->like(device, m.infoNo, step);
+            ASSERT_EQ(r.error, StoreError::None);
+            if (r.counted) ++m.good;
+        } else if (what < 9) {
+            ReactionResult r = m_store->download(device, m.infoNo, step);
+            ASSERT_EQ(r.error, StoreError::None);
+            if (r.counted) ++m.dl;
+        } else {
+            ReactionResult r = m_store->report(device, m.infoNo, step);
+            ASSERT_EQ(r.error, StoreError::None);
+            ASSERT_EQ(r.counted, m.reporters.insert(device.accountId).second);
+            bool hideNow = !m.hidden && m.reporters.size() >= 3;
+            ASSERT_EQ(r.hidden, hideNow);
+            if (hideNow) m.hidden = true;
+        }
+    }
+    checkAll(4);
+    // A rebuild from the designs themselves agrees with the maintained counts.
+    std::string error;
+    ASSERT_TRUE(m_store->rebuildRanking(&error)) << error;
+    checkAll(4);
+}
+
+TEST_F(StoreRanking, UnknownDesignsAndTheUploadIntervalAreRefused) {
+    seed(3);
+    EXPECT_EQ(m_store->like(m_devices[0], 999, 0).error, StoreError::NotFound);
+    EXPECT_EQ(m_store->download(m_devices[0], -1, 0).error, StoreError::NotFound);
+    EXPECT_EQ(m_store->report(m_devices[0], 0, 0).error, StoreError::NotFound);
+
+    saveItemInfo design;
+    UploadResult first = m_store->addDesign(m_devices[1], design, 10000);
+    ASSERT_EQ(first.error, StoreError::None);
+    EXPECT_EQ(m_store->addDesign(m_devices[1], design, 10000 + 3597).error, StoreError::TooSoon);
+    EXPECT_EQ(m_store->addDesign(m_devices[1], design, 10000 + 3598).error, StoreError::None);
+    EXPECT_EQ(m_store->addDesign(Device{424242}, design, 0).error, StoreError::NotFound);
+}
+
+TEST_F(StoreRanking, ReopeningKeepsEverythingAndRefusesANewerSchema) {
+    seed(5);
+    ASSERT_EQ(m_store->like(m_devices[2], 3, 0).error, StoreError::None);
+    m_store.reset();
+    std::string error;
+    std::string path = (m_dir / "db.sqlite").string();
+    m_store = SqliteStore::open(path, StoreLimits{}, &error);
+    ASSERT_TRUE(m_store) << error;
+    m_model[2].good += 1;
+    checkAll(4);
+    m_store.reset();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_FALSE(SqliteStore::open(path, StoreLimits{}, &error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
