@@ -128,8 +128,6 @@ void Scheduler::resume(TaskEntry& t) {
 }
 
 bool Scheduler::runDue() {
-    for (auto& p : m_pumps) p.busy = p.fn();
-
     bool ran = false;
     // Timers in due order. A timer may schedule or cancel others, so each
     // round picks the earliest due one afresh from the live list.
@@ -170,6 +168,9 @@ bool Scheduler::runDue() {
         ran = true;
     }
     std::erase_if(m_tasks, [](const TaskEntry& t) { return !t.handle; });
+
+    // Pumps last: an answer that arrives now resumes its task next frame.
+    for (size_t i = 0; i < m_pumps.size(); ++i) m_pumps[i].busy = m_pumps[i].fn();
     return ran;
 }
 

@@ -167,8 +167,8 @@ public:
     // ---- driven by the main loop
     // Moves time to `now` (never backwards) and counts a frame.
     void beginFrame(double now);
-    // Runs the pumps, then the due timers in due order, then resumes the tasks
-    // whose wait is over. Returns true when any timer or task ran.
+    // Runs the due timers in due order, resumes the tasks whose wait is over,
+    // then runs the pumps. Returns true when any timer or task ran.
     bool runDue();
     // True while a pump has work in flight or a task waits for the next frame
     // or an outside answer: the loop must keep turning.

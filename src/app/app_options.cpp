@@ -1,0 +1,135 @@
+#include "app/app_options.h"
+
+#include <charconv>
+
+namespace brastel {
+
+namespace {
+
+template <class T>
+std::optional<T> parseNumber(std::string_view s) {
+    T v{};
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+std::optional<ui::IntSize> parseSize(std::string_view text) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto w = parseNumber<int>(text.substr(0, x));
+    auto h = parseNumber<int>(text.substr(x + 1));
+    if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192) return std::nullopt;
+    return ui::IntSize{*w, *h};
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions out;
+    AppOptions& o = out.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                out.error = a + " needs " + what;
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--settings") {
+            auto v = value("a settings file");
+            if (!v) return out;
+            o.settingsFile = *v;
+        } else if (a == "--data-dir") {
+            auto v = value("a directory");
+            if (!v) return out;
+            o.dataDir = *v;
+        } else if (a == "--assets") {
+            auto v = value("a directory");
+            if (!v) return out;
+            o.assetsDir = *v;
+        } else if (a == "--size") {
+            auto v = value("WIDTHxHEIGHT, e.g. 540x960");
+            if (!v) return out;
+            auto s = parseSize(*v);
+            if (!s) {
+                out.error = "--size " + *v + ": give WIDTHxHEIGHT with each side 64..8192, e.g. 540x960";
+                return out;
+            }
+            o.size = *s;
+        } else if (a == "--script") {
+            auto v = value("a script file, or - for standard input");
+            if (!v) return out;
+            o.script = *v;
+        } else if (a == "--clock") {
+            auto v = value("local unix seconds");
+            if (!v) return out;
+            auto t = parseNumber<int64_t>(*v);
+            if (!t || *t < 0 || *t > 2147483647) {
+                out.error = "--clock " + *v + ": give whole seconds since 1970 (0 .. 2147483647)";
+                return out;
+            }
+            o.clock = *t;
+        } else {
+            out.error = "unknown argument \"" + a + "\" (see --help)";
+            return out;
+        }
+    }
+    return out;
+}
+
+std::string helpText() {
+    return R"(brastel - dress a paper-doll knight, save designs and share them
+
+Usage:
+  brastel [--settings FILE] [--data-dir DIR] [--assets DIR] [--size WxH]
+  brastel --headless --data-dir DIR [--script FILE|-] [--size WxH] [--clock UNIX]
+
+Options:
+  --help            show this text and exit
+  --settings FILE   read settings (server URL, links, salts) from FILE instead
+                    of the installed brastel.conf; BRASTEL_<NAME> environment
+                    variables still override single values
+  --data-dir DIR    keep designs and preferences in DIR (default:
+                    $XDG_DATA_HOME/brastel or ~/.local/share/brastel)
+  --assets DIR      read artwork PNGs from DIR (default: the build's asset
+                    folder, or the installed one)
+  --size WxH        window size, or the headless frame size, in pixels
+                    (default 540x960; the layout is made for 1080x1920)
+  --headless        run without a window or sound device: the software
+                    renderer, simulated time at 60 frames per second, and
+                    commands from a script
+  --script FILE|-   the headless script (default: - , standard input)
+  --clock UNIX      start the wall clock at UNIX local seconds; it then moves
+                    only with "wait" and "advance-clock" (headless only)
+
+Headless commands (one per line, # starts a comment):
+  tap NAME                 tap a view by name, or by a/b/c path when a name
+                           is not unique; fails when absent, hidden or covered
+  tap-at X Y               tap at screen pixel X Y
+  drag NAME DX DY          drag from the view's centre by DX DY screen pixels
+  wait SECONDS             run frames for SECONDS of simulated time
+  advance-clock SECONDS    move the wall clock on without running frames
+  pick-color NAME R G B    change a colour picker as a user would
+                           (0..255 each, or 0..1 when written with a point)
+  screenshot FILE.png      save the current frame
+  dump-views FILE.json     write the scene's views (name, path, type, shown,
+                           world position, rotation, scale, sprite, tint, text)
+  dump-state FILE.json     write the process-wide state by field name
+  expect-scene NAME        fail unless NAME is the current scene
+  expect-shown NAME        fail unless the view is shown
+  expect-hidden NAME       fail unless the view is hidden
+  expect-text NAME "TEXT"  fail unless the view's text is TEXT (\n, \" and \\
+                           are escapes)
+  quit                     stop here (the end of the script also stops)
+Exit status: 0 all commands passed, 1 an expectation or a command failed,
+2 a line could not be understood, 3 the app could not start.
+)";
+}
+
+} // namespace brastel

@@ -1,0 +1,38 @@
+// The command line of `brastel`. main() only parses these and starts the loop.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/render_backend.h"
+
+namespace brastel {
+
+struct AppOptions {
+    bool help = false;
+    std::optional<std::filesystem::path> settingsFile;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> assetsDir;
+    bool headless = false;
+    ui::IntSize size{540, 960};
+    // "-" reads the script from standard input.
+    std::optional<std::string> script;
+    std::optional<int64_t> clock; // local unix seconds the clock starts at
+};
+
+// The options, or a message naming the bad argument.
+struct ParsedOptions {
+    AppOptions options;
+    std::string error; // empty when the command line was fine
+};
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+std::string helpText();
+
+// "540x960" → {540, 960}; nullopt for anything else (or sizes outside 64..8192).
+std::optional<ui::IntSize> parseSize(std::string_view text);
+
+} // namespace brastel

@@ -1,0 +1,193 @@
+#include "app/app_run.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "app/app_shell.h"
+#include "app/headless_driver.h"
+#include "core/settings.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace brastel {
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitCannotStart = 3;
+// While something moves (an animation, a request in flight) the loop turns
+// at about 60 Hz; when idle it sleeps until the next timer or event, but
+// wakes at least this often.
+constexpr Uint32 kBusyFrameMs = 16;
+constexpr Uint32 kLongestSleepMs = 1000;
+
+// Resets SDL's subsystems at the end of a run, whatever path it takes.
+struct SdlSession {
+    bool ok = false;
+    explicit SdlSession(Uint32 flags) {
+        ok = SDL_Init(flags) == 0;
+        if (ok) IMG_Init(IMG_INIT_PNG);
+    }
+    ~SdlSession() {
+        if (ok) {
+            IMG_Quit();
+            SDL_Quit();
+        }
+    }
+};
+
+double secondsNow() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+int runWindow(const AppOptions& o, Services& services, const std::filesystem::path& assets) {
+    SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!sdl.ok) {
+        std::cerr << "brastel: cannot open a window (" << SDL_GetError()
+                  << "). Without a display, run it headless:\n  brastel --headless --data-dir DIR --script FILE\n";
+        return kExitCannotStart;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_Window* window = SDL_CreateWindow("Brastel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.size.w, o.size.h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::cerr << "brastel: cannot open a window (" << SDL_GetError()
+                  << "). Without a display, run it headless:\n  brastel --headless --data-dir DIR --script FILE\n";
+        return kExitCannotStart;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::cerr << "brastel: cannot draw into the window: " << SDL_GetError() << "\n";
+        SDL_DestroyWindow(window);
+        return kExitCannotStart;
+    }
+    int status = 0;
+    {
+        sdl::SdlAudio audio;
+        AppShell shell(renderer, window, assets, audio, services);
+        if (!shell.start()) {
+            status = kExitCannotStart;
+        } else {
+            const double t0 = secondsNow();
+            bool running = true;
+            while (running) {
+                // Sleep until an event, the next timer, or the next frame
+                // when something is in motion.
+                Uint32 wait = kLongestSleepMs;
+                if (shell.needsRedraw() || shell.scheduler().busy()) {
+                    wait = shell.needsRedraw() ? 0 : kBusyFrameMs;
+                } else if (auto due = shell.scheduler().nextWakeTime()) {
+                    const double ms = (*due - (secondsNow() - t0)) * 1000.0;
+                    wait = ms <= 0 ? 0 : static_cast<Uint32>(std::min<double>(ms + 1, kLongestSleepMs));
+                }
+                SDL_Event e;
+                if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
+                    running = shell.handleEvent(e);
+                    while (running && SDL_PollEvent(&e)) running = shell.handleEvent(e);
+                }
+                if (!running) break;
+                shell.step(secondsNow() - t0);
+                if (shell.needsRedraw()) {
+                    shell.draw();
+                    SDL_RenderPresent(renderer);
+                }
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return status;
+}
+
+int runHeadless(const AppOptions& o, Services& services, FakeClock& clock, const std::filesystem::path& assets) {
+    // No window and no sound device: the dummy drivers, unless the caller
+    // chose others on purpose.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!sdl.ok) {
+        std::cerr << "brastel: SDL cannot start even headless: " << SDL_GetError() << "\n";
+        return kExitCannotStart;
+    }
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, o.size.w, o.size.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+    if (!renderer) {
+        std::cerr << "brastel: cannot make the headless frame: " << SDL_GetError() << "\n";
+        if (frame) SDL_FreeSurface(frame);
+        return kExitCannotStart;
+    }
+    int status = 0;
+    {
+        sdl::SdlAudio audio;
+        AppShell shell(renderer, nullptr, assets, audio, services);
+        if (!shell.start()) {
+            status = kExitCannotStart;
+        } else {
+            HeadlessDriver driver(shell, clock);
+            const std::string script = o.script.value_or("-");
+            if (script == "-") {
+                status = driver.runScript(std::cin, std::cerr);
+            } else {
+                std::ifstream in(script);
+                if (!in) {
+                    std::cerr << "brastel: cannot read the script " << script << "\n";
+                    status = kExitCannotStart;
+                } else {
+                    status = driver.runScript(in, std::cerr);
+                }
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(frame);
+    return status;
+}
+
+} // namespace
+
+std::filesystem::path defaultAssetDir() {
+    std::error_code ec;
+    const std::filesystem::path built = BRASTEL_BUILD_ASSET_DIR;
+    if (std::filesystem::is_directory(built, ec)) return built;
+    return BRASTEL_INSTALLED_ASSET_DIR;
+}
+
+int runApp(const AppOptions& o) {
+    std::vector<std::string> errors;
+    appSettings() = AppSettings::load(o.settingsFile, &errors);
+    for (const auto& e : errors) logWarning("settings: " + e);
+    if (o.settingsFile && !errors.empty()) {
+        std::cerr << "brastel: the settings file " << o.settingsFile->string() << " has errors (see above)\n";
+        return kExitFailed;
+    }
+
+    const std::filesystem::path dataPath = o.dataDir.value_or(defaultDataDir());
+    DataDir dataDir(dataPath);
+    if (!dataDir.ensureExists()) {
+        std::cerr << "brastel: cannot create the data folder " << dataPath.string()
+                  << "; give a writable one with --data-dir DIR\n";
+        return kExitCannotStart;
+    }
+    const std::filesystem::path assets = o.assetsDir.value_or(defaultAssetDir());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec))
+        logWarning("the artwork folder " + assets.string() +
+                   " does not exist; the app runs without pictures (build target brastel_assets, or pass --assets DIR)");
+
+    PrefStore prefs(dataDir);
+    SystemClock systemClock;
+    FakeClock fakeClock(o.clock.value_or(systemClock.localUnixSeconds()));
+    const bool fake = o.headless || o.clock.has_value();
+    Services& services = brastel::services();
+    services = Services{fake ? static_cast<Clock*>(&fakeClock) : &systemClock, &prefs, &dataDir};
+
+    const int status = o.headless ? runHeadless(o, services, fakeClock, assets) : runWindow(o, services, assets);
+    services = Services{};
+    return status;
+}
+
+} // namespace brastel

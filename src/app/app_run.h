@@ -1,0 +1,18 @@
+// Starting the app: settings, services, SDL, then either the window loop or
+// the headless driver. main() calls runApp with the parsed flags.
+#pragma once
+
+#include <iosfwd>
+
+#include "app/app_options.h"
+
+namespace brastel {
+
+// Where artwork is read from without --assets: the build tree's asset folder
+// when it exists, else the installed one.
+std::filesystem::path defaultAssetDir();
+
+// Returns the process exit status.
+int runApp(const AppOptions& options);
+
+} // namespace brastel

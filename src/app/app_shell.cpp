@@ -1,0 +1,112 @@
+#include "app/app_shell.h"
+
+#include "app/scene_table.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/ui/button_view.h"
+#include "platform/log.h"
+#include "platform/ui/draw_tree.h"
+
+namespace brastel {
+
+AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path assets, ui::Audio& audio,
+                   Services& services)
+    : m_renderer(renderer), m_window(window), m_backend(renderer), m_sprites(m_backend, std::move(assets)) {
+    m_context.scheduler = &m_scheduler;
+    m_context.sprites = &m_sprites;
+    m_context.audio = &audio;
+    m_context.clock = services.clock;
+    m_context.services = &services;
+    m_context.screen = m_backend.outputSize();
+    m_context.openUrl = [](std::string url) {
+        if (SDL_OpenURL(url.c_str()) != 0) logWarning("cannot open " + url + ": " + SDL_GetError());
+    };
+    if (services.clock) m_context.random.seed(static_cast<uint32_t>(services.clock->localUnixSeconds()));
+    ui::setSpriteLoader(&m_sprites);
+    ui::ButtonView::setPressSound([&audio] { audio.playClick(); });
+    registerScenes(m_registry);
+    m_director = std::make_unique<SceneDirector>(m_context, m_registry);
+}
+
+AppShell::~AppShell() {
+    m_director.reset();
+    ui::applyPendingDestroys();
+    ui::ButtonView::setPressSound(nullptr);
+    ui::setSpriteLoader(nullptr);
+}
+
+bool AppShell::start(const std::string& firstScene) {
+    if (!m_director->request(firstScene)) return false;
+    return m_director->applyPending();
+}
+
+bool AppShell::handleEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) return false;
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            resize(m_backend.outputSize());
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) m_forceRedraw = true;
+        return true;
+    }
+    if (auto p = sdl::translatePointer(e, m_window, m_backend.outputSize())) {
+        switch (p->kind) {
+        case sdl::PointerInput::Kind::Down: pointerDown(p->pointerId, p->pixel); break;
+        case sdl::PointerInput::Kind::Move: pointerMove(p->pointerId, p->pixel); break;
+        case sdl::PointerInput::Kind::Up: pointerUp(p->pointerId, p->pixel); break;
+        }
+    }
+    return true;
+}
+
+void AppShell::step(double now) {
+    m_scheduler.beginFrame(now);
+    m_scheduler.runDue();
+    if (Scene* s = scene())
+        if (SceneController* c = s->controller()) c->update();
+    ui::applyPendingDestroys();
+    if (m_director->applyPending()) m_forceRedraw = true;
+}
+
+bool AppShell::needsRedraw() const {
+    if (m_forceRedraw) return true;
+    const Scene* s = scene();
+    return s && s->root().needsRedraw();
+}
+
+void AppShell::draw() {
+    Scene* s = scene();
+    m_backend.beginFrame(s ? s->backgroundColour() : ui::Rgba{0, 0, 0, 1});
+    if (s) {
+        ui::drawTree(s->root(), m_backend, s->scaler().canvasToScreen(m_context.screen));
+        s->root().clearRedraw();
+    }
+    m_backend.endFrame();
+    m_forceRedraw = false;
+    ++m_framesDrawn;
+}
+
+ui::Vec2 AppShell::pixelToCanvas(ui::Vec2 pixel) const {
+    const Scene* s = scene();
+    const ui::CanvasScaler scaler = s ? s->scaler() : ui::CanvasScaler{};
+    return scaler.screenToCanvas(m_context.screen, pixel);
+}
+
+ui::Vec2 AppShell::canvasToPixel(ui::Vec2 canvas) const {
+    const Scene* s = scene();
+    const ui::CanvasScaler scaler = s ? s->scaler() : ui::CanvasScaler{};
+    return scaler.canvasToScreen(m_context.screen).apply(canvas);
+}
+
+void AppShell::pointerDown(int id, ui::Vec2 pixel) { m_director->input().pointerDown(id, pixelToCanvas(pixel)); }
+void AppShell::pointerDownOn(ui::View* target, int id, ui::Vec2 pixel) {
+    m_director->input().pointerDownOn(target, id, pixelToCanvas(pixel));
+}
+void AppShell::pointerMove(int id, ui::Vec2 pixel) { m_director->input().pointerMove(id, pixelToCanvas(pixel)); }
+void AppShell::pointerUp(int id, ui::Vec2 pixel) { m_director->input().pointerUp(id, pixelToCanvas(pixel)); }
+
+void AppShell::resize(ui::IntSize screen) {
+    if (screen == m_context.screen) return;
+    m_director->screenResized(screen);
+    m_forceRedraw = true;
+}
+
+} // namespace brastel

@@ -1,0 +1,149 @@
+#include "app/go_start.h"
+
+#include <algorithm>
+
+#include "core/busy_indicator.h"
+#include "core/msg_panel.h"
+#include "core/pref_keys.h"
+#include "core/sound_setting.h"
+#include "core/ui_sprites.h"
+#include "platform/ui/button_view.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/text_view.h"
+#include "engage/util_login_bonus.h"
+#include "net/util_net.h"
+#include "storage/save_data.h"
+
+using brastel::Sound;
+using brastel::SoundSetting;
+
+DeviceRegistration& DeviceRegistration::current() {
+    static DeviceRegistration r;
+    return r;
+}
+
+go_Start::go_Start(brastel::Scene& scene) : m_scene(scene) {}
+
+void go_Start::start() {
+    brastel::SceneContext& ctx = m_scene.context();
+    brastel::PrefStore& prefs = ctx.prefs();
+
+    // 1. Artwork of the previous scene that nothing shows any more.
+    if (ctx.sprites) ctx.sprites->releaseUnused();
+
+    // 2. The local store, once per process until it succeeds.
+    if (util_SaveData::g_isStart == 0) {
+        util_SaveData::g_isStart = 1;
+        if (!util_SaveData::initData()) {
+            if (obj_msgPanel* msg = m_scene.msgPanel()) msg->openPanl(kDataLoadFailure);
+            util_SaveData::g_isStart = 0;
+        }
+    }
+
+    // 3. The login bonus; its check uses the store's first-start time.
+    util_loginBonus::loadData();
+
+    // 4. The device registration, until a run has ended with an identity.
+    DeviceRegistration& reg = DeviceRegistration::current();
+    if (util_Net::g_isStart == 0 && reg.installed()) {
+        if (reg.isInit() > 0) util_Net::g_uuid = reg.getUUID();
+        if (m_indecator) m_indecator->show();
+        ctx.scheduler->start(owner(), reg.PostUUData([this](int64_t s, int32_t c) { endPostUUData(s, c); }));
+    }
+
+    // 5. The browser-open count.
+    util_Net::g_netAccCnt = prefs.getInt(brastel::pref_keys::kCautionShow, 0);
+
+    // 6. The tutorial flag: 1 means the tutorial has just ended, so the title
+    // moves on to the main scene by itself.
+    util_SaveData::g_TtrEnd = prefs.getInt(brastel::pref_keys::kTtrEnd, 0);
+    if (util_SaveData::g_TtrEnd == 1) {
+        prefs.setInt(brastel::pref_keys::kTtrEnd, 2);
+        prefs.save();
+        util_SaveData::g_TtrEnd = 2;
+        ctx.scheduler->after(kTutorialAdvanceDelay, owner(), [this] { onStart(); });
+    }
+
+    // 7. The stored sound setting.
+    SoundSetting::apply(SoundSetting::stored(prefs), ctx.audio, m_soundONBtn, m_soundOffBtn);
+}
+
+void go_Start::onStart() { m_scene.context().requestScene("S_Main"); }
+
+void go_Start::onSoundOn() {
+    SoundSetting::store(m_scene.context().prefs(), Sound::On);
+    SoundSetting::apply(Sound::On, m_scene.context().audio, m_soundONBtn, m_soundOffBtn);
+}
+
+void go_Start::onSoundOff() {
+    SoundSetting::store(m_scene.context().prefs(), Sound::Off);
+    SoundSetting::apply(Sound::Off, m_scene.context().audio, m_soundONBtn, m_soundOffBtn);
+}
+
+void go_Start::endPostUUData(int64_t /*retStatus*/, int32_t retCode) {
+    if (retCode != 0)
+        if (obj_msgPanel* msg = m_scene.msgPanel()) msg->openPanl(kConnectFailure);
+    if (m_indecator) m_indecator->hide();
+}
+
+namespace brastel {
+
+namespace {
+constexpr ui::Rgba kStartTint{0.86f, 0.62f, 0.22f, 1};
+constexpr ui::Rgba kRoundTint{0.18f, 0.15f, 0.26f, 0.85f};
+constexpr ui::Rgba kCaption{1, 1, 1, 0.85f};
+} // namespace
+
+std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
+    auto scene = std::make_unique<Scene>("S_Start", context);
+    scene->setBackgroundColour({0.11f, 0.09f, 0.16f, 1});
+    auto* c = scene->setController(std::make_unique<go_Start>(*scene));
+    ui::View& root = scene->root();
+    const ui::Vec2 visible = scene->visibleCanvas();
+    const float w = std::max(visible.x, ui::kReferenceCanvas.x), h = std::max(visible.y, ui::kReferenceCanvas.y);
+
+    auto* back = root.emplace<ui::ImageView>("m_titleBack", ui_sprites::kTitleBack);
+    // Cover the whole screen, keeping the picture's shape (it is cut at the edges).
+    const float cover = std::max(w / ui::kReferenceCanvas.x, h / ui::kReferenceCanvas.y);
+    back->setSize(ui::kReferenceCanvas.x * cover, ui::kReferenceCanvas.y * cover);
+
+    auto* logo = root.emplace<ui::ImageView>("m_titleLogo", ui_sprites::kTitleLogo);
+    logo->setSize(900, 300);
+    logo->setPosition(0, 520);
+
+    auto* start = root.emplace<ui::ButtonView>("onStart", ui::Vec2{580, 180});
+    start->setPosition(0, -430);
+    start->setBackground(ui_sprites::kButtonBack, kStartTint);
+    start->setLabel("START", 78, {1, 1, 1, 1})->setBold(true);
+    start->onPress = [c] { c->onStart(); };
+
+    auto* hint = root.emplace<ui::TextView>("m_titleHint", "Dress your knight, piece by piece", 40, kCaption);
+    hint->setPosition(0, -600);
+
+    // Sound buttons in the upper right corner of the visible screen. Exactly
+    // one shows: the one that switches to the other state, with an icon for
+    // the state now in force.
+    const ui::Vec2 corner{visible.x / 2 - 120, visible.y / 2 - 120};
+    auto* soundOn = root.emplace<ui::ButtonView>("onSoundOn", ui::Vec2{150, 150});
+    soundOn->setPosition(corner.x, corner.y);
+    soundOn->setBackground(ui_sprites::kRoundButton, kRoundTint);
+    soundOn->setIcon("ui/sound_off", {1, 1, 1, 1}, {96, 96});
+    soundOn->onPress = [c] { c->onSoundOn(); };
+    auto* soundOff = root.emplace<ui::ButtonView>("onSoundOff", ui::Vec2{150, 150});
+    soundOff->setPosition(corner.x, corner.y);
+    soundOff->setBackground(ui_sprites::kRoundButton, kRoundTint);
+    soundOff->setIcon("ui/sound_on", {1, 1, 1, 1}, {96, 96});
+    soundOff->onPress = [c] { c->onSoundOff(); };
+    c->m_soundONBtn = soundOn;
+    c->m_soundOffBtn = soundOff;
+
+    auto* busy = root.emplace<BusyIndicator>(context.scheduler);
+    busy->setPosition(0, -120);
+    c->m_indecator = busy;
+    scene->setBusyIndicator(busy);
+
+    scene->setMsgPanel(root.emplace<obj_msgPanel>());
+    return scene;
+}
+
+} // namespace brastel

@@ -1,0 +1,69 @@
+// The headless driver: runs the real app against a software-rendered frame
+// with simulated time (60 frames per second) and a fake wall clock, driven by
+// line commands. A test harness and a user feature ("reproduce this bug with
+// a script"). See helpText() in app_options.cpp for the commands.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "app/app_shell.h"
+#include "platform/clock.h"
+
+namespace brastel {
+
+class HeadlessDriver {
+public:
+    static constexpr int kFps = 60;
+    static constexpr double kMaxWait = 3600; // seconds; a longer wait is a typo
+
+    enum class Status { Ok, Quit, Failed, BadLine };
+    struct Result {
+        Status status = Status::Ok;
+        std::string message;
+    };
+
+    // `clock` is the wall clock the app's services use.
+    HeadlessDriver(AppShell& shell, FakeClock& clock);
+
+    // Runs one command line (comments and blank lines do nothing).
+    Result run(std::string_view line);
+    // Runs every line until quit or the first failure; messages go to `err`.
+    // Returns the exit status: 0 passed, 1 failed, 2 a bad line.
+    int runScript(std::istream& in, std::ostream& err);
+
+    // Runs `n` frames of simulated time.
+    void frames(int n);
+    double simulatedSeconds() const { return static_cast<double>(m_frame) / kFps; }
+
+    // The view a command names: a unique name, a path "a/b", or a name of
+    // which exactly one view is shown. On failure `error` says why.
+    ui::View* resolve(std::string_view name, std::string* error) const;
+    // A view's path from the scene root ("obj_msgPanel/hidePanl").
+    static std::string scenePath(const ui::View& v);
+
+    std::string viewsJson() const;
+    std::string stateJson() const;
+
+private:
+    Result tap(std::string_view name);
+    Result tapAt(float x, float y);
+    Result drag(std::string_view name, float dx, float dy);
+    Result pickColor(std::string_view name, const std::string& r, const std::string& g, const std::string& b);
+    Result screenshot(const std::string& file);
+    Result writeFile(const std::string& file, const std::string& text);
+    Result expectText(std::string_view name, std::string_view rest);
+
+    AppShell& m_shell;
+    FakeClock& m_clock;
+    uint64_t m_frame = 0;
+    int64_t m_clockStart;
+    int64_t m_clockAdvanced = 0; // by advance-clock
+};
+
+// Text of a view for expect-text: a text view's text, a button's label, a
+// message panel's message; nullopt for views that hold no text.
+std::optional<std::string> viewText(const ui::View& v);
+
+} // namespace brastel

@@ -1,0 +1,16 @@
+// The app's scenes by name: "S_Start" first on every launch, "S_Main" and
+// "S_Face" reached from it.
+#include "app/scene_table.h"
+
+#include "app/go_start.h"
+#include "app/stub_scenes.h"
+
+namespace brastel {
+
+void registerScenes(SceneRegistry& registry) {
+    registry.add("S_Start", buildTitleScene);
+    registry.add("S_Main", buildMainStub);
+    registry.add("S_Face", buildFaceStub);
+}
+
+} // namespace brastel
