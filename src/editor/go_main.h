@@ -16,6 +16,7 @@
 class obj_armorPanel;
 class obj_msgPanel;
 class obj_selectPanel;
+class obj_selectDataPanel;
 
 class go_Main : public brastel::SceneController {
 public:
@@ -98,6 +99,7 @@ public:
     brastel::ui::View* m_soundOffBtn = nullptr;
     brastel::ui::View* m_cautionImg = nullptr;
     brastel::ui::View* m_saveKakuninPanel = nullptr;
+    obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
 
     // Builds the scene's layout and controller.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context);

@@ -68,6 +68,8 @@ void pref_jewelItemPanel::showObj(obj_armorPanel* panel, const structJewel& entr
     setPosition(entry.pos.x, entry.pos.y, 0);
 }
 
+bool pref_jewelItemPanel::acceptsPointer() const { return m_obj_armorPanel && m_obj_armorPanel->m_isMain; }
+
 void pref_jewelItemPanel::setWaku(bool setFlg) { m_waku->setVisible(setFlg); }
 
 void pref_jewelItemPanel::report() {

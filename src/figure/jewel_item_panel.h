@@ -42,8 +42,9 @@ public:
     Vec2 localPos() const { return {position().x, position().y}; }
 
     brastel::ui::Vec2 size() const override;
-    bool acceptsPointer() const override { return true; }
-    bool handlesDrag() const override { return true; }
+    // Only the jewels of the main figure can be picked up; thumbnails show them.
+    bool acceptsPointer() const override;
+    bool handlesDrag() const override { return acceptsPointer(); }
     void onTap(const brastel::ui::PointerEvent& e) override;
     void onDragBegin(const brastel::ui::PointerEvent& e) override;
     void onDrag(const brastel::ui::PointerEvent& e) override;
