@@ -67,7 +67,8 @@ bool keyIs(const od::raw_json_string& raw, std::string_view prefix, std::string_
     // by at least its closing quote and the parser's padding, so comparing
     // prefix.size() + name.size() bytes and then the quote stays in bounds.
     const char* r = raw.raw();
-    return std::memcmp(r, prefix.data(), prefix.size()) == 0 &&
+    // An empty prefix may have no data pointer at all, which memcmp must not see.
+    return (prefix.empty() || std::memcmp(r, prefix.data(), prefix.size()) == 0) &&
            std::memcmp(r + prefix.size(), name.data(), name.size()) == 0 && r[prefix.size() + name.size()] == '"';
 }
 
