@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
                         secs, jobs);
         }
     }
-    if (!sheetFile.empty() && !writeOne(drawContactSheet(sprites), sheetFile)) rc = 1;
+    if (!sheetFile.empty() && !writeOne(drawContactSheet(sprites, only), sheetFile)) rc = 1;
     if (!previewFile.empty() && !writeOne(drawPreviewFigure(sprites), previewFile)) rc = 1;
     return rc;
 }

@@ -1,6 +1,11 @@
 #include "paint.h"
 
+#include <png.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace artgen {
@@ -26,10 +31,59 @@ Surface& Surface::operator=(Surface&& other) noexcept {
 }
 
 bool Surface::writePng(const std::string& file, std::string& error) const {
+    // Our own libpng writer rather than cairo's: the same 8-bit RGBA output,
+    // but with a faster compression setting, which matters for the build time.
     cairo_surface_flush(m_surface);
-    cairo_status_t st = cairo_surface_write_to_png(m_surface, file.c_str());
-    if (st != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(st);
+    FILE* fp = std::fopen(file.c_str(), "wb");
+    if (!fp) {
+        error = std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(fp);
+        error = "out of memory";
+        return false;
+    }
+    std::vector<unsigned char> row(static_cast<size_t>(m_width) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        error = "PNG encoding failed";
+        return false;
+    }
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(m_width), static_cast<png_uint_32>(m_height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_write_info(png, info);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    for (int y = 0; y < m_height; ++y) {
+        auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < m_width; ++x) {
+            const uint32_t px = src[x];
+            const uint32_t a = px >> 24;
+            unsigned char* d = &row[static_cast<size_t>(x) * 4];
+            if (a == 0) {
+                d[0] = d[1] = d[2] = d[3] = 0;
+                continue;
+            }
+            // Undo the premultiplication, rounding to nearest.
+            d[0] = static_cast<unsigned char>((((px >> 16) & 0xff) * 255 + a / 2) / a);
+            d[1] = static_cast<unsigned char>((((px >> 8) & 0xff) * 255 + a / 2) / a);
+            d[2] = static_cast<unsigned char>(((px & 0xff) * 255 + a / 2) / a);
+            d[3] = static_cast<unsigned char>(a);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(fp) != 0) {
+        error = std::strerror(errno);
         return false;
     }
     return true;

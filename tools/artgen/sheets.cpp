@@ -134,7 +134,7 @@ Surface drawPreviewFigure(const std::vector<Sprite>& sprites) {
     return s;
 }
 
-Surface drawContactSheet(const std::vector<Sprite>& sprites) {
+Surface drawContactSheet(const std::vector<Sprite>& sprites, const std::string& only) {
     const Lookup art(sprites);
     constexpr int kCols = 16, kCell = 100, kPad = 24, kTitle = 40;
     struct Section {
@@ -159,6 +159,12 @@ Surface drawContactSheet(const std::vector<Sprite>& sprites) {
     sections.push_back(backs);
     sections.push_back(ui);
     sections.push_back(other);
+    std::erase_if(sections, [&](const Section& sec) {
+        if (sec.paths.empty()) return true;
+        for (const std::string& p : sec.paths)
+            if (p.rfind(only, 0) == 0) return false;
+        return true;
+    });
     int height = kPad;
     for (const Section& sec : sections) height += kTitle + ((int(sec.paths.size()) + kCols - 1) / kCols) * kCell + kPad;
     const int width = kPad * 2 + kCols * kCell;

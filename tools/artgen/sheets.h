@@ -11,7 +11,8 @@ namespace artgen {
 
 // Every table as a labelled grid of its thumbnails on a dark strip colour,
 // followed by the backgrounds and the interface pictures.
-Surface drawContactSheet(const std::vector<Sprite>& sprites);
+// With a prefix, only the sections holding a picture whose path starts with it.
+Surface drawContactSheet(const std::vector<Sprite>& sprites, const std::string& only = "");
 
 // The default design (after resetData) on the left and the same figure with
 // every armour slot filled on the right, default tints multiplied in.
