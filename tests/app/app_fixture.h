@@ -1,0 +1,117 @@
+// A headless app in the test process: a temp data directory with a fake
+// clock, the software renderer on a surface, silent audio, and the driver.
+// Process-wide state is reset before each test, as in a fresh process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/app_shell.h"
+#include "app/go_start.h"
+#include "app/headless_driver.h"
+#include "core/item_info.h"
+#include "core/msg_panel.h"
+#include "engage/util_login_bonus.h"
+#include "net/util_net.h"
+#include "platform/services.h"
+#include "storage/save_data.h"
+
+namespace brastel::testing {
+
+inline void resetProcessState() {
+    util_SaveData::g_isStart = 0;
+    util_SaveData::g_TtrEnd = 0;
+    util_SaveData::g_InitDataTime = 0;
+    util_SaveData::g_saveItemInfoArr.clear();
+    util_SaveData::forgetFileState();
+    util_Net::g_isStart = 0;
+    util_Net::g_uuid.clear();
+    util_Net::g_netAccCnt = 0;
+    util_Net::g_accountID = 0;
+    util_Net::DATA_versionChk_server.clear();
+    util_loginBonus::g_loginBonus_time = 0;
+    util_loginBonus::g_loginBonus_cnt = 0;
+    util_ItemInfo::resetData();
+    DeviceRegistration::current() = {};
+}
+
+class HeadlessApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("brastel-app-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        resetProcessState();
+        services = std::make_unique<ScopedServices>(root / "data");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        driver.reset();
+        shell.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        renderer = nullptr;
+        surface = nullptr;
+        SDL_Quit();
+        services.reset();
+        resetProcessState();
+        std::filesystem::remove_all(root);
+    }
+
+    // Starts the app on the title scene with the preferences written so far.
+    void launch(ui::IntSize size = {540, 960}) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGBA32);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr);
+        shell = std::make_unique<AppShell>(renderer, nullptr, root / "no-assets", audio, brastel::services());
+        ASSERT_TRUE(shell->start());
+        driver = std::make_unique<HeadlessDriver>(*shell, services->clock());
+    }
+
+    // A fresh start of the app on the same data directory (a restart keeps
+    // process-wide state; call resetProcessState() for a new process).
+    void relaunch(ui::IntSize size = {540, 960}) {
+        driver.reset();
+        shell.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        renderer = nullptr;
+        surface = nullptr;
+        launch(size);
+    }
+
+    // Runs lines, failing the test on the first that does not pass.
+    void run(std::initializer_list<const char*> lines) {
+        for (const char* l : lines) {
+            const auto r = driver->run(l);
+            ASSERT_EQ(r.status, HeadlessDriver::Status::Ok) << l << ": " << r.message;
+        }
+    }
+    HeadlessDriver::Result attempt(const char* line) { return driver->run(line); }
+
+    std::string sceneName() const { return shell->scene() ? shell->scene()->name() : ""; }
+    ui::View* view(const char* name) const {
+        std::string error;
+        return driver->resolve(name, &error);
+    }
+    obj_msgPanel* msgPanel() const { return shell->scene()->msgPanel(); }
+    PrefStore& prefs() { return services->prefs(); }
+    // The preferences as a restarted app would read them from disk.
+    PrefStore prefsOnDisk() { return PrefStore(services->dataDir()); }
+
+    std::filesystem::path root;
+    std::unique_ptr<ScopedServices> services;
+    ui::NullAudio audio;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<HeadlessDriver> driver;
+};
+
+} // namespace brastel::testing
