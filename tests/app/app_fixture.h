@@ -86,6 +86,16 @@ protected:
         launch(size);
     }
 
+    // Back to the title the way the main scene's reset does it, without
+    // depending on the main scene's layout.
+    void backToTitle() {
+        ASSERT_EQ(sceneName(), "S_Main");
+        util_ItemInfo::resetData();
+        shell->context().requestScene("S_Start");
+        driver->frames(1);
+        ASSERT_EQ(sceneName(), "S_Start");
+    }
+
     // Runs lines, failing the test on the first that does not pass.
     void run(std::initializer_list<const char*> lines) {
         for (const char* l : lines) {

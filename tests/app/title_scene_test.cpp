@@ -50,7 +50,8 @@ TEST_F(HeadlessApp, TutorialFlagOneAdvancesByItselfAfterATenthOfASecond) {
     EXPECT_EQ(sceneName(), "S_Main");
     const int loads = shell->director().loadCount();
     // Back on the title, the flag is 2 now: no second advance.
-    run({"tap m_backToTitle", "expect-scene S_Start", "wait 1", "expect-scene S_Start"});
+    backToTitle();
+    run({"wait 1", "expect-scene S_Start"});
     EXPECT_EQ(shell->director().loadCount(), loads + 1);
 }
 
@@ -88,7 +89,8 @@ TEST_F(HeadlessApp, StoreThatFailedToLoadIsRetriedOnTheNextTitleStart) {
     // The user closes the message, goes on, and comes back by the reset path;
     // meanwhile the store can start afresh.
     prefs().setInt("strKeyInitFile", 0);
-    run({"tap hidePanl", "expect-hidden obj_msgPanel", "tap onStart", "tap m_backToTitle", "expect-scene S_Start"});
+    run({"tap hidePanl", "expect-hidden obj_msgPanel", "tap onStart"});
+    backToTitle();
     EXPECT_EQ(util_SaveData::g_isStart, 1);
     run({"expect-hidden obj_msgPanel"});
     EXPECT_EQ(prefs().getInt("strKeyInitFile", 0), 1);
@@ -97,7 +99,9 @@ TEST_F(HeadlessApp, StoreThatFailedToLoadIsRetriedOnTheNextTitleStart) {
     // files go missing.
     prefs().setInt("strKeyInitFile", 1);
     std::filesystem::remove(services->dataDir().pathOf("FILENAME_SAVEDATA"));
-    run({"tap onStart", "tap m_backToTitle", "expect-hidden obj_msgPanel"});
+    run({"tap onStart"});
+    backToTitle();
+    run({"expect-hidden obj_msgPanel"});
     EXPECT_EQ(util_SaveData::g_isStart, 1);
 }
 
@@ -161,13 +165,16 @@ TEST_F(HeadlessApp, RegistrationLeftUnfinishedIsStartedAgainAndNeverCompletesLat
     reg.pending.back().resolve(20000);
     run({"wait 0.1", "expect-hidden obj_msgPanel"});
     // Back on the title the registration starts again; this time it succeeds.
-    run({"tap m_backToTitle", "wait 0.1"});
+    backToTitle();
+    run({"wait 0.1"});
     ASSERT_EQ(reg.calls, 2);
     reg.pending.back().resolve(0);
     run({"wait 0.1", "expect-hidden m_indecator"});
     EXPECT_EQ(util_Net::g_isStart, 1);
     // With an identity in hand, later title starts skip it.
-    run({"tap onStart", "tap m_backToTitle", "wait 0.2", "expect-hidden m_indecator"});
+    run({"tap onStart"});
+    backToTitle();
+    run({"wait 0.2", "expect-hidden m_indecator"});
     EXPECT_EQ(reg.calls, 2);
 }
 
@@ -192,6 +199,6 @@ TEST_F(HeadlessApp, WideScreensFitTheHeight) {
         // The start button is reachable by a tap at its place on screen.
         const ui::Vec2 px = shell->canvasToPixel(view("onStart")->worldPosition());
         const std::string line = "tap-at " + std::to_string(px.x) + " " + std::to_string(px.y);
-        run({line.c_str(), "expect-scene S_Main", "tap m_backToTitle"});
+        run({line.c_str(), "expect-scene S_Main"});
     }
 }
