@@ -93,20 +93,32 @@ bool DataDir::rename(std::string_view from, std::string_view to) const {
 }
 
 bool DataDir::copyFile(std::string_view from, std::string_view to) const {
-    const std::filesystem::path src = pathOf(from);
-    std::filesystem::path tmp = pathOf(to);
-    tmp += ".tmp";
-    ::unlink(tmp.c_str());
-    if (::link(src.c_str(), tmp.c_str()) == 0) {
-        if (::rename(tmp.c_str(), pathOf(to).c_str()) != 0) {
-            ::unlink(tmp.c_str());
-            return false;
+    const CopyRequest one[] = {{from, to}};
+    return copyFiles(one);
+}
+
+bool DataDir::copyFiles(std::span<const CopyRequest> copies) const {
+    bool linked = false;
+    for (const CopyRequest& c : copies) {
+        const std::filesystem::path src = pathOf(c.from);
+        const std::filesystem::path dst = pathOf(c.to);
+        std::filesystem::path tmp = dst;
+        tmp += ".tmp";
+        ::unlink(tmp.c_str());
+        if (::link(src.c_str(), tmp.c_str()) == 0) {
+            if (::rename(tmp.c_str(), dst.c_str()) != 0) {
+                ::unlink(tmp.c_str());
+                return false;
+            }
+            linked = true;
+            continue;
         }
-        fsyncDirectory(m_root);
-        return true;
+        // No hard links here (or another failure): copy the bytes instead.
+        auto bytes = readText(c.from);
+        if (!bytes || !writeFileAtomic(dst, *bytes)) return false;
     }
-    auto bytes = readText(from);
-    return bytes && writeFileAtomic(pathOf(to), *bytes);
+    if (linked) fsyncDirectory(m_root);
+    return true;
 }
 
 std::filesystem::path defaultDataDir() {

@@ -35,6 +35,12 @@ public:
     // where the file system has them (no bytes copied; later atomic writes of
     // `from` leave the copy alone), else a copied file.
     bool copyFile(std::string_view from, std::string_view to) const;
+    // copyFile for several files, made durable together (one directory sync):
+    // when it returns true every copy is on disk. Stops at the first failure.
+    struct CopyRequest {
+        std::string_view from, to;
+    };
+    bool copyFiles(std::span<const CopyRequest> copies) const;
 
 private:
     std::filesystem::path m_root;

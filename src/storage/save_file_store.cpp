@@ -111,7 +111,8 @@ bool SaveFileStore::write(std::string_view saveText, std::string_view salt, int3
         // Keep the pair that is about to be replaced as the previous
         // generation. From here until the new check is in place, that copy
         // is the loadable pair.
-        if (!m_dir.copyFile(kSaveFile, m_prevSave) || !m_dir.copyFile(kCheckFile, m_prevCheck)) {
+        const DataDir::CopyRequest keep[] = {{kSaveFile, m_prevSave}, {kCheckFile, m_prevCheck}};
+        if (!m_dir.copyFiles(keep)) {
             m_previous = PairState::Damaged;
             return false;
         }
