@@ -9,11 +9,15 @@
 //   bit 0 clear: the next 32 bytes are the check file's text, the rest the
 //                save file's (almost always rejected by the check);
 //   bit 1 set:   the check is hashed alongside the parse (the store's path).
+// An accepted file must also be JSON to an independent parser and read the
+// same by the loader's keyed (slow) reader.
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "storage/save_file_check.h"
 #include "storage/save_file_reader.h"
@@ -31,7 +35,17 @@ constexpr int32_t kInitTime = 1700000000;
     std::abort();
 }
 
-void checkAccepted(const SaveFileContent& got) {
+void checkAccepted(std::string_view text, const SaveFileContent& got) {
+    // Only valid JSON is ever accepted, and the fast reader agrees with the
+    // one that looks every key up.
+    if (!nlohmann::json::accept(text)) fail("accepted text that is not JSON");
+    const SaveFileContent byKey = parseSaveFileTextByKey(text);
+    if (!byKey.ok() || byKey.records.size() != got.records.size() || byKey.unixtime != got.unixtime) {
+        fail("the keyed reader disagrees");
+    }
+    for (size_t i = 0; i < got.records.size(); ++i) {
+        if (!byKey.records[i].sameDesign(got.records[i])) fail("the keyed reader reads another design");
+    }
     if (got.records.size() > size_t(kMaxStoredDesigns)) fail("more designs than the store holds");
     for (const saveItemInfo& rec : got.records) {
         if (rec.jitemCnt < 0 || rec.jitemCnt > kRecordJewelCount) fail("jewel count out of range");
@@ -72,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!got.records.empty()) fail("rejected file left records behind");
         return 0;
     }
-    checkAccepted(got);
+    checkAccepted(withoutByteOrderMark(text), got);
     return 0;
 }

@@ -268,6 +268,13 @@ SaveFileContent parseSaveFileText(std::string_view text) {
     return readDocument(parser, padded, readByKey);
 }
 
+SaveFileContent parseSaveFileTextByKey(std::string_view text) {
+    if (text.empty()) return failure(SaveFileError::Empty);
+    thread_local od::parser parser;
+    const simdjson::padded_string padded(text);
+    return readDocument(parser, padded, readByKey);
+}
+
 SaveFileContent loadSaveFiles(std::string_view saveText, std::string_view checkText, std::string_view salt,
                               int32_t initDataTime, Hashing hashing) {
     saveText = withoutByteOrderMark(saveText);

@@ -54,6 +54,11 @@ SaveFileContent parseSaveFileText(std::string_view text);
 // as long each for a full store). The result is the same.
 enum class Hashing { Inline, Alongside };
 
+// The same result found by looking every key up in a map of the whole
+// object, the slow way the in-order fast path must agree with. For
+// cross-checks in tests and the fuzz target.
+SaveFileContent parseSaveFileTextByKey(std::string_view text);
+
 // The whole load of one pair of files: drops a leading byte-order mark from
 // both texts, compares the check (exact, lowercase) over salt + first-start
 // time + save text, and parses. On any error the records are empty; a check

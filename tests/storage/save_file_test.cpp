@@ -125,6 +125,11 @@ TEST(SaveFileText, FullStoreRoundTripsEveryValue) {
     SaveFileContent back = parseSaveFileText(text);
     ASSERT_TRUE(back.ok()) << back.describe();
     EXPECT_EQ(back.unixtime, 1700000000);
+    // The in-order fast path and the keyed reader read the same store.
+    SaveFileContent byKey = parseSaveFileTextByKey(text);
+    ASSERT_TRUE(byKey.ok()) << byKey.describe();
+    ASSERT_EQ(byKey.records.size(), recs.size());
+    for (size_t i = 0; i < recs.size(); ++i) EXPECT_TRUE(byKey.records[i].sameDesign(recs[i])) << "design " << i;
     ASSERT_EQ(back.records.size(), recs.size());
     for (size_t i = 0; i < recs.size(); ++i) {
         EXPECT_TRUE(back.records[i].sameDesign(recs[i])) << "design " << i;
