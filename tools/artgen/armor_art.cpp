@@ -203,6 +203,7 @@ Style styleOf(int code, int32_t id) {
     static constexpr Motif kEmblems[] = {Motif::Cross, Motif::Star, Motif::Sun, Motif::Fleur, Motif::Crest,
                                          Motif::Gem, Motif::Wings, Motif::Skull, Motif::Crescent, Motif::Diamond};
     Motif e = kEmblems[(local * 3 + (ornate ? 5 : 0) + code) % 10];
+    if (!ornate && e == Motif::Skull) e = Motif::Fleur; // the skull belongs to the darker second style
     return {local, ornate, rng, e, local + code};
 }
 
@@ -222,9 +223,9 @@ Design chest(Style st) {
                             {neckW, neckY},
                             {shoulderW - 40, neckY - 18},
                             {shoulderW, 320},
-                            {shoulderW - 14, 240},
-                            {A::kChestHalf + 2, 150},
-                            {waistW + 18, -20},
+                            {shoulderW - 6, 240},
+                            {A::kChestHalf + 14, 150},
+                            {waistW + 24, -20},
                             {waistW + 6, bottom + 30},
                             {waistW * 0.6, bottom + (pointed ? -5 : 0)},
                             {0, bottom - (pointed ? 40 : 6)}};

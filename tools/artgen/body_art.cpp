@@ -383,14 +383,15 @@ namespace {
 // above the eyebrows. Back hair (203): the mass behind the head and shoulders.
 void frontHair(cairo_t* cr, int variant, Rng& rng) {
     const double hy = A::kHead.y;
-    const double fringeY = hy + 78 + (variant % 3) * 8; // lowest point of the fringe
+    // Lowest point of the fringe: above the eyebrows; a short crop sits higher.
+    const double fringeY = variant == 4 ? hy + 116 : hy + 78 + (variant % 3) * 8;
     auto crown = [&](cairo_t* c) {
         cairo_new_sub_path(c);
         cairo_move_to(c, -A::kHeadRx - 14, hy - 20);
         cairo_curve_to(c, -A::kHeadRx - 26, hy + 130, -80, hy + A::kHeadRy + 36, 0, hy + A::kHeadRy + 34);
         cairo_curve_to(c, 80, hy + A::kHeadRy + 36, A::kHeadRx + 26, hy + 130, A::kHeadRx + 14, hy - 20);
         // Fringe edge from right to left, shaped by the variant.
-        const int locks = 3 + variant % 4;
+        const int locks = variant == 3 ? 2 : variant == 4 ? 8 : 3 + variant % 4; // 2: a centre parting
         double prevX = A::kHeadRx + 14;
         cairo_line_to(c, A::kHeadRx - 6, hy + 40);
         for (int i = 0; i < locks; ++i) {
@@ -691,38 +692,31 @@ Surface drawEyebrow(int32_t id) {
 
 namespace {
 
-// Thumbnail of a garment or hair layer: the layer tinted over a pale body.
+// Thumbnail of a garment or hair layer: the layer tinted over a pale body,
+// cut to the part of the figure it dresses.
 Surface layerThumb(int code, int32_t id) {
-    const bool hair = ItemType::isLayer(code) && code >= ItemType::hair1;
-    const auto& frame = hair ? kHairFrame : kBodyFrame;
-    Surface pic(frame.width, frame.height);
+    const bool hair = code >= ItemType::hair1;
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    const Box box = hair ? Box{-280, 280, 280, 880} : code == ItemType::inn1 ? Box{-330, -1120, 330, -80} : Box{-700, -520, 700, 480};
+    const int w = int(box.x1 - box.x0), h = int(box.y1 - box.y0);
+    Surface pic(w, h);
     {
         Pen cr(pic);
-        layerFrame(cr, frame);
-        // A pale silhouette so the garment's place on the body is clear.
-        Surface body = drawBodyBase();
-        cairo_save(cr);
-        cairo_scale(cr, 1, -1);
-        cairo_translate(cr, -kBodyFrame.width / 2.0 + kBodyFrame.centreX, -kBodyFrame.height / 2.0 - kBodyFrame.centreY);
-        cairo_set_source_surface(cr, tinted(body, 0.85, 0.72, 0.66).get(), 0, 0);
-        cairo_paint_with_alpha(cr, 0.5);
-        cairo_restore(cr);
+        figureFrame(cr, w, h, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+        const auto& frame = hair ? kHairFrame : kBodyFrame;
         Surface layer = hair ? drawHair(code, id) : drawInnerGarment(code, id);
-        Rgb tint = hair ? Rgb::of255(150, 92, 52) : code == ItemType::inn1 ? Rgb::of255(96, 120, 190) : Rgb::of255(200, 120, 110);
-        placeLayer(cr, layer, tint, frame.centreX, frame.centreY);
+        const Rgb tint = hair ? Rgb::of255(196, 122, 64) : code == ItemType::inn1 ? Rgb::of255(96, 130, 220) : Rgb::of255(220, 110, 100);
+        // Back hair sits behind the body, everything else in front of it.
+        if (code == ItemType::hair2) placeLayer(cr, layer, tint, frame.centreX, frame.centreY);
+        if (code == ItemType::hair1)
+            placeLayer(cr, drawHair(ItemType::hair2, 310000), Rgb::of255(70, 50, 44), kHairFrame.centreX, kHairFrame.centreY);
+        // A pale body so the layer's place on the figure is clear.
+        placeLayer(cr, drawBodyBase(), Rgb::of255(150, 128, 122), kBodyFrame.centreX, kBodyFrame.centreY);
+        if (code != ItemType::hair2) placeLayer(cr, layer, tint, frame.centreX, frame.centreY);
     }
-    if (hair) return fitThumb(pic);
-    // Garments: cut the region they dress so the thumbnail is not a tiny figure.
-    Surface crop(kBodyFrame.width, 1100);
-    {
-        Pen cr(crop);
-        const double top = code == ItemType::inn1 ? 1000 + 150 + 100 : 1000 + 150 - 420;
-        cairo_set_source_surface(cr, pic.get(), 0, -(kBodyFrame.height / 2.0 - top + kBodyFrame.centreY) + 0);
-        (void)top;
-        cairo_set_source_surface(cr, pic.get(), 0, code == ItemType::inn1 ? -1050 : -500);
-        cairo_paint(cr);
-    }
-    return fitThumb(crop);
+    return fitThumb(pic);
 }
 
 Surface faceThumb(int code, int32_t id) {
