@@ -1,5 +1,6 @@
 #include "app/app_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -41,6 +42,22 @@ struct SdlSession {
     }
 };
 
+// SDL waits for events inside the display system where the video driver can
+// (X11, Wayland); the dummy and offscreen drivers instead poll every
+// millisecond, which keeps an idle app busy. With those, sleep in slices and
+// poll: their only events are a quit or a resize we push ourselves.
+bool waitForEvent(SDL_Event* e, Uint32 timeoutMs, bool driverCanWait) {
+    if (driverCanWait) return SDL_WaitEventTimeout(e, static_cast<int>(timeoutMs)) != 0;
+    constexpr Uint32 kSlice = 100;
+    for (Uint32 slept = 0;;) {
+        if (SDL_PollEvent(e)) return true;
+        if (slept >= timeoutMs) return false;
+        const Uint32 step = std::min(kSlice, timeoutMs - slept);
+        SDL_Delay(step);
+        slept += step;
+    }
+}
+
 double secondsNow() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 int runWindow(const AppOptions& o, Services& services, const std::filesystem::path& assets) {
@@ -73,6 +90,9 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
             status = kExitCannotStart;
         } else {
             const double t0 = secondsNow();
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const std::string driverName = driver ? driver : "";
+            const bool driverCanWait = driverName != "dummy" && driverName != "offscreen";
             bool running = true;
             while (running) {
                 // Sleep until an event, the next timer, or the next frame
@@ -85,7 +105,7 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
                     wait = ms <= 0 ? 0 : static_cast<Uint32>(std::min<double>(ms + 1, kLongestSleepMs));
                 }
                 SDL_Event e;
-                if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
+                if (waitForEvent(&e, wait, driverCanWait)) {
                     running = shell.handleEvent(e);
                     while (running && SDL_PollEvent(&e)) running = shell.handleEvent(e);
                 }
