@@ -89,7 +89,9 @@ bool SaveFileStore::write(std::string_view saveText, std::string_view salt, int3
     // The check is hashed on a helper thread while this one keeps the
     // previous generation and writes the save file; both take a few
     // milliseconds for a full store. (Writing the two files at the same time
-    // is slower: their fsyncs queue behind each other in the journal.)
+    // is slower: their fsyncs wait on each other.) A future from std::async
+    // waits for its thread when destroyed, so no early return below leaves
+    // the hash reading a text that is gone.
     std::future<std::string> check;
     auto hash = [saveText, salt, initDataTime] { return saveFileCheck(salt, initDataTime, saveText); };
     try {
@@ -97,13 +99,6 @@ bool SaveFileStore::write(std::string_view saveText, std::string_view salt, int3
     } catch (const std::system_error&) {
         check = std::async(std::launch::deferred, hash); // no thread to spare: hash in turn
     }
-    // Every return below waits for the hash first: it reads saveText.
-    struct Join {
-        std::future<std::string>& f;
-        ~Join() {
-            if (f.valid()) f.wait();
-        }
-    } join{check};
 
     // Files removed behind our back leave nothing to keep.
     if (m_current == PairState::Consistent && !pairExists(kSaveFile, kCheckFile)) m_current = PairState::Unknown;
