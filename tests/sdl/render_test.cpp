@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/sdl_sprite_loader.h"
@@ -194,4 +195,79 @@ TEST(SdlAudioLevel, DecibelsMapToMixerLevels) {
         int level;
     } cases[] = {{0, MIX_MAX_VOLUME}, {-80, 0}, {-120, 0}, {-6, 64}, {-20, 13}, {3, MIX_MAX_VOLUME}};
     for (const auto& c : cases) EXPECT_EQ(sdl::SdlAudio::mixerLevel(c.db), c.level) << c.db;
+}
+
+TEST_F(SoftwareTarget, ForeignSpritesAndAMissingFontDrawNothingAndDoNotCrash) {
+    // A sprite that is not one of this renderer's textures.
+    View root;
+    FakeSpriteLoader fake;
+    setSpriteLoader(&fake);
+    root.emplace<ImageView>("foreign", "x/y");
+    setSpriteLoader(loader.get());
+    draw(root, {1, 0, 0, -1, 100, 100});
+    EXPECT_EQ(sdl::surfacePixel(surface, 100, 100).r, 0);
+
+    sdl::SdlRenderBackend noFont(renderer, "/nonexistent/font.ttf", "/nonexistent/bold.ttf");
+    EXPECT_EQ(noFont.renderText("hello", {32, false, TextAlign::Center}), nullptr);
+    EXPECT_FALSE(noFont.fontAvailable());
+    View texts;
+    texts.emplace<TextView>("t", "hello", 30);
+    noFont.beginFrame({0, 0, 0, 1});
+    drawTree(texts, noFont, Affine2::identity());
+    noFont.endFrame();
+}
+
+TEST(PointerTranslation, TouchIsTakenOnceAndScaledToPixels) {
+    const IntSize output{1080, 1920};
+    SDL_Event e{};
+    // The synthetic mouse event of a touch is dropped...
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    EXPECT_FALSE(sdl::translatePointer(e, nullptr, output).has_value());
+    // ...the finger event is used, its 0..1 position scaled to the output.
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 77;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    auto down = sdl::translatePointer(e, nullptr, output);
+    ASSERT_TRUE(down.has_value());
+    EXPECT_EQ(down->kind, sdl::PointerInput::Kind::Down);
+    EXPECT_FLOAT_EQ(down->pixel.x, 540);
+    EXPECT_FLOAT_EQ(down->pixel.y, 480);
+    e.type = SDL_FINGERUP;
+    auto up = sdl::translatePointer(e, nullptr, output);
+    ASSERT_TRUE(up.has_value());
+    EXPECT_EQ(up->pointerId, down->pointerId); // one gesture
+    EXPECT_NE(up->pointerId, 0);                // never the mouse's id
+    // A real mouse: left button only, motion only while pressed.
+    struct Case {
+        Uint32 type;
+        Uint8 button;
+        Uint32 state;
+        bool used;
+    } cases[] = {
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, true},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 0, false},
+        {SDL_MOUSEMOTION, 0, SDL_BUTTON_LMASK, true},
+        {SDL_MOUSEMOTION, 0, 0, false},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, true},
+    };
+    for (const auto& c : cases) {
+        e = {};
+        e.type = c.type;
+        if (c.type == SDL_MOUSEMOTION) {
+            e.motion.state = c.state;
+            e.motion.x = 10;
+        } else {
+            e.button.button = c.button;
+            e.button.x = 10;
+        }
+        auto p = sdl::translatePointer(e, nullptr, output);
+        EXPECT_EQ(p.has_value(), c.used) << c.type << " " << int(c.button);
+        if (p) {
+            EXPECT_EQ(p->pointerId, 0);
+        }
+    }
 }

@@ -84,7 +84,14 @@ void SdlRenderBackend::endFrame() {
 
 void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const ui::Vertex> vertices,
                                      std::span<const int> indices) {
-    SDL_Texture* tex = texture ? static_cast<const TextureSprite*>(texture)->texture() : nullptr;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        // A sprite of another backend (a test's fake, a renderer since
+        // destroyed) has no texture here: draw nothing rather than misuse it.
+        const auto* t = dynamic_cast<const TextureSprite*>(texture);
+        if (!t || !t->drawableWith(m_alive)) return;
+        tex = t->texture();
+    }
     SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
                        static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
 }

@@ -25,6 +25,11 @@ public:
     TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive);
     ~TextureSprite() override;
     SDL_Texture* texture() const { return m_texture; }
+    // Whether the texture belongs to the renderer holding this token and
+    // that renderer still exists.
+    bool drawableWith(const std::shared_ptr<bool>& rendererAlive) const {
+        return m_rendererAlive == rendererAlive && *m_rendererAlive;
+    }
 
 private:
     SDL_Texture* m_texture;
