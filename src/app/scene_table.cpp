@@ -4,12 +4,13 @@
 
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
+#include "editor/go_main.h"
 
 namespace brastel {
 
 void registerScenes(SceneRegistry& registry) {
     registry.add("S_Start", buildTitleScene);
-    registry.add("S_Main", buildMainStub);
+    registry.add("S_Main", editor::buildMainScene);
     registry.add("S_Face", buildFaceStub);
 }
 

@@ -20,7 +20,7 @@ namespace {
 // Where the figure's stage sits on the canvas: a figure drawn at scale 1 in
 // the stage's middle fills most of the screen (preview), while the editing
 // placement (0, 500) at 0.75 keeps it in the upper part, above the editor.
-constexpr float kStageY = 111;
+constexpr float kStageY = 124;
 constexpr float kStageScale = 0.72f;
 
 constexpr ui::Rgba kWhite{1, 1, 1, 1};
@@ -160,16 +160,16 @@ void go_Main::buildLayout() {
     back->tapHandler = [this](ui::View&, const ui::PointerEvent&) { onswBack(); };
     m_swBack = back;
     auto* card = root.emplace<ui::ImageView>("m_swBack2", sprites::kPanelBack, ui::Rgba{0.97f, 0.95f, 0.91f, 1});
-    card->setSize(860, 300);
+    card->setSize(900, 320);
     card->setPosition(0, -560 - extra);
     m_swBack2 = card;
-    auto* w1 = root.emplace<ui::TextView>("m_swBackWord1", "Preview\ntap anywhere to look at your design", 50, kInk);
+    auto* w1 = root.emplace<ui::TextView>("m_swBackWord1", "Preview\nTap anywhere to look at your design", 44, kInk);
     w1->setPosition(0, -530 - extra);
     m_swBackWord1 = w1;
-    auto* w2 = root.emplace<ui::TextView>("m_swBackWord2", "Design loaded\ntap anywhere to look at it", 50, kInk);
+    auto* w2 = root.emplace<ui::TextView>("m_swBackWord2", "Design loaded\nTap anywhere to look at it", 44, kInk);
     w2->setPosition(0, -530 - extra);
     m_swBackWord2 = w2;
-    auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Turn, zoom and mirror it with the buttons below", 34,
+    auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Then turn, zoom and mirror it with the buttons", 32,
                                           ui::Rgba{0.35f, 0.30f, 0.45f, 1});
     w3->setPosition(0, -655 - extra);
     m_swBack3 = w3;

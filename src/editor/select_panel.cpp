@@ -18,11 +18,12 @@ using brastel::figure::toRgba;
 namespace {
 
 // Rows of the editor area, in canvas units from the screen centre.
-constexpr float kTitleY = -160;
-constexpr float kStripY = -305;
-constexpr float kColourRowY = -470;
-constexpr float kStepRowY = -595;
-constexpr float kPickerY = -805;
+constexpr float kAreaTop = -120;
+constexpr float kTitleY = -180;
+constexpr float kStripY = -330;
+constexpr float kColourRowY = -488;
+constexpr float kStepRowY = -612;
+constexpr float kPickerY = -830;
 
 constexpr ui::Rgba kAreaTint{0.15f, 0.14f, 0.20f, 1};
 constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
@@ -61,7 +62,7 @@ ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon,
     auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{112, 120});
     b->setBackground(brastel::ui_sprites::kButtonBack, kButtonTint)->setSize(112, 120);
     b->setIcon(icon, kWhite, {60, 60})->setPosition(0, 16);
-    b->setLabel(word, 26, kWhite)->setPosition(0, -38);
+    b->setLabel(word, 28, kWhite)->setPosition(0, -38);
     b->onPress = std::move(press);
     return b;
 }
@@ -86,8 +87,9 @@ obj_selectPanel::obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPa
 
 void obj_selectPanel::build() {
     auto* area = emplace<ui::ImageView>("m_area", brastel::ui_sprites::kWhite, kAreaTint);
-    area->setSize(1080, 880);
-    area->setPosition(0, -960 + 440);
+    // Down to well past the bottom edge, for screens taller than 9:16.
+    area->setSize(1080, kAreaTop + 960 + 600);
+    area->setPosition(0, (kAreaTop + (-960 - 600)) / 2);
     // Pressing the area between buttons must not reach the figure behind it.
     area->setBlocksInput(true);
 
@@ -129,7 +131,7 @@ void obj_selectPanel::build() {
     m_colorBtn[2]->onPress = [this] { onColorBtn3(); };
 
     m_jewelCount = bar.emplace<ui::TextView>("m_cntText", "0 / 60", 44, kWhite);
-    m_jewelCount->setPosition(20, kColourRowY);
+    m_jewelCount->setPosition(-10, kColourRowY);
 
     m_zoomBtn = stepButton(bar, "m_zoomBtn", "ui/zoom_in", "bigger", [this] { onzoomBtn(); });
     m_pannBtn = stepButton(bar, "m_pannBtn", "ui/zoom_out", "smaller", [this] { onpannBtn(); });
@@ -148,23 +150,23 @@ void obj_selectPanel::build() {
         b->setPosition(0, kStepRowY);
     }
 
-    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 290});
+    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 240});
     m_colorPicker->setPosition(0, kPickerY);
 
-    m_bodyColBtn = emplace<ui::ButtonView>("m_bodyColBtn", ui::Vec2{150, 104});
-    m_bodyColBtn->setBackground(brastel::ui_sprites::kButtonBack, kNavTint)->setSize(150, 104);
-    m_bodyColBtn->setIcon("ui/face", kWhite, {56, 56})->setPosition(-36, 0);
-    m_bodyColBtn->setLabel("Face", 34, kWhite)->setPosition(30, 0);
-    m_bodyColBtn->setPosition(280, kColourRowY);
+    m_bodyColBtn = emplace<ui::ButtonView>("m_bodyColBtn", ui::Vec2{180, 104});
+    m_bodyColBtn->setBackground(brastel::ui_sprites::kButtonBack, kNavTint)->setSize(180, 104);
+    m_bodyColBtn->setIcon("ui/face", kWhite, {56, 56})->setPosition(-48, 0);
+    m_bodyColBtn->setLabel("Face", 36, kWhite)->setPosition(30, 0);
+    m_bodyColBtn->setPosition(260, kColourRowY);
     m_bodyColBtn->onPress = [this] {
         if (m_onFace) m_onFace();
     };
 
-    m_syoukyoBtn = emplace<ui::ButtonView>("m_syoukyoBtn", ui::Vec2{150, 104});
-    m_syoukyoBtn->setBackground(brastel::ui_sprites::kButtonBack, ui::Rgba{0.70f, 0.25f, 0.28f, 1})->setSize(150, 104);
-    m_syoukyoBtn->setIcon("ui/erase", kWhite, {56, 56})->setPosition(-36, 0);
-    m_syoukyoBtn->setLabel("Erase", 32, kWhite)->setPosition(32, 0);
-    m_syoukyoBtn->setPosition(450, kColourRowY);
+    m_syoukyoBtn = emplace<ui::ButtonView>("m_syoukyoBtn", ui::Vec2{180, 104});
+    m_syoukyoBtn->setBackground(brastel::ui_sprites::kButtonBack, ui::Rgba{0.70f, 0.25f, 0.28f, 1})->setSize(180, 104);
+    m_syoukyoBtn->setIcon("ui/erase", kWhite, {56, 56})->setPosition(-50, 0);
+    m_syoukyoBtn->setLabel("Erase", 36, kWhite)->setPosition(30, 0);
+    m_syoukyoBtn->setPosition(440, kColourRowY);
     m_syoukyoBtn->onPress = [this] { onSyoukyo(); };
     m_syoukyoBtn->hide();
 
