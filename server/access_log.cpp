@@ -55,7 +55,12 @@ void AccessLog::write(const AccessEntry& e) {
     std::fprintf(m_file, "%s %s %s %s %d sub=%d dev=%s acct=%lld bytes=%zu us=%lld\n", when, peer.c_str(),
                  method.c_str(), path.c_str(), e.status, int(e.errorSub), device.c_str(),
                  static_cast<long long>(e.accountId), e.bytes, static_cast<long long>(e.micros));
-    std::fflush(m_file);
+    // A file is flushed at most once a second (and when closed): a flush per
+    // line would cost a system call per request.
+    if (!m_own || now != m_flushedAt) {
+        std::fflush(m_file);
+        m_flushedAt = now;
+    }
 }
 
 } // namespace brastel::server

@@ -36,6 +36,7 @@ private:
     std::mutex m_mutex;
     FILE* m_file = nullptr;
     bool m_own = false;
+    int64_t m_flushedAt = 0; // unix second of the last flush of a file log
 };
 
 } // namespace brastel::server

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     virtual ReactionResult like(const Device& device, int64_t infoNo, int64_t now) = 0;
     virtual ReactionResult download(const Device& device, int64_t infoNo, int64_t now) = 0;
     virtual ReactionResult report(const Device& device, int64_t infoNo, int64_t now) = 0;
+
+    // Which of `infoNos` (at most 4) the device has liked; nothing on failure.
+    virtual std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) = 0;
 };
 
 } // namespace brastel::server

@@ -128,7 +128,9 @@ void HttpFront::install() {
         });
         std::string script = req.matches[1];
         t_note.set = true;
-        res.set_content(m_service.handle(script, body, &t_note.request), kJson);
+        // Moved, not copied: a listing answer is some 30 KB.
+        res.body = m_service.handle(script, body, &t_note.request);
+        res.set_header("Content-Type", kJson);
         if (t_note.request.error == ServerError::UnknownScript) res.status = 404;
     });
     http.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });

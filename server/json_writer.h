@@ -40,6 +40,17 @@ public:
         m_out.push_back('"');
     }
 
+    // Members written by another writer (see membersText), spliced in as
+    // they are.
+    void members(std::string_view text) {
+        if (text.empty()) return;
+        if (m_out.size() > 1) m_out.push_back(',');
+        m_out.append(text);
+    }
+
+    // The members written so far, without the braces.
+    std::string membersText() const { return m_out.substr(1); }
+
     std::string finish() {
         m_out.push_back('}');
         return std::move(m_out);

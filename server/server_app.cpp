@@ -18,7 +18,7 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
     app->m_store = SqliteStore::open(config.db, limits, error);
     if (!app->m_store) return nullptr;
     if (!app->m_log.open(config.accessLog, error)) return nullptr;
-    app->m_service = std::make_unique<ShareService>(*app->m_store, ServiceSettings{config.chkKey, config.versionTag},
+    app->m_service = std::make_unique<ShareService>(*app->m_store, ServiceSettings{config.chkKey, config.versionTag, size_t(config.pageCache)},
                                                     std::move(clock));
     app->m_front = std::make_unique<HttpFront>(app->m_config, *app->m_service, app->m_log);
     if (!app->m_front->bind(error)) return nullptr;

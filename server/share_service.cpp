@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 
 #include "server/json_writer.h"
@@ -53,24 +54,6 @@ void writeFrame(JsonWriter& out, ServerError error, int64_t now, std::string_vie
     out.member(p::kChkKey, getNetChkKey(time, uuid, key));
 }
 
-void writeListedDesign(JsonWriter& out, int i, const saveItemInfo& design) {
-    const ListingKeys& keys = ListingKeys::get();
-    out.member(keys.infoNo(i), design.infoNo);
-    auto fields = recordFields();
-    for (size_t f = 0; f < fields.size(); ++f) out.member(keys.field(i, f), design.*fields[f].member);
-    out.member(keys.goodCnt(i), design.goodCnt);
-    out.member(keys.chkGood(i), design.chkGood);
-    out.member(keys.dlcnt(i), design.dlcnt);
-    auto jewels = design.jewels();
-    out.member(keys.jitemCnt(i), int64_t(jewels.size()));
-    auto jewelDesc = jewelFields();
-    for (size_t j = 0; j < jewels.size(); ++j) {
-        for (size_t f = 0; f < jewelDesc.size(); ++f) {
-            out.member(keys.jewel(i, f, int(j)), jewels[j].*jewelDesc[f].member);
-        }
-    }
-}
-
 } // namespace
 
 std::string_view to_string(ServerError error) {
@@ -92,7 +75,63 @@ std::string_view to_string(ServerError error) {
 }
 
 ShareService::ShareService(DesignStore& store, ServiceSettings settings, Clock clock)
-    : m_store(store), m_settings(std::move(settings)), m_clock(std::move(clock)) {}
+    : m_store(store), m_settings(std::move(settings)), m_clock(std::move(clock)),
+      m_pages(std::max<size_t>(m_settings.pageCache, 1)) {}
+
+std::optional<Device> ShareService::device(const std::string& uuid, StoreError* error) {
+    if (auto known = m_devices.find(uuid)) {
+        *error = StoreError::None;
+        return Device{*known};
+    }
+    auto found = m_store.findDevice(uuid, error);
+    if (found) m_devices.put(uuid, found->accountId);
+    return found;
+}
+
+std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemInfo& design) {
+    int64_t cacheKey = design.infoNo * protocol::kPageItemMax + i;
+    if (auto known = m_fragments.find(cacheKey)) return *known;
+    const ListingKeys& keys = ListingKeys::get();
+    auto jewels = design.jewels();
+    JsonWriter out(7000 + jewels.size() * 240);
+    out.member(keys.infoNo(i), design.infoNo);
+    auto fields = recordFields();
+    for (size_t f = 0; f < fields.size(); ++f) out.member(keys.field(i, f), design.*fields[f].member);
+    out.member(keys.jitemCnt(i), int64_t(jewels.size()));
+    auto jewelDesc = jewelFields();
+    for (size_t j = 0; j < jewels.size(); ++j) {
+        for (size_t f = 0; f < jewelDesc.size(); ++f) out.member(keys.jewel(i, f, int(j)), jewels[j].*jewelDesc[f].member);
+    }
+    auto text = std::make_shared<const std::string>(out.membersText());
+    m_fragments.put(cacheKey, text);
+    return text;
+}
+
+std::shared_ptr<const ShareService::CachedPage> ShareService::page(protocol::ListMode mode, const Device& viewer,
+                                                                    int64_t offset, int count, StoreError* error) {
+    PageKey key{int32_t(mode), count, offset, mode == protocol::ListMode::Own ? viewer.accountId : 0};
+    // Read before the store is: a change committed meanwhile raises the
+    // version, so what is read now is never kept as newer than it is.
+    uint64_t version = m_version.load(std::memory_order_acquire);
+    if (m_settings.pageCache > 0) {
+        if (auto cached = m_pages.find(key); cached && (*cached)->version == version) {
+            *error = StoreError::None;
+            return *cached;
+        }
+    }
+    ListingPage listed = m_store.listPage(mode, viewer, offset, count);
+    *error = listed.error;
+    if (listed.error != StoreError::None) return nullptr;
+    auto built = std::make_shared<CachedPage>();
+    built->version = version;
+    built->total = listed.total;
+    for (size_t i = 0; i < listed.designs.size(); ++i) {
+        const saveItemInfo& d = listed.designs[i];
+        built->designs.push_back({d.infoNo, d.goodCnt, d.dlcnt, fragment(int(i), d)});
+    }
+    if (m_settings.pageCache > 0) m_pages.put(key, built);
+    return built;
+}
 
 std::string ShareService::newIdentity() {
     std::array<unsigned char, 16> bytes{};
@@ -207,7 +246,7 @@ std::string ShareService::dataScript(std::string_view script, std::string_view b
         return refuse(ServerError::BadCheckKey);
     }
     StoreError storeError = StoreError::None;
-    auto device = m_store.findDevice(uuid, &storeError);
+    auto device = this->device(*uuidText, &storeError);
     if (!device) {
         return refuse(storeError == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
     }
@@ -222,15 +261,34 @@ std::string ShareService::dataScript(std::string_view script, std::string_view b
             return refuse(ServerError::BadListing);
         }
         int64_t offset = (int64_t(*page) - 1) * *perPage;
-        ListingPage result = m_store.listPage(p::ListMode(*mode), *device, offset, *perPage);
-        if (result.error != StoreError::None) return refuse(fromStore(result.error));
+        StoreError pageError = StoreError::None;
+        auto listed = this->page(p::ListMode(*mode), *device, offset, *perPage, &pageError);
+        if (!listed) return refuse(fromStore(pageError));
+        std::vector<int64_t> numbers;
         size_t size = 256;
-        for (const saveItemInfo& d : result.designs) size += 6500 + size_t(d.jitemCnt) * 240;
+        for (const CachedDesign& d : listed->designs) {
+            numbers.push_back(d.infoNo);
+            size += d.fragment->size() + 64;
+        }
+        // "chkGood" is this device's own, so it is never part of a cached page.
+        std::vector<int64_t> liked;
+        if (!numbers.empty()) {
+            auto found = m_store.likedAmong(*device, numbers);
+            if (!found) return refuse(ServerError::Unavailable);
+            liked = std::move(*found);
+        }
+        const ListingKeys& keys = ListingKeys::get();
         JsonWriter out(size);
         writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
-        out.member(p::kTtlSWCnt, result.total);
-        out.member(p::kGetswCnt, int64_t(result.designs.size()));
-        for (size_t i = 0; i < result.designs.size(); ++i) writeListedDesign(out, int(i), result.designs[i]);
+        out.member(p::kTtlSWCnt, listed->total);
+        out.member(p::kGetswCnt, int64_t(listed->designs.size()));
+        for (size_t i = 0; i < listed->designs.size(); ++i) {
+            const CachedDesign& d = listed->designs[i];
+            out.members(*d.fragment);
+            out.member(keys.goodCnt(int(i)), d.goodCnt);
+            out.member(keys.chkGood(int(i)), std::find(liked.begin(), liked.end(), d.infoNo) != liked.end() ? 1 : 0);
+            out.member(keys.dlcnt(int(i)), d.dlcnt);
+        }
         note->error = ServerError::None;
         return out.finish();
     }
@@ -242,6 +300,7 @@ std::string ShareService::dataScript(std::string_view script, std::string_view b
         if (stored.error != StoreError::None) {
             return refuse(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error));
         }
+        changed();
         note->error = ServerError::None;
         JsonWriter out;
         writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
@@ -256,6 +315,7 @@ std::string ShareService::dataScript(std::string_view script, std::string_view b
                             : report ? m_store.report(*device, *infoNo, now)
                                      : m_store.download(*device, *infoNo, now);
     if (result.error != StoreError::None) return refuse(fromStore(result.error));
+    if (result.counted) changed();
     note->error = ServerError::None;
     JsonWriter out;
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);

@@ -3,14 +3,20 @@
 // identity, an integer "sendtime", the right check key) before it acts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "server/design_store.h"
+#include "server/sharded_cache.h"
 
 namespace brastel::server {
+
+class JsonWriter;
 
 // "errorstatusSub" of a refused request ("errorstatus" is then 1). The app
 // treats every nonzero code alike; distinct codes tell operators why.
@@ -31,8 +37,12 @@ enum class ServerError : int32_t {
 std::string_view to_string(ServerError error);
 
 struct ServiceSettings {
-    std::string chkKey;          // the shared request key; never logged
-    std::string versionTag;      // "versionChk" of the registration answer
+    std::string chkKey;     // the shared request key; never logged
+    std::string versionTag; // "versionChk" of the registration answer
+    // Listing pages kept between changes (0: none). Only for a store that
+    // this process alone writes: the cache learns of changes from the
+    // scripts that make them.
+    size_t pageCache = 4096;
 };
 
 // What the access log may say about a request: no key, no full identity.
@@ -61,9 +71,47 @@ private:
     std::string registration(std::string_view body, RequestNote* note);
     std::string dataScript(std::string_view script, std::string_view body, RequestNote* note);
 
+    struct CachedDesign {
+        int64_t infoNo = 0;
+        int32_t goodCnt = 0, dlcnt = 0;
+        std::shared_ptr<const std::string> fragment;
+    };
+    struct CachedPage {
+        uint64_t version = 0;
+        int64_t total = 0;
+        std::vector<CachedDesign> designs;
+    };
+    struct PageKey {
+        int32_t mode, count;
+        int64_t offset, accountId;
+        bool operator==(const PageKey&) const = default;
+    };
+    struct PageKeyHash {
+        size_t operator()(const PageKey& k) const {
+            uint64_t h = uint64_t(k.offset) * 0x9E3779B97F4A7C15ull ^ uint64_t(k.accountId) * 0xC2B2AE3D27D4EB4Full;
+            return size_t(h ^ (uint64_t(k.mode) << 8 | uint64_t(k.count)) * 0x165667B19E3779F9ull);
+        }
+    };
+
+    std::optional<Device> device(const std::string& uuid, StoreError* error);
+    std::shared_ptr<const std::string> fragment(int i, const saveItemInfo& design);
+    std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
+                                           StoreError* error);
+    void changed() { m_version.fetch_add(1, std::memory_order_acq_rel); }
+
     DesignStore& m_store;
     ServiceSettings m_settings;
     Clock m_clock;
+    // A design's fields never change after upload and a device keeps its
+    // account for good, so both are cached without expiry. The listing keys
+    // carry the design's position on the page, hence the position in the
+    // key: infoNo * 4 + position.
+    ShardedCache<int64_t, std::shared_ptr<const std::string>> m_fragments{16384};
+    ShardedCache<std::string, int64_t> m_devices{262144};
+    // Pages of the listing modes as of version m_version, which every
+    // change made through this service raises after it is committed.
+    ShardedCache<PageKey, std::shared_ptr<const CachedPage>, PageKeyHash> m_pages;
+    std::atomic<uint64_t> m_version{1};
 };
 
 } // namespace brastel::server

@@ -218,6 +218,12 @@ SqliteStore::~SqliteStore() = default;
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, const StoreLimits& limits,
                                                std::string* error) {
+    // SQLite's allocation statistics take one process-wide mutex on every
+    // allocation, which serialises all worker threads under load; nothing
+    // here reads them. Must run before SQLite initialises; later it is a
+    // harmless no-op.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, limits));
     SqliteConnection* db = store->connection();
     if (!db) {
@@ -571,12 +577,39 @@ ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, int64_t
     return result;
 }
 
+std::optional<std::vector<int64_t>> SqliteStore::likedAmong(const Device& device, std::span<const int64_t> infoNos) {
+    SqliteConnection* db = connection();
+    if (!db || infoNos.size() > 4) return std::nullopt;
+    // Four point lookups rather than IN (...), which builds a temporary
+    // table on every run.
+    auto liked = db->prepare("SELECT info_no FROM design_like WHERE info_no = ?2 AND account_id = ?1 UNION ALL "
+                             "SELECT info_no FROM design_like WHERE info_no = ?3 AND account_id = ?1 UNION ALL "
+                             "SELECT info_no FROM design_like WHERE info_no = ?4 AND account_id = ?1 UNION ALL "
+                             "SELECT info_no FROM design_like WHERE info_no = ?5 AND account_id = ?1");
+    liked.bind(1, device.accountId);
+    // Unused places hold 0, which no design has.
+    for (size_t i = 0; i < 4; ++i) liked.bind(int(i) + 2, i < infoNos.size() ? infoNos[i] : 0);
+    std::vector<int64_t> out;
+    int rc;
+    while ((rc = liked.step()) == SQLITE_ROW) out.push_back(liked.columnInt(0));
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return out;
+}
+
 int64_t SqliteStore::importDesigns(const std::function<bool(ImportRow&)>& next, std::string* error) {
     SqliteConnection* db = connection();
     if (!db) {
         *error = "cannot open the database " + m_path;
         return -1;
     }
+    // A bulk load writes each page once through a rollback journal instead
+    // of twice through the write-ahead log; WAL is restored afterwards. Both
+    // switches fail harmlessly while other connections are open.
+    db->exec("PRAGMA journal_mode = DELETE");
+    struct RestoreWal {
+        SqliteConnection* db;
+        ~RestoreWal() { db->exec("PRAGMA journal_mode = WAL"); }
+    } restore{db};
     SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
     if (!txn.begun()) {
         *error = "cannot start a transaction: " + db->lastError();

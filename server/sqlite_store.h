@@ -34,6 +34,7 @@ public:
     ReactionResult like(const Device& device, int64_t infoNo, int64_t now) override;
     ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
     ReactionResult report(const Device& device, int64_t infoNo, int64_t now) override;
+    std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
 
     // Bulk load for seeding and imports: `next` fills one design at a time
     // (returning false when done); everything goes in one transaction and the

@@ -1,0 +1,29 @@
+// bare-httplib: the floor under brastel-server's listing rate. Answers every
+// POST with the bytes of one file, with the same cpp-httplib settings as the
+// server (pool, TCP_NODELAY, keep-alive) and no work of its own.
+//
+//   bare-httplib PORT FILE [THREADS]
+#include <httplib.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bare-httplib PORT FILE [THREADS]\n");
+        return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t threads = argc > 3 ? std::stoul(argv[3]) : 128;
+    httplib::Server http;
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http.set_tcp_nodelay(true);
+    http.set_keep_alive_timeout(2);
+    http.set_keep_alive_max_count(1000);
+    http.Post(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "application/json"); });
+    std::signal(SIGPIPE, SIG_IGN);
+    return http.listen("127.0.0.1", std::stoi(argv[1])) ? 0 : 1;
+}

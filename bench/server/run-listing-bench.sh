@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Load test of the listing script with one million stored designs, at page 1
+# and page 25,000, against nginx serving a static file of the same size as
+# each answer. Both on loopback, wrk -t4 -c64 -d10s.
+#
+#   bench/server/run-listing-bench.sh [BUILD_DIR]     (default: build)
+#
+# BRASTEL_BENCH_DIR (default /tmp/brastel-bench) keeps the seeded database
+# between runs; delete it to seed again. BRASTEL_BENCH_DURATION sets -d.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD=${1:-build}
+WORK=${BRASTEL_BENCH_DIR:-/tmp/brastel-bench}
+DURATION=${BRASTEL_BENCH_DURATION:-10s}
+SERVER="$BUILD/server/brastel-server"
+SEED="$BUILD/bench/server/brastel-seed"
+BARE="$BUILD/bench/server/bare-httplib"
+LUA="$(pwd)/bench/server/post.lua"
+KEY=${BRASTEL_CHKKEY:-Kp4Vw9Rt2Xz7Lm3Q}
+for tool in wrk nginx curl md5sum; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+[ -x "$SERVER" ] && [ -x "$SEED" ] || { echo "build $SERVER and $SEED first" >&2; exit 1; }
+mkdir -p "$WORK"
+DB="$WORK/server.sqlite"
+if [ ! -f "$DB" ]; then
+  echo "seeding one million designs into $DB ..."
+  "$SEED" --db "$DB" --count 1000000
+fi
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+SPORT=$(free_port)
+NPORT=$(free_port)
+server_pid=""
+nginx_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+BRASTEL_CHKKEY="$KEY" "$SERVER" --listen "127.0.0.1:$SPORT" --db "$DB" --access-log "$WORK/access.log" \
+  2>"$WORK/server.err" &
+server_pid=$!
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/healthz" >/dev/null && break; sleep 0.1; done
+
+BASE="http://127.0.0.1:$SPORT/brastel"
+uuid=$(curl -s -d 'uuid=&osInfo=bench&sendtime=1&OS=20' "$BASE/app_init.php" | sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p')
+[ -n "$uuid" ] || { echo "registration failed; see $WORK/server.err" >&2; exit 1; }
+t=1700000000
+key=$(printf '%s' "$t$uuid$KEY" | md5sum | cut -c1-32)
+
+# nginx: our own configuration on loopback, temp prefix, same logging.
+NG="$WORK/nginx"
+mkdir -p "$NG/html" "$NG/logs" "$NG/tmp"
+cat >"$NG/nginx.conf" <<CONF
+worker_processes auto;
+pid $NG/nginx.pid;
+error_log $NG/logs/error.log;
+events { worker_connections 1024; }
+http {
+  access_log $NG/logs/access.log;
+  client_body_temp_path $NG/tmp/body;
+  proxy_temp_path $NG/tmp/proxy;
+  fastcgi_temp_path $NG/tmp/fastcgi;
+  uwsgi_temp_path $NG/tmp/uwsgi;
+  scgi_temp_path $NG/tmp/scgi;
+  default_type application/json;
+  server {
+    listen 127.0.0.1:$NPORT;
+    root $NG/html;
+    keepalive_requests 100000;
+  }
+}
+CONF
+
+run_wrk() { # url, then extra wrk arguments; prints "requests/s p99"
+  local out
+  out=$(wrk -t4 -c64 -d"$DURATION" --latency "$@")
+  echo "$out" >>"$WORK/wrk.log"
+  local rps p99
+  rps=$(echo "$out" | awk '/^Requests\/sec/ {print $2}')
+  p99=$(echo "$out" | awk '$1 == "99%" {print $2}')
+  echo "$rps $p99"
+}
+
+: >"$WORK/wrk.log"
+declare -A result
+for page in 1 25000; do
+  body="uuid=$uuid&chkKey=$key&sendtime=$t&PAGEITEMCNT=4&pageCnt=$page&selectMode=1"
+  printf '%s' "$body" >"$WORK/body-$page.txt"
+  curl -s -d "$body" "$BASE/app_getDataListBrastel.php" >"$NG/html/answer-$page.json"
+  grep -q '"errorstatus":0' "$NG/html/answer-$page.json" || { echo "listing page $page failed" >&2; exit 1; }
+  result[size-$page]=$(stat -c %s "$NG/html/answer-$page.json")
+  result[server-$page]=$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "$BASE/app_getDataListBrastel.php")
+done
+kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
+
+# cpp-httplib alone, answering the page-1 bytes: the ceiling of the HTTP layer.
+if [ -x "$BARE" ]; then
+  BPORT=$(free_port)
+  "$BARE" "$BPORT" "$NG/html/answer-1.json" &
+  bare_pid=$!
+  for _ in $(seq 50); do curl -sf -d x "http://127.0.0.1:$BPORT/" >/dev/null && break; sleep 0.1; done
+  result[bare]=$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT/brastel/app_getDataListBrastel.php")
+  kill "$bare_pid"; wait "$bare_pid" 2>/dev/null || true
+fi
+
+nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/logs/error.log"
+for _ in $(seq 50); do [ -s "$NG/nginx.pid" ] && break; sleep 0.1; done
+nginx_pid=$(cat "$NG/nginx.pid")
+for page in 1 25000; do
+  result[nginx-$page]=$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")
+done
+
+printf '\n%-12s %8s %14s %10s %14s %10s %7s\n' "listing" "bytes" "server req/s" "p99" "nginx req/s" "p99" "ratio"
+for page in 1 25000; do
+  read -r srps sp99 <<<"${result[server-$page]}"
+  read -r nrps np99 <<<"${result[nginx-$page]}"
+  ratio=$(awk -v a="$srps" -v b="$nrps" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-12s %8s %14s %10s %14s %10s %7s\n' "page $page" "${result[size-$page]}" "$srps" "$sp99" "$nrps" "$np99" "$ratio"
+done
+if [ -n "${result[bare]:-}" ]; then
+  read -r brps bp99 <<<"${result[bare]}"
+  read -r nrps np99 <<<"${result[nginx-1]}"
+  printf '%-12s %8s %14s %10s %14s %10s %7s\n' "bare httplib" "${result[size-1]}" "$brps" "$bp99" "$nrps" "$np99" \
+    "$(awk -v a="$brps" -v b="$nrps" 'BEGIN { printf "%.2f", a / b }')"
+fi
+echo "(full wrk output: $WORK/wrk.log)"
