@@ -1078,12 +1078,37 @@ void drawLayer(cairo_t* cr, const Design& d, int ctype, int k) {
     if (k == 1) {
         run(d.plate);
         if (ctype == 1) {
-            // One colour only: the trim shows as engraved grooves in the plate.
+            // One colour only: the trim and ornament are embossed in the plate,
+            // and a thin see-through groove runs round each of them, so even a
+            // black plate shows its bands and rivets against what lies behind.
             cairo_push_group(cr);
             run(d.trim);
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, 0.55);
             run(d.orn);
+            cairo_pattern_t* detail = cairo_pop_group(cr);
+            cairo_set_source(cr, detail);
+            cairo_paint_with_alpha(cr, 0.6);
+            cairo_push_group(cr);
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            cairo_identity_matrix(cr);
+            for (auto [dx, dy] : {std::pair{3.0, 0.0}, {-3.0, 0.0}, {0.0, 3.0}, {0.0, -3.0}}) {
+                cairo_save(cr);
+                cairo_translate(cr, dx, dy);
+                cairo_set_source(cr, detail);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            }
+            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+            cairo_set_source(cr, detail);
+            cairo_paint(cr);
+            cairo_pattern_t* ring = cairo_pop_group(cr);
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+            cairo_mask(cr, ring);
+            cairo_restore(cr);
+            cairo_set_matrix(cr, &m);
+            cairo_pattern_destroy(ring);
+            cairo_pattern_destroy(detail);
         }
     } else if (k == 2) {
         run(d.trim);

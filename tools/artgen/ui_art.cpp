@@ -481,7 +481,7 @@ Surface drawTitleBack() {
         cairo_line_to(cr, w / 2.0 + std::cos(a - 0.04) * 2200, h * 0.86 + std::sin(a - 0.04) * 2200);
         cairo_line_to(cr, w / 2.0 + std::cos(a + 0.04) * 2200, h * 0.86 + std::sin(a + 0.04) * 2200);
         cairo_close_path(cr);
-        cairo_set_source_rgba(cr, 1, 0.9, 0.7, 0.05);
+        cairo_set_source_rgba(cr, 1, 0.9, 0.7, 0.035);
         cairo_fill(cr);
     }
     // Far hills, the castle, near hills.
@@ -826,17 +826,19 @@ Surface drawBonus(Fitting kind, int variant) {
                 cairo_line_to(c, 0, 60);
             }, 4, 0.4);
         } else if (kind == Fitting::Hilt) {
+            // A wrapped grip between a guard plate and an end cap.
             cairo_rotate(g, -M_PI / 4);
-            fillMetal(g, [](cairo_t* c) { roundedRect(c, -18, -80, 36, 150, 12); }, {-18, 0}, {18, 0});
-            for (int i = 0; i < 7; ++i)
+            fillMetal(g, [](cairo_t* c) { roundedRect(c, -20, -70, 40, 130, 12); }, {-20, 0}, {20, 0});
+            for (int i = 0; i < 6; ++i)
                 fillMetal(g, [=](cairo_t* c) {
-                    cairo_move_to(c, -20, -70 + i * 20);
-                    cairo_line_to(c, 20, -58 + i * 20);
-                    cairo_line_to(c, 20, -50 + i * 20);
-                    cairo_line_to(c, -20, -62 + i * 20);
+                    cairo_move_to(c, -22, -62 + i * 20);
+                    cairo_line_to(c, 22, -50 + i * 20);
+                    cairo_line_to(c, 22, -42 + i * 20);
+                    cairo_line_to(c, -22, -54 + i * 20);
                     cairo_close_path(c);
-                }, {-20, 0}, {20, 0}, {0.5, 0.8, 1.0}, 1.5);
-            fillMetal(g, [=](cairo_t* c) { roundedRect(c, -70 - variant * 10, 70, 140 + variant * 20, 22, 10); }, {0, 92}, {0, 70});
+                }, {-22, 0}, {22, 0}, {0.5, 0.8, 1.0}, 1.5);
+            fillMetal(g, [=](cairo_t* c) { ellipse(c, 0, 64, 44 + variant * 10, 14); }, {0, 78}, {0, 50});
+            fillMetal(g, [](cairo_t* c) { ellipse(c, 0, -74, 26, 10); }, {0, -64}, {0, -84});
         } else {
             drawMotif(g, variant ? Motif::Sun : Motif::Gem, 0, 0, 150, variant + 1);
         }
