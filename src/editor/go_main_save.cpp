@@ -25,10 +25,6 @@ std::string saveQuestion() {
            std::to_string(util_SaveData::MAXSaveCnt) + " after saving).";
 }
 
-obj_selectDataPanel* selectDataPanel(const go_Main& c) {
-    return c.scene().root().findAs<obj_selectDataPanel>("obj_selectDataPanel");
-}
-
 void addSavePanels(go_Main& c, brastel::Scene& scene) {
     brastel::ui::View& root = scene.root();
     // Below the message panels, which the layout adds last.
@@ -40,14 +36,16 @@ void addSavePanels(go_Main& c, brastel::Scene& scene) {
     browser->m_obj_armorPanel = c.m_obj_armorPanel;
     browser->m_obj_msgPanel = c.m_obj_msgPanel;
     browser->m_go_Main_onPREVIEWBtn2 = [&c] { c.onPREVIEWBtn2(); };
-    root.addChild(std::move(browser), at);
+    c.m_obj_selectDataPanel = root.add(std::move(browser));
+    c.m_obj_selectDataPanel->setSiblingIndex(at);
 
     auto confirm = std::make_unique<ConfirmPanel>(
         "m_saveKakuninPanel",
         ConfirmPanelLook{"Save this design?", "", "Save", "doSave", "hideSave", AcceptStyle::Normal});
     confirm->onAccept = [&c] { c.doSave(); };
     confirm->onCancel = [&c] { c.hideSave(); };
-    c.m_saveKakuninPanel = root.addChild(std::move(confirm), at + 1);
+    c.m_saveKakuninPanel = root.add(std::move(confirm));
+    c.m_saveKakuninPanel->setSiblingIndex(at + 1);
 }
 
 // Registers the panels with every main scene built in this process.
@@ -89,5 +87,5 @@ void go_Main::doSave() {
 
 void go_Main::onLoad() {
     util::showAppXLog("onLoad");
-    if (obj_selectDataPanel* browser = selectDataPanel(*this)) browser->openPanl();
+    if (m_obj_selectDataPanel) m_obj_selectDataPanel->openPanl();
 }

@@ -24,7 +24,7 @@ constexpr float kFigureScale = (kStageH - 20) / float(layout::kBodyFrame.height)
 
 pref_loadItemPanel::pref_loadItemPanel(std::string name) : View(std::move(name)) {
     setSize(kWidth, kHeight);
-    auto* back = emplace<ImageView>("m_back", brastel::ui_sprites::kCellBack, look::kCell);
+    auto* back = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell);
     back->setSize(kWidth, kHeight);
     auto* stage = emplace<ImageView>("m_stage", brastel::ui_sprites::kPanelBack, look::kStage);
     stage->setSize(kStageW, kStageH);

@@ -22,7 +22,7 @@ constexpr float kSheetW = 1020, kSheetH = 1720;
 // Cell centres: two rows of two, filled left to right, top to bottom.
 constexpr UiVec2 kCellPos[obj_selectDataPanel::SHOW_ITEM_CNT_MAX] = {
     {-247, 335}, {247, 335}, {-247, -335}, {247, -335}};
-constexpr float kHeaderY = 772, kFooterY = -770;
+constexpr float kHeaderY = 790, kFooterY = -770;
 
 void releaseUnusedArtwork() {
     if (auto* loader = brastel::ui::spriteLoader()) loader->releaseUnused();
@@ -43,6 +43,8 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
     auto* title = emplace<TextView>("m_titleText", "Saved designs", 62, look::kInk);
     title->setBold(true);
     title->setPosition(0, kHeaderY);
+    m_countText = emplace<TextView>("m_countText", "", 34, look::kSoftInk);
+    m_countText->setPosition(0, kHeaderY - 75);
     auto* close = emplace<ButtonView>("hidePanl", UiVec2{110, 110});
     close->setPosition(kSheetW / 2 - 85, kHeaderY);
     close->setBackground(brastel::ui_sprites::kRoundButton, look::kAccent);
@@ -60,6 +62,10 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
                                      "the design you are working on.\nIt will appear here.",
                                      46, look::kSoftInk);
     m_nodataText->setPosition(0, 60);
+    // A faded save mark above the words, part of the same view.
+    auto* mark = m_nodataText->emplace<ImageView>("m_nodataMark", "ui/save", look::kQuiet);
+    mark->setSize(220, 220);
+    mark->setPosition(0, 300);
     m_nodataText->hide();
 
     m_leftBtn = emplace<ButtonView>("onLeft", UiVec2{200, 110});
@@ -125,6 +131,9 @@ void obj_selectDataPanel::setItem() {
     }
     m_nodataText->setVisible(used == 0);
     m_pageText->setText(std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));
+    m_countText->setText(count == 0 ? std::string()
+                                    : std::to_string(count) + " of " + std::to_string(util_SaveData::MAXSaveCnt) +
+                                          " places used");
     m_leftBtn->hide();
     m_rightBtn->hide();
     if (m_ttlPageCnt >= 2) {

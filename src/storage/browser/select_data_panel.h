@@ -39,6 +39,8 @@ public:
     brastel::ui::ButtonView* m_leftBtn = nullptr;
     brastel::ui::ButtonView* m_rightBtn = nullptr;
     brastel::ui::TextView* m_pageText = nullptr;
+    // How many of the store's places are used, under the title.
+    brastel::ui::TextView* m_countText = nullptr;
 
     int32_t m_pageCnt = 1; // current page, 1-based
     int32_t m_ttlPageCnt = 0;
