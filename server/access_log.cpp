@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 
@@ -44,17 +45,40 @@ AccessLog::~AccessLog() {
 
 void AccessLog::write(const AccessEntry& e) {
     if (!m_file) return;
+    // The time text changes once a second; each thread keeps its own.
+    thread_local std::time_t t_second = -1;
+    thread_local char t_when[32];
     std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::string peer = printable(e.peer, 64), method = printable(e.method, 16), path = printable(e.path, 128),
-                device = e.uuidPrefix.empty() ? std::string("-") : printable(e.uuidPrefix, 8);
+    if (now != t_second) {
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        std::strftime(t_when, sizeof t_when, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        t_second = now;
+    }
+    std::string line;
+    line.reserve(192);
+    auto number = [&line](int64_t value) {
+        char digits[24];
+        line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    line.append(t_when).push_back(' ');
+    line.append(printable(e.peer, 64)).push_back(' ');
+    line.append(printable(e.method, 16)).push_back(' ');
+    line.append(printable(e.path, 128)).push_back(' ');
+    number(e.status);
+    line.append(" sub=");
+    number(e.errorSub);
+    line.append(" dev=").append(e.uuidPrefix.empty() ? std::string("-") : printable(e.uuidPrefix, 8));
+    line.append(" acct=");
+    number(e.accountId);
+    line.append(" bytes=");
+    number(int64_t(e.bytes));
+    line.append(" us=");
+    number(e.micros);
+    line.push_back('\n');
+
     std::lock_guard lock(m_mutex);
-    std::fprintf(m_file, "%s %s %s %s %d sub=%d dev=%s acct=%lld bytes=%zu us=%lld\n", when, peer.c_str(),
-                 method.c_str(), path.c_str(), e.status, int(e.errorSub), device.c_str(),
-                 static_cast<long long>(e.accountId), e.bytes, static_cast<long long>(e.micros));
+    std::fwrite(line.data(), 1, line.size(), m_file);
     // A file is flushed at most once a second (and when closed): a flush per
     // line would cost a system call per request.
     if (!m_own || now != m_flushedAt) {

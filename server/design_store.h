@@ -77,6 +77,8 @@ public:
 
     // Which of `infoNos` (at most 4) the device has liked; nothing on failure.
     virtual std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) = 0;
+    // Every design the device has liked, in ascending order.
+    virtual std::optional<std::vector<int64_t>> likesOf(const Device& device) = 0;
 };
 
 } // namespace brastel::server

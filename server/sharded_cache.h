@@ -32,6 +32,12 @@ public:
         s.map.insert_or_assign(key, std::move(value));
     }
 
+    void erase(const Key& key) {
+        Shard& s = shardOf(key);
+        std::lock_guard lock(s.mutex);
+        s.map.erase(key);
+    }
+
 private:
     static constexpr size_t kShards = 64;
     struct Shard {

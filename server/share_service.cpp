@@ -88,6 +88,25 @@ std::optional<Device> ShareService::device(const std::string& uuid, StoreError* 
     return found;
 }
 
+std::optional<std::vector<int64_t>> ShareService::likedAmong(const Device& device,
+                                                            const std::vector<int64_t>& numbers) {
+    if (m_settings.pageCache == 0) return m_store.likedAmong(device, numbers);
+    uint64_t version = m_version.load(std::memory_order_acquire);
+    std::shared_ptr<const CachedLikes> likes;
+    if (auto cached = m_likes.find(device.accountId); cached && (*cached)->version == version) likes = *cached;
+    if (!likes) {
+        auto all = m_store.likesOf(device);
+        if (!all) return std::nullopt;
+        likes = std::make_shared<const CachedLikes>(CachedLikes{version, std::move(*all)});
+        m_likes.put(device.accountId, likes);
+    }
+    std::vector<int64_t> out;
+    for (int64_t n : numbers) {
+        if (std::binary_search(likes->infoNos.begin(), likes->infoNos.end(), n)) out.push_back(n);
+    }
+    return out;
+}
+
 std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemInfo& design) {
     int64_t cacheKey = design.infoNo * protocol::kPageItemMax + i;
     if (auto known = m_fragments.find(cacheKey)) return *known;
@@ -273,7 +292,7 @@ std::string ShareService::dataScript(std::string_view script, std::string_view b
         // "chkGood" is this device's own, so it is never part of a cached page.
         std::vector<int64_t> liked;
         if (!numbers.empty()) {
-            auto found = m_store.likedAmong(*device, numbers);
+            auto found = likedAmong(*device, numbers);
             if (!found) return refuse(ServerError::Unavailable);
             liked = std::move(*found);
         }

@@ -97,6 +97,7 @@ private:
     std::shared_ptr<const std::string> fragment(int i, const saveItemInfo& design);
     std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
                                            StoreError* error);
+    std::optional<std::vector<int64_t>> likedAmong(const Device& device, const std::vector<int64_t>& numbers);
     void changed() { m_version.fetch_add(1, std::memory_order_acq_rel); }
 
     DesignStore& m_store;
@@ -112,6 +113,13 @@ private:
     // change made through this service raises after it is committed.
     ShardedCache<PageKey, std::shared_ptr<const CachedPage>, PageKeyHash> m_pages;
     std::atomic<uint64_t> m_version{1};
+    // Each device's likes (ascending) as of a version, for "chkGood" on
+    // pages from memory.
+    struct CachedLikes {
+        uint64_t version = 0;
+        std::vector<int64_t> infoNos;
+    };
+    ShardedCache<int64_t, std::shared_ptr<const CachedLikes>> m_likes{65536};
 };
 
 } // namespace brastel::server

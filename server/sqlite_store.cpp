@@ -70,6 +70,10 @@ constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
         PRIMARY KEY (mode, sort_key, block)
     ) WITHOUT ROWID;
     )sql",
+    // A device's likes, read whole when its listing pages come from memory.
+    R"sql(
+    CREATE INDEX design_like_by_device ON design_like(account_id, info_no);
+    )sql",
 };
 
 std::atomic<uint64_t> g_nextStoreId{1};
@@ -589,6 +593,18 @@ std::optional<std::vector<int64_t>> SqliteStore::likedAmong(const Device& device
     liked.bind(1, device.accountId);
     // Unused places hold 0, which no design has.
     for (size_t i = 0; i < 4; ++i) liked.bind(int(i) + 2, i < infoNos.size() ? infoNos[i] : 0);
+    std::vector<int64_t> out;
+    int rc;
+    while ((rc = liked.step()) == SQLITE_ROW) out.push_back(liked.columnInt(0));
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<int64_t>> SqliteStore::likesOf(const Device& device) {
+    SqliteConnection* db = connection();
+    if (!db) return std::nullopt;
+    auto liked = db->prepare("SELECT info_no FROM design_like WHERE account_id = ?1 ORDER BY info_no");
+    liked.bind(1, device.accountId);
     std::vector<int64_t> out;
     int rc;
     while ((rc = liked.step()) == SQLITE_ROW) out.push_back(liked.columnInt(0));

@@ -17,7 +17,7 @@ namespace brastel::server {
 
 // The schema version this build writes; older files are migrated forward,
 // newer ones are refused.
-inline constexpr int kSqliteSchemaVersion = 1;
+inline constexpr int kSqliteSchemaVersion = 2;
 
 class SqliteStore final : public DesignStore {
 public:
@@ -35,6 +35,7 @@ public:
     ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
     ReactionResult report(const Device& device, int64_t infoNo, int64_t now) override;
     std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
+    std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
 
     // Bulk load for seeding and imports: `next` fills one design at a time
     // (returning false when done); everything goes in one transaction and the

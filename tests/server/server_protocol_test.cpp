@@ -593,6 +593,40 @@ TEST_F(ServerProtocol, ConcurrentLikesFromManyDevicesAllCount) {
     EXPECT_EQ(page["dlcnt0"], 12);
 }
 
+// Pages are kept in memory between changes; every change must show on the
+// next page fetched, and "chkGood" must stay each device's own.
+TEST_F(ServerProtocol, PagesFollowEveryChangeWithAndWithoutThePageCache) {
+    for (int pageCache : {4096, 0}) {
+        shutdown();
+        std::filesystem::remove_all(m_dir);
+        start([pageCache](ServerConfig& c) { c.pageCache = pageCache; });
+        std::string context = "page cache " + std::to_string(pageCache);
+        Phone a = registerNew(), b = registerNew(), c = registerNew();
+        int64_t older = uploadOk(a, makeDesign(1, 1));
+        int64_t newer = uploadOk(b, makeDesign(2, 1));
+        EXPECT_EQ(numbers(list(a, 2, 1)), (std::vector<int64_t>{newer, older})) << context;
+
+        react(protocol::kGoodScript, b, older);
+        json seenByA = list(a, 2, 1), seenByB = list(b, 2, 1);
+        EXPECT_EQ(numbers(seenByA), (std::vector<int64_t>{older, newer})) << context;
+        EXPECT_EQ(seenByA["goodCnt0"], 1) << context;
+        EXPECT_EQ(seenByA["chkGood0"], 0) << context;
+        EXPECT_EQ(seenByB["chkGood0"], 1) << context;
+
+        react(protocol::kGoodScript, a, older);
+        seenByA = list(a, 2, 1);
+        EXPECT_EQ(seenByA["goodCnt0"], 2) << context;
+        EXPECT_EQ(seenByA["chkGood0"], 1) << context;
+
+        react(protocol::kDownloadScript, c, newer);
+        EXPECT_EQ(numbers(list(c, 3, 1)), (std::vector<int64_t>{newer, older})) << context;
+        for (const Phone* reporter : {&a, &b, &c}) react(protocol::kReportScript, *reporter, older);
+        EXPECT_EQ(numbers(list(a, 2, 1)), (std::vector<int64_t>{newer})) << context;
+        EXPECT_EQ(list(a, 4, 1)["ttlSWCnt"], 0) << context;
+        EXPECT_EQ(list(b, 1, 1)["ttlSWCnt"], 1) << context;
+    }
+}
+
 TEST_F(ServerProtocol, AnswersHealthChecks) {
     auto res = m_client->Get("/healthz");
     ASSERT_TRUE(res);
