@@ -1148,8 +1148,9 @@ Surface armorThumb(int code, int32_t id) {
     const SlotFrame f = frameOf(code);
     const Design d = designOf(code, id);
     const int ctype = ctypeOf(code, id);
-    // Readable on a dark strip: bright steel, blue trim and gold ornament.
-    const Rgb tints[3] = {Rgb::of255(206, 210, 220), Rgb::of255(78, 110, 200), Rgb::of255(236, 190, 70)};
+    // Readable on a dark strip and on a light cell alike: mid steel with a
+    // dark outline, blue trim and gold ornament.
+    const Rgb tints[3] = {Rgb::of255(186, 192, 208), Rgb::of255(66, 100, 196), Rgb::of255(236, 186, 60)};
     Surface pic(f.width, f.height);
     {
         Pen cr(pic);

@@ -65,7 +65,7 @@ void thigh(cairo_t* cr, double side, double g) {
 }
 void shin(cairo_t* cr, double side, double g) {
     capsule(cr, side * A::kKnee.x, A::kKnee.y, A::kKneeR + g, side * A::kAnkle.x, A::kAnkle.y, A::kAnkleR + g);
-    ellipse(cr, side * (A::kKnee.x + 4), A::kKnee.y - 110, 50 + g, 100 + g);
+    ellipse(cr, side * A::kKnee.x, A::kKnee.y - 110, 44 + g, 96 + g);
 }
 void foot(cairo_t* cr, double side) {
     cairo_save(cr);
@@ -83,7 +83,11 @@ void hand(cairo_t* cr, double side) {
     cairo_restore(cr);
 }
 void thumb(cairo_t* cr, double side) {
-    capsule(cr, side * (A::kHand.x - 28), A::kHand.y + 30, 15, side * (A::kHand.x - 44), A::kHand.y - 18, 12);
+    cairo_save(cr);
+    cairo_translate(cr, side * (A::kHand.x - 30), A::kHand.y + 4);
+    cairo_rotate(cr, side * 0.35);
+    ellipse(cr, 0, 0, 15, 32);
+    cairo_restore(cr);
 }
 
 std::vector<XY> torsoOutline(double g) {
@@ -130,7 +134,14 @@ void fillTorso(cairo_t* cr, double g, double lo) {
     cairo_restore(cr);
 }
 
-void softLine(cairo_t* cr, const PathFn& line, double width, double alpha) { groove(cr, line, width, alpha); }
+// A shading line that stays on what is already drawn (never on the empty
+// canvas around it).
+void softLine(cairo_t* cr, const PathFn& line, double width, double alpha) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    groove(cr, line, width, alpha);
+    cairo_restore(cr);
+}
 
 } // namespace
 
@@ -152,8 +163,9 @@ Surface drawBodyBase() {
         fillLimb(cr, [&](cairo_t* c) { upperArm(c, side, 0); }, {side * A::kShoulder.x, A::kShoulder.y},
                  {side * A::kElbow.x, A::kElbow.y}, A::kUpperArmR);
         // Deltoid: a rounded cap over the shoulder joint, half under the torso.
-        fillLimb(cr, [&](cairo_t* c) { ellipse(c, side * (A::kShoulder.x + 4), A::kShoulder.y + 18, 66, 64); },
-                 {side * (A::kShoulder.x - 60), A::kShoulder.y}, {side * (A::kShoulder.x + 60), A::kShoulder.y}, 66);
+        fillLimb(cr, [&](cairo_t* c) {
+            capsule(c, side * (A::kShoulder.x - 10), A::kShoulder.y + 30, 58, side * (A::kShoulder.x + 70), A::kShoulder.y - 40, 50);
+        }, {side * (A::kShoulder.x - 10), A::kShoulder.y + 30}, {side * (A::kShoulder.x + 70), A::kShoulder.y - 40}, 58);
     }
     fillTorso(cr, 0, 0.76);
     // Collarbones, chest and navel: soft lines only, the tint keeps them subtle.
@@ -175,10 +187,17 @@ Surface drawBodyBase() {
     for (double side : {-1.0, 1.0}) {
         fillLimb(cr, [&](cairo_t* c) { forearm(c, side, 0); }, {side * A::kElbow.x, A::kElbow.y},
                  {side * A::kWrist.x, A::kWrist.y}, A::kElbowR);
-        fillLimb(cr, [&](cairo_t* c) { hand(c, side); }, {side * A::kWrist.x, A::kWrist.y},
-                 {side * A::kHand.x, A::kHand.y - 60}, 40);
         fillLimb(cr, [&](cairo_t* c) { thumb(c, side); }, {side * A::kHand.x, A::kHand.y},
                  {side * A::kHand.x, A::kHand.y - 40}, 14);
+        fillLimb(cr, [&](cairo_t* c) { hand(c, side); }, {side * A::kWrist.x, A::kWrist.y},
+                 {side * A::kHand.x, A::kHand.y - 60}, 40);
+        // Knuckle and finger lines.
+        for (int f = -1; f <= 1; ++f) {
+            softLine(cr, [&](cairo_t* c) {
+                cairo_move_to(c, side * (A::kHand.x + 2 + f * 12), A::kHand.y - 24);
+                cairo_line_to(c, side * (A::kHand.x + 8 + f * 13), A::kHand.y - 54);
+            }, 2.5, 0.2);
+        }
     }
     // Neck.
     fillLimb(cr, [](cairo_t* c) {

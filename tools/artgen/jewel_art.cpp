@@ -30,10 +30,10 @@ JewelLook lookOf(int index, float dScale) {
                                        Motif::Sun,   Motif::Laurel, Motif::Wings, Motif::Crown,  Motif::Rune, Motif::Leaf};
     static constexpr Motif kHuge[] = {Motif::Wings, Motif::Laurel, Motif::Feather, Motif::Crest, Motif::Sun, Motif::Chain};
     const int spread = index * 5 + index / 7;
-    if (dScale <= 0.55f) return {kSmall[spread % 12], index, 112, 128};
-    if (dScale < 0.95f) return {kMid[spread % 10], index, 136, 152};
-    if (dScale < 1.35f) return {kLarge[spread % 12], index, 150, 168};
-    return {kHuge[spread % 6], index, 184, 204};
+    if (dScale <= 0.55f) return {kSmall[spread % 12], index, 136, 152};
+    if (dScale < 0.95f) return {kMid[spread % 10], index, 160, 176};
+    if (dScale < 1.35f) return {kLarge[spread % 12], index, 176, 196};
+    return {kHuge[spread % 6], index, 216, 236};
 }
 
 Surface drawJewel(int index, float dScale) {
