@@ -233,6 +233,23 @@ Design chest(Style st) {
         half[3] = {shoulderW + 26, 350}; // flared, angular shoulders
         half[4] = {shoulderW - 22, 250};
     }
+    // The hem: rounded, pointed (above), arched up in the middle, or dagged.
+    const int hem = st.ornate ? (st.form % 2 ? 3 : 1) : (f == 3 ? 1 : st.form % 3 == 2 ? 2 : 0);
+    if (hem == 2) {
+        half[8] = {waistW * 0.62, bottom - 12};
+        half[9] = {0, bottom + 34};
+    } else if (hem == 3) {
+        half.pop_back();
+        half.pop_back();
+        for (int i = 0; i < 4; ++i) half.push_back({waistW * (0.78 - i * 0.26), bottom + (i % 2 ? 18 : -26)});
+        half.push_back({0, bottom - 4});
+    }
+    // Narrow, strapped shoulders for some of the plain ones: the breastplate
+    // stops short of the shoulder joints.
+    if (!st.ornate && st.form % 4 == 3) {
+        half[2] = {shoulderW - 70, neckY - 24};
+        half[3] = {shoulderW - 34, 300};
+    }
     PathFn body = [=](cairo_t* c) { mirroredShape(c, half); };
     const XY L{-shoulderW, 0}, R{shoulderW, 0};
     d.plate.push_back(metal(body, L, R));
