@@ -271,3 +271,55 @@ TEST(PointerTranslation, TouchIsTakenOnceAndScaledToPixels) {
         }
     }
 }
+
+TEST_F(SoftwareTarget, LargeSpriteDrawnLargeKeepsItsTextureMapping) {
+    // A 1400 × 2000 layer at 0.54 made SDL's software rasteriser overflow
+    // and shift one triangle of the quad sideways (the body's broken arm).
+    // Vertical stripes 100 texels wide, alternately red and white.
+    constexpr int W = 1400, H = 2000;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Uint32 px = (x / 100) % 2 ? SDL_MapRGBA(s->format, 255, 255, 255, 255) : SDL_MapRGBA(s->format, 255, 0, 0, 255);
+            SDL_memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &px, 4);
+        }
+    ASSERT_EQ(IMG_SavePNG(s, (assets / "test" / "stripes.png").string().c_str()), 0);
+    SDL_FreeSurface(s);
+
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(big);
+    {
+        sdl::SdlRenderBackend b(r);
+        sdl::SdlSpriteLoader l(b, assets);
+        setSpriteLoader(&l);
+        struct Case {
+            float scale, degrees;
+        } cases[] = {{0.54f, 0}, {0.9f, 0}, {0.54f, 30}, {0.8f, 180}};
+        for (const auto& c : cases) {
+            View root;
+            auto* img = root.emplace<ImageView>("layer", "test/stripes");
+            img->setScale(c.scale, c.scale);
+            img->setRotation(0, 0, c.degrees);
+            b.beginFrame({0, 0, 0, 1});
+            const Affine2 toPixels{1, 0, 0, -1, 540, 960};
+            drawTree(root, b, toPixels);
+            b.endFrame();
+            const Affine2 m = toPixels * img->worldTransform();
+            int wrong = 0, probed = 0;
+            for (int ty = 50; ty < H; ty += 100)
+                for (int tx = 50; tx < W; tx += 100) {
+                    const Vec2 p = m.apply({tx + 0.5f - W / 2.0f, H / 2.0f - ty - 0.5f});
+                    if (p.x < 0 || p.y < 0 || p.x >= 1080 || p.y >= 1920) continue;
+                    const SDL_Color got = sdl::surfacePixel(big, static_cast<int>(p.x), static_cast<int>(p.y));
+                    const bool white = (tx / 100) % 2 == 1;
+                    ++probed;
+                    wrong += white ? got.g < 200 : got.g > 50;
+                }
+            EXPECT_GT(probed, 50);
+            EXPECT_EQ(wrong, 0) << "scale " << c.scale << " turned " << c.degrees;
+        }
+        setSpriteLoader(loader.get());
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(big);
+}

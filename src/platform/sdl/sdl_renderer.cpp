@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -18,6 +20,45 @@ namespace {
 // are drawn every frame they are shown, so only stale strings go.
 constexpr uint64_t kTextKeepFrames = 120;
 constexpr size_t kTextCacheSoftLimit = 512;
+
+// SDL 2.26's software rasteriser multiplies texel coordinates by the
+// triangle's area in 32-bit integers: a large sprite drawn large (the 1400 ×
+// 2000 body layers at figure scale) overflows and one triangle of the quad
+// samples the texture shifted. Measured: garbling starts near texel × area ≈
+// 2^31 / 4; triangles are split until they stay 4× below that.
+constexpr double kTexelAreaLimit = 2147483648.0 / 16.0;
+constexpr int kMaxSplitDepth = 8;
+
+double triangleArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    const double cross = (static_cast<double>(b.position.x) - a.position.x) * (c.position.y - a.position.y) -
+                         (static_cast<double>(c.position.x) - a.position.x) * (b.position.y - a.position.y);
+    return std::fabs(cross) / 2;
+}
+
+SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto mix = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+    return {{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+            {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)},
+            {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+// Appends the triangle, cut into four at its edge midpoints as often as
+// needed to stay under the limit. Shared edges keep identical vertices, so
+// the pieces meet without seams.
+void splitInto(std::vector<SDL_Vertex>& out, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
+               double maxTexel, int depth) {
+    if (depth >= kMaxSplitDepth || triangleArea(a, b, c) * maxTexel <= kTexelAreaLimit) {
+        out.push_back(a);
+        out.push_back(b);
+        out.push_back(c);
+        return;
+    }
+    const SDL_Vertex ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+    splitInto(out, a, ab, ca, maxTexel, depth + 1);
+    splitInto(out, ab, b, bc, maxTexel, depth + 1);
+    splitInto(out, ca, bc, c, maxTexel, depth + 1);
+    splitInto(out, ab, bc, ca, maxTexel, depth + 1);
+}
 } // namespace
 
 TextureSprite::TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive)
@@ -38,6 +79,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string fontPath,
         }
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
@@ -92,8 +135,22 @@ void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const 
         if (!t || !t->drawableWith(m_alive)) return;
         tex = t->texture();
     }
-    SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
-                       static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+    const auto* v = reinterpret_cast<const SDL_Vertex*>(vertices.data());
+    if (m_software && tex) {
+        const double maxTexel = std::max(texture->width(), texture->height());
+        bool tooLarge = false;
+        for (size_t i = 0; i + 2 < indices.size() && !tooLarge; i += 3)
+            tooLarge = triangleArea(v[indices[i]], v[indices[i + 1]], v[indices[i + 2]]) * maxTexel > kTexelAreaLimit;
+        if (tooLarge) {
+            m_split.clear();
+            for (size_t i = 0; i + 2 < indices.size(); i += 3)
+                splitInto(m_split, v[indices[i]], v[indices[i + 1]], v[indices[i + 2]], maxTexel, 0);
+            SDL_RenderGeometry(m_renderer, tex, m_split.data(), static_cast<int>(m_split.size()), nullptr, 0);
+            return;
+        }
+    }
+    SDL_RenderGeometry(m_renderer, tex, v, static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
 }
 
 TTF_Font* SdlRenderBackend::font(int pixelSize, bool bold) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -65,6 +66,10 @@ public:
 
 private:
     TTF_Font* font(int pixelSize, bool bold);
+
+    // Software rendering only: see splitLargeTriangles in the .cpp.
+    bool m_software = false;
+    std::vector<SDL_Vertex> m_split;
 
     struct CachedText {
         ui::SpriteRef sprite;
