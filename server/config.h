@@ -26,7 +26,7 @@ struct ServerConfig {
     int readTimeout = 5;
     int writeTimeout = 5;
     int keepAliveTimeout = 2;
-    int keepAliveMax = 1000;
+    int keepAliveMax = 100000;
     int pageCache = 4096;
     int reportThreshold = 3;
     int64_t uploadInterval = 3598;

@@ -102,6 +102,15 @@ void HttpFront::install() {
     http.set_read_timeout(m_config.readTimeout, 0);
     http.set_write_timeout(m_config.writeTimeout, 0);
     http.set_payload_max_length(size_t(m_config.maxBody));
+    // cpp-httplib listens with a backlog of 5: a burst of new connections
+    // overflows it and each dropped SYN costs the client a one-second
+    // retransmit. Remember the socket here, and listen again with a deep
+    // backlog once it is bound (see bind()).
+    http.set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        m_socket = sock;
+    });
 
     http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         t_note = ThreadNote{std::chrono::steady_clock::now(), {}, false};
@@ -174,6 +183,7 @@ bool HttpFront::bind(std::string* error) {
     } else {
         m_port = m_http->bind_to_port(m_config.listenHost, m_config.listenPort) ? m_config.listenPort : -1;
     }
+    if (m_port >= 0 && m_socket >= 0) ::listen(m_socket, SOMAXCONN);
     if (m_port < 0) {
         *error = "cannot listen on " + m_config.listenHost + ":" + std::to_string(m_config.listenPort) +
                  " (address in use or not available)";

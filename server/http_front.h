@@ -42,6 +42,7 @@ private:
     AccessLog& m_log;
     std::unique_ptr<httplib::Server> m_http;
     int m_port = -1;
+    int m_socket = -1; // the listening socket, for its backlog
 };
 
 } // namespace brastel::server

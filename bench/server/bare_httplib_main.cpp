@@ -22,8 +22,17 @@ int main(int argc, char** argv) {
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_tcp_nodelay(true);
     http.set_keep_alive_timeout(2);
-    http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_max_count(100000);
     http.Post(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "application/json"); });
+    // The same deeper listen backlog as brastel-server.
+    int listening = -1;
+    http.set_socket_options([&listening](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     std::signal(SIGPIPE, SIG_IGN);
-    return http.listen("127.0.0.1", std::stoi(argv[1])) ? 0 : 1;
+    if (!http.bind_to_port("127.0.0.1", std::stoi(argv[1]))) return 1;
+    ::listen(listening, SOMAXCONN);
+    return http.listen_after_bind() ? 0 : 1;
 }
