@@ -10,6 +10,7 @@
 #include "platform/util.h"
 #include "storage/browser/confirm_panel.h"
 #include "storage/browser/select_data_panel.h"
+#include "storage/design_record.h"
 #include "storage/save_data.h"
 
 namespace {
@@ -21,8 +22,8 @@ constexpr const char* kSaveFailed = "Save failed";
 
 std::string saveQuestion() {
     const size_t after = util_SaveData::g_saveItemInfoArr.size() + 1;
-    return "It is added to your saved designs\n(" + std::to_string(after) + " of " +
-           std::to_string(util_SaveData::MAXSaveCnt) + " after saving).";
+    return "It joins your saved designs:\n" + std::to_string(after) + " of " +
+           std::to_string(util_SaveData::MAXSaveCnt) + " places will be used.";
 }
 
 void addSavePanels(go_Main& c, brastel::Scene& scene) {
@@ -41,7 +42,7 @@ void addSavePanels(go_Main& c, brastel::Scene& scene) {
 
     auto confirm = std::make_unique<ConfirmPanel>(
         "m_saveKakuninPanel",
-        ConfirmPanelLook{"Save this design?", "", "Save", "doSave", "hideSave", AcceptStyle::Normal});
+        ConfirmPanelLook{"Save this design?", "", "Save", "doSave", "hideSave", AcceptStyle::Normal, true});
     confirm->onAccept = [&c] { c.doSave(); };
     confirm->onCancel = [&c] { c.hideSave(); };
     c.m_saveKakuninPanel = root.add(std::move(confirm));
@@ -64,6 +65,7 @@ void go_Main::onSave() {
     }
     if (auto* confirm = dynamic_cast<ConfirmPanel*>(m_saveKakuninPanel)) {
         confirm->setMessage(saveQuestion());
+        confirm->showDesign(brastel::recordFromLiveDesign());
         confirm->show();
     }
 }

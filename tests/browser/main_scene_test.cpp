@@ -7,11 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "browser_fixture.h"
+#include "core/item_sort.h"
 #include "core/msg_panel.h"
 #include "core/scene_director.h"
 #include "editor/go_main.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/audio.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
 #include "storage/browser/select_data_panel.h"
@@ -62,6 +64,10 @@ protected:
     obj_selectDataPanel& browser() const { return *root().findAs<obj_selectDataPanel>("obj_selectDataPanel"); }
     obj_msgPanel& messages() const { return *m_director->current()->msgPanel(); }
     std::string text(std::string_view path) const { return root().findAs<ui::TextView>(path)->text(); }
+    std::string sprite(std::string_view path) const {
+        auto* img = root().findAs<ui::ImageView>(path);
+        return img ? img->spritePath() : "<no image at " + std::string(path) + ">";
+    }
     bool shown(std::string_view path) const {
         View* v = find(path);
         return v && v->shownInHierarchy();
@@ -162,6 +168,8 @@ TEST_F(MainScene, DeletingTheLastPagesOnlyDesign) {
     tap("cell_0/onDelItem");
     EXPECT_TRUE(shown("m_delKakuninPanel"));
     EXPECT_NE(text("m_delKakuninPanel/m_message").find("No. 9"), std::string::npos);
+    // The question shows the design it is about.
+    EXPECT_EQ(sprite("m_delKakuninPanel/thumbnail/head/img1"), util_ItemSort::armorPartPath(12, before[8].headID, 1));
     tap("hideKakuninn");
     EXPECT_FALSE(shown("m_delKakuninPanel"));
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 9u);
@@ -204,6 +212,8 @@ TEST_F(MainScene, TheNinetiethSaveIsTheLast) {
     tap("m_saveBtn");
     ASSERT_TRUE(shown("m_saveKakuninPanel"));
     EXPECT_NE(text("m_saveKakuninPanel/m_message").find("90 of 90"), std::string::npos);
+    EXPECT_EQ(sprite("m_saveKakuninPanel/thumbnail/head/img1"),
+              util_ItemSort::armorPartPath(12, util_ItemInfo::armor(12).ID, 1));
     // Cancelling saves nothing.
     tap("hideSave");
     EXPECT_FALSE(shown("m_saveKakuninPanel"));
@@ -243,6 +253,8 @@ TEST_F(MainScene, LoadingShowsTheDesignInPreview) {
     const nlohmann::json editing = util_ItemInfo::dumpState();
     tap("cell_1/m_tapArea");
     EXPECT_TRUE(shown("m_loadDataKakuninnPanel"));
+    EXPECT_EQ(sprite("m_loadDataKakuninnPanel/thumbnail/head/img1"),
+              util_ItemSort::armorPartPath(12, mirrored.headID, 1));
     tap("selectItemClose");
     EXPECT_FALSE(shown("m_loadDataKakuninnPanel"));
     EXPECT_EQ(util_ItemInfo::dumpState(), editing);

@@ -1,6 +1,8 @@
 #include "storage/browser/confirm_panel.h"
 
+#include "core/figure_layout.h"
 #include "core/ui_sprites.h"
+#include "figure/armor_panel.h"
 #include "storage/browser/browser_look.h"
 
 using brastel::ui::ButtonView;
@@ -14,15 +16,30 @@ ConfirmPanel::ConfirmPanel(std::string name, const ConfirmPanelLook& l) : View(s
     setBlocksInput(true);
     auto* dim = emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim);
     dim->setSize(6000, 6000);
+    // With a figure the card grows upwards around a stage for it; the
+    // message and the buttons keep their places.
+    const float figureH = l.showsDesign ? 380 : 0;
     auto* card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
-    card->setSize(900, 640);
+    card->setSize(900, 640 + figureH);
+    card->setPosition(0, figureH / 2);
 
     m_title = emplace<TextView>("m_title", l.title, 60, look::kInk);
     m_title->setBold(true);
-    m_title->setPosition(0, 215);
+    m_title->setPosition(0, 215 + figureH);
+    if (l.showsDesign) {
+        namespace layout = brastel::figure_layout;
+        auto* stage = emplace<ImageView>("m_stage", brastel::ui_sprites::kPanelBack, look::kStage);
+        stage->setSize(300, 360);
+        const float stageY = 160 + figureH / 2;
+        stage->setPosition(0, stageY);
+        const float scale = 340.0f / float(layout::kBodyFrame.height);
+        m_figure = emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
+        m_figure->setScale(scale, scale, 1);
+        m_figure->setPosition(0, stageY - layout::kBodyFrame.centreY * scale);
+    }
     m_message = emplace<TextView>("m_message", l.message, 42, look::kSoftInk);
-    m_message->setSize(800, 240);
-    m_message->setPosition(0, 50);
+    m_message->setSize(800, 200);
+    m_message->setPosition(0, 40);
 
     m_cancelBtn = emplace<ButtonView>(l.cancelName, brastel::ui::Vec2{330, 120});
     m_cancelBtn->setPosition(-190, -200);
@@ -41,4 +58,12 @@ ConfirmPanel::ConfirmPanel(std::string name, const ConfirmPanelLook& l) : View(s
         if (onAccept) onAccept();
     };
     setVisible(false);
+}
+
+void ConfirmPanel::showDesign(const saveItemInfo& record) {
+    if (m_figure) m_figure->setSaveData(record);
+}
+
+void ConfirmPanel::onVisibilityChanged(bool visible) {
+    if (!visible && m_figure) m_figure->setSaveData(saveItemInfo{});
 }

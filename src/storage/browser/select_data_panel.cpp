@@ -84,14 +84,14 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
 
     m_delKakuninPanel = emplace<ConfirmPanel>(
         "m_delKakuninPanel", ConfirmPanelLook{"Delete this design?", "", "Delete", "delItem2", "hideKakuninn",
-                                              AcceptStyle::Destructive});
+                                              AcceptStyle::Destructive, true});
     m_delKakuninPanel->onAccept = [this] { delItem2(); };
     m_delKakuninPanel->onCancel = [this] { hideKakuninn(); };
     m_loadDataKakuninnPanel = emplace<ConfirmPanel>(
         "m_loadDataKakuninnPanel",
         ConfirmPanelLook{"Load this design?",
-                         "It replaces the design you are editing.\nSave that one first if you want to keep it.",
-                         "Load", "selectItem2", "selectItemClose", AcceptStyle::Normal});
+                         "It replaces the design you are\nediting. Save that one first\nif you want to keep it.",
+                         "Load", "selectItem2", "selectItemClose", AcceptStyle::Normal, true});
     m_loadDataKakuninnPanel->onAccept = [this] { selectItem2(); };
     m_loadDataKakuninnPanel->onCancel = [this] { selectItemClose(); };
     setVisible(false);
@@ -157,7 +157,9 @@ void obj_selectDataPanel::onRight() {
 void obj_selectDataPanel::delItem(int32_t index) {
     m_delIndex = index;
     m_delKakuninPanel->setMessage("Saved design No. " + std::to_string(index + 1) +
-                                  " will be removed from this device.\nThis cannot be undone.");
+                                  " will be removed\nfrom this device.\nThis cannot be undone.");
+    const auto& list = util_SaveData::g_saveItemInfoArr;
+    if (index >= 0 && size_t(index) < list.size()) m_delKakuninPanel->showDesign(list[size_t(index)]);
     m_delKakuninPanel->show();
     m_delKakuninPanel->bringToFront();
 }
@@ -184,6 +186,7 @@ void obj_selectDataPanel::delItem2() {
 
 void obj_selectDataPanel::selectItem(const saveItemInfo& record) {
     m_load_saveItemInfo = record;
+    m_loadDataKakuninnPanel->showDesign(record);
     m_loadDataKakuninnPanel->show();
     m_loadDataKakuninnPanel->bringToFront();
 }
