@@ -578,10 +578,12 @@ Surface drawMouth(int32_t id, int subImage) {
         }, open > 0 ? 1.5 : 3, 0.6);
         return s;
     }
-    // Gloss on the lower lip.
+    // Gloss in the middle of the lower lip (between the opening's lower edge
+    // and the lip's lower edge, both Bézier curves through their midpoints).
+    const double lowerLipMid = -0.75 * (open + smile) - 6.75;
     cairo_new_path(cr);
-    ellipse(cr, -10, -open - smile - 6, 12, 3.5);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    ellipse(cr, -8, lowerLipMid, 10, 3);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
     cairo_fill(cr);
     return s;
 }

@@ -247,10 +247,19 @@ void drawMotif(cairo_t* cr, Motif m, double x, double y, double size, int varian
         break;
     }
     case Motif::Crescent:
+        // The disc with an offset disc taken out of it.
         cairo_arc(cr, 0, 0, s * 0.5, 0, 2 * M_PI);
+        cairo_close_path(cr);
         cairo_new_sub_path(cr);
-        cairo_arc_negative(cr, s * 0.2, s * 0.1, s * 0.4, 2 * M_PI, 0);
+        cairo_arc(cr, s * 0.2, s * 0.12, s * 0.4, 0, 2 * M_PI);
+        cairo_close_path(cr);
+        cairo_save(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, 0, s * 0.5, 0, 2 * M_PI);
         solid(cr, s * 0.5);
+        cairo_restore(cr);
         break;
     case Motif::Diamond:
         faceted(cr, s * 0.36, s * 0.5, 4, M_PI / 2);
@@ -304,21 +313,24 @@ void drawMotif(cairo_t* cr, Motif m, double x, double y, double size, int varian
         }
         break;
     case Motif::Chain: {
+        // Links seen alternately face-on (rings) and edge-on (bars).
         const int links = 3 + variant % 2;
-        for (int i = 0; i < links; ++i) {
-            double yy = (i - (links - 1) / 2.0) * s * 0.28;
-            cairo_save(cr);
-            cairo_translate(cr, 0, yy);
-            if (i % 2) cairo_scale(cr, 0.45, 1);
-            ellipse(cr, 0, 0, s * 0.16, s * 0.2);
-            cairo_new_sub_path(cr);
-            cairo_restore(cr);
-            cairo_save(cr);
-            cairo_translate(cr, 0, yy);
-            if (i % 2) cairo_scale(cr, 0.45, 1);
-            cairo_arc_negative(cr, 0, 0, s * 0.1, 2 * M_PI, 0);
-            cairo_restore(cr);
-            solid(cr, s * 0.2);
+        const double step = s * 0.26;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < links; ++i) {
+                if (i % 2 != (pass == 0 ? 1 : 0)) continue;
+                const double yy = (i - (links - 1) / 2.0) * step;
+                cairo_new_path(cr);
+                if (i % 2) {
+                    roundedRect(cr, -s * 0.05, yy - s * 0.19, s * 0.1, s * 0.38, s * 0.05);
+                } else {
+                    ellipse(cr, 0, yy, s * 0.17, s * 0.2);
+                    ellipse(cr, 0, yy, s * 0.085, s * 0.115);
+                    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                }
+                solid(cr, s * 0.2);
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            }
         }
         break;
     }
@@ -403,18 +415,21 @@ void drawMotif(cairo_t* cr, Motif m, double x, double y, double size, int varian
         for (int i = -1; i <= 1; ++i) line(cr, i * s * 0.09, -s * 0.27, i * s * 0.09, -s * 0.42, s * 0.03, 0.3);
         break;
     case Motif::Laurel:
+        // Two branches of leaves curving up from a tie at the bottom.
         for (double side : {-1.0, 1.0}) {
-            for (int i = 0; i < 6; ++i) {
-                double a = M_PI * (1.25 - i * 0.13);
-                double px = side * std::cos(a) * s * 0.38 * -1, py = std::sin(a) * s * 0.38;
+            for (int i = 0; i < 8; ++i) {
+                const double a = (-78 + i * 20) * M_PI / 180;
+                const double px = side * std::cos(a) * s * 0.36, py = std::sin(a) * s * 0.36;
                 cairo_save(cr);
                 cairo_translate(cr, px, py);
-                cairo_rotate(cr, side * (a - M_PI));
-                ellipse(cr, 0, 0, s * 0.07, s * 0.14);
+                cairo_rotate(cr, side * (a - 0.35));
+                ellipse(cr, side * s * 0.06, 0, s * 0.13, s * 0.065);
                 cairo_restore(cr);
-                solid(cr, s * 0.2);
+                solid(cr, s * 0.15);
             }
         }
+        cairo_arc(cr, 0, -s * 0.36, s * 0.06, 0, 2 * M_PI);
+        solid(cr, s * 0.06);
         break;
     case Motif::Count:
         break;
