@@ -1,5 +1,6 @@
 #include "platform/data_dir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -64,6 +65,36 @@ std::optional<std::string> DataDir::readText(std::string_view name) const {
     buf << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return std::move(buf).str();
+}
+
+std::optional<std::string> DataDir::readTextPadded(std::string_view name, size_t padding) const {
+    int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    size_t used = 0;
+    // The size is a hint: read until end of file, growing if the file grew.
+    text.resize(size_t(st.st_size) + padding + 1);
+    for (;;) {
+        if (used + padding + 1 > text.size()) text.resize(2 * text.size());
+        ssize_t n = ::read(fd, text.data() + used, text.size() - used - padding);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        used += size_t(n);
+    }
+    ::close(fd);
+    // Shrinking keeps the capacity, and the bytes after the text stay zero.
+    std::fill(text.begin() + std::ptrdiff_t(used), text.end(), '\0');
+    text.resize(used);
+    return text;
 }
 
 bool DataDir::writeText(std::string_view name, std::string_view text) const {

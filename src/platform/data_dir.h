@@ -24,6 +24,10 @@ public:
 
     // The whole file, or nullopt when it does not exist or cannot be read.
     std::optional<std::string> readText(std::string_view name) const;
+    // The whole file like readText, in one read, in a string whose capacity
+    // leaves at least `padding` zeroed bytes after the text: for parsers that
+    // read ahead of the end (simdjson needs 64).
+    std::optional<std::string> readTextPadded(std::string_view name, size_t padding) const;
     bool writeText(std::string_view name, std::string_view text) const;
     bool writeBytes(std::string_view name, std::span<const uint8_t> bytes) const;
 

@@ -65,8 +65,9 @@ bool util_SaveData::saveData() {
     if (g_saveItemInfoArr.size() > size_t(MAXSaveCnt)) return false;
     // Kept between saves: the full store is a few megabytes.
     static std::string buffer;
-    const std::string_view text = brastel::writeSaveFileText(g_saveItemInfoArr, util::GetUnixTimeNOW(), buffer);
-    if (!store->write(text, appSettings().SAVE_HASH, g_InitDataTime, util::GetUnixTimeNOW())) {
+    const int32_t now = util::GetUnixTimeNOW();
+    auto text = [now]() { return brastel::writeSaveFileText(g_saveItemInfoArr, now, buffer); };
+    if (!store->write(text, appSettings().SAVE_HASH, g_InitDataTime, now)) {
         brastel::logWarning("cannot write the save files; the designs saved before still load");
         return false;
     }

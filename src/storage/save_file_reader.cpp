@@ -209,7 +209,7 @@ SaveFileContent readByKey(od::object& obj) {
 // Opens the document as an object and hands it to `read`; checks that
 // nothing follows the object.
 template <class Read>
-SaveFileContent readDocument(od::parser& parser, const simdjson::padded_string& text, Read read) {
+SaveFileContent readDocument(od::parser& parser, simdjson::padded_string_view text, Read read) {
     od::document doc;
     if (parser.iterate(text).get(doc)) return failure(SaveFileError::NotJson);
     od::object obj;
@@ -253,11 +253,17 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text;
 }
 
-SaveFileContent parseSaveFileText(std::string_view text) {
+SaveFileContent parseSaveFileText(std::string_view text, size_t readableAfter) {
+    static_assert(kSaveFileReadAhead >= simdjson::SIMDJSON_PADDING);
     if (text.empty()) return failure(SaveFileError::Empty);
     // One parser per thread, kept between loads so its buffers are reused.
     thread_local od::parser parser;
-    const simdjson::padded_string padded(text);
+    simdjson::padded_string copy;
+    simdjson::padded_string_view padded(text, text.size() + readableAfter);
+    if (readableAfter < simdjson::SIMDJSON_PADDING) {
+        copy = simdjson::padded_string(text);
+        padded = copy;
+    }
 
     SaveFileContent out = readDocument(parser, padded, [](od::object& obj) {
         InOrderReader reader(obj);
@@ -276,7 +282,7 @@ SaveFileContent parseSaveFileTextByKey(std::string_view text) {
 }
 
 SaveFileContent loadSaveFiles(std::string_view saveText, std::string_view checkText, std::string_view salt,
-                              int32_t initDataTime, Hashing hashing) {
+                              int32_t initDataTime, Hashing hashing, size_t readableAfter) {
     saveText = withoutByteOrderMark(saveText);
     checkText = withoutByteOrderMark(checkText);
     auto matches = [&](const std::string& expected) { return !checkText.empty() && checkText == expected; };
@@ -289,13 +295,13 @@ SaveFileContent loadSaveFiles(std::string_view saveText, std::string_view checkT
             hashing = Hashing::Inline; // no thread to spare: do it in turn
         }
         if (expected.valid()) {
-            SaveFileContent content = parseSaveFileText(saveText);
+            SaveFileContent content = parseSaveFileText(saveText, readableAfter);
             if (!matches(expected.get())) return failure(SaveFileError::CheckMismatch);
             return content;
         }
     }
     if (!matches(saveFileCheck(salt, initDataTime, saveText))) return failure(SaveFileError::CheckMismatch);
-    return parseSaveFileText(saveText);
+    return parseSaveFileText(saveText, readableAfter);
 }
 
 } // namespace brastel

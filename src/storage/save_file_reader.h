@@ -47,7 +47,10 @@ std::string_view withoutByteOrderMark(std::string_view text);
 
 // Parses the save file's JSON text (already without a byte-order mark).
 // Records get every field, their jewels and zero sharing fields.
-SaveFileContent parseSaveFileText(std::string_view text);
+// `readableAfter`: how many bytes after the text may be read; with
+// kSaveFileReadAhead or more the text is parsed in place, else copied first.
+inline constexpr size_t kSaveFileReadAhead = 64;
+SaveFileContent parseSaveFileText(std::string_view text, size_t readableAfter = 0);
 
 // Where loadSaveFiles computes the check: on the calling thread before
 // parsing, or on a helper thread while the text is parsed (the two take about
@@ -64,6 +67,6 @@ SaveFileContent parseSaveFileTextByKey(std::string_view text);
 // time + save text, and parses. On any error the records are empty; a check
 // that does not match wins over any parse error.
 SaveFileContent loadSaveFiles(std::string_view saveText, std::string_view checkText, std::string_view salt,
-                              int32_t initDataTime, Hashing hashing = Hashing::Inline);
+                              int32_t initDataTime, Hashing hashing = Hashing::Inline, size_t readableAfter = 0);
 
 } // namespace brastel

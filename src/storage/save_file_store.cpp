@@ -21,6 +21,17 @@ std::string stamp(int64_t now) {
     return std::string(buf, n);
 }
 
+// Runs `task` on a helper thread, or when no thread can be had, on this one
+// when its result is asked for.
+template <class Task>
+auto onHelper(Task task) -> std::future<decltype(task())> {
+    try {
+        return std::async(std::launch::async, task);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, task);
+    }
+}
+
 } // namespace
 
 bool SaveFileStore::pairExists(std::string_view saveName, std::string_view checkName) const {
@@ -31,8 +42,12 @@ SaveFileContent SaveFileStore::loadPair(std::string_view saveName, std::string_v
                                         std::string_view salt, int32_t initDataTime, PairState& state) const {
     // A file that cannot be read counts as empty text, as does a missing one.
     const std::string check = m_dir.readText(checkName).value_or(std::string());
-    const std::string text = m_dir.readText(saveName).value_or(std::string());
-    SaveFileContent content = loadSaveFiles(text, check, salt, initDataTime, Hashing::Alongside);
+    // Read with room for the parser to read ahead, so the text is parsed in
+    // place rather than copied.
+    const std::optional<std::string> text = m_dir.readTextPadded(saveName, kSaveFileReadAhead);
+    SaveFileContent content = text ? loadSaveFiles(*text, check, salt, initDataTime, Hashing::Alongside,
+                                                   text->capacity() - text->size())
+                                   : loadSaveFiles({}, check, salt, initDataTime);
     if (content.ok()) {
         state = PairState::Consistent;
     } else {
@@ -85,33 +100,26 @@ bool SaveFileStore::moveAside(std::string_view saveName, std::string_view checkN
     return ok;
 }
 
-bool SaveFileStore::write(std::string_view saveText, std::string_view salt, int32_t initDataTime, int64_t now) {
-    // The check is hashed on a helper thread while this one keeps the
-    // previous generation and writes the save file; both take a few
-    // milliseconds for a full store. (Writing the two files at the same time
-    // is slower: their fsyncs wait on each other.) A future from std::async
-    // waits for its thread when destroyed, so no early return below leaves
-    // the hash reading a text that is gone.
-    std::future<std::string> check;
-    auto hash = [saveText, salt, initDataTime] { return saveFileCheck(salt, initDataTime, saveText); };
-    try {
-        check = std::async(std::launch::async, hash);
-    } catch (const std::system_error&) {
-        check = std::async(std::launch::deferred, hash); // no thread to spare: hash in turn
-    }
-
+bool SaveFileStore::write(const std::function<std::string_view()>& makeText, std::string_view salt,
+                          int32_t initDataTime, int64_t now) {
     // Files removed behind our back leave nothing to keep.
     if (m_current == PairState::Consistent && !pairExists(kSaveFile, kCheckFile)) m_current = PairState::Unknown;
+
+    // Keeping the previous generation (directory syncs) runs on a helper
+    // thread while this one writes the text, and the check is hashed on
+    // another while the save file is written: each step takes a few
+    // milliseconds for a full store. (Writing the two files at the same time
+    // is slower: their fsyncs wait on each other.) A future from std::async
+    // waits for its thread when destroyed, so no early return below leaves a
+    // helper reading a text or a store that is gone.
+    std::future<bool> kept;
     if (m_current == PairState::Consistent) {
-        // Keep the pair that is about to be replaced as the previous
-        // generation. From here until the new check is in place, that copy
-        // is the loadable pair.
-        const DataDir::CopyRequest keep[] = {{kSaveFile, m_prevSave}, {kCheckFile, m_prevCheck}};
-        if (!m_dir.copyFiles(keep)) {
-            m_previous = PairState::Damaged;
-            return false;
-        }
-        m_previous = PairState::Consistent;
+        // From the moment the new save file replaces the current one until
+        // its check is in place too, this copy is the loadable pair.
+        kept = onHelper([this] {
+            const DataDir::CopyRequest keep[] = {{kSaveFile, m_prevSave}, {kCheckFile, m_prevCheck}};
+            return m_dir.copyFiles(keep);
+        });
     } else {
         // The current files are not known to be good: keep them, whatever
         // they hold, before writing new ones.
@@ -123,6 +131,17 @@ bool SaveFileStore::write(std::string_view saveText, std::string_view salt, int3
         }
     }
 
+    const std::string_view saveText = makeText();
+    std::future<std::string> check =
+        onHelper([saveText, salt, initDataTime] { return saveFileCheck(salt, initDataTime, saveText); });
+
+    if (kept.valid()) {
+        if (!kept.get()) {
+            m_previous = PairState::Damaged;
+            return false;
+        }
+        m_previous = PairState::Consistent;
+    }
     // A failed atomic write leaves the old save file; a written one makes the
     // pair half new until its check is in place too.
     if (!m_dir.writeText(kSaveFile, saveText)) return false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,13 @@ public:
     // Fails (with the current pair's reason) only when neither loads.
     SaveFileContent load(std::string_view salt, int32_t initDataTime);
 
-    // Writes the save file and its check over salt + first-start time + text.
-    // `now` (local unix seconds) names any damaged files moved aside first.
-    // False when a write failed; the last consistent pair then still loads.
-    bool write(std::string_view saveText, std::string_view salt, int32_t initDataTime, int64_t now);
+    // Writes the save file with the text `makeText` returns (called once; the
+    // text must stay valid until write returns) and its check over salt +
+    // first-start time + text. `now` (local unix seconds) names any damaged
+    // files moved aside first. False when a write failed; the last consistent
+    // pair then still loads.
+    bool write(const std::function<std::string_view()>& makeText, std::string_view salt, int32_t initDataTime,
+               int64_t now);
 
     // Whether the last load fell back to the previous generation.
     bool loadedPrevious() const { return m_loadedPrevious; }
