@@ -5,8 +5,8 @@
 // Both the store and its limits must stay inside one 60 Hz frame (16.7 ms)
 // and the store within 1.5x its limit.
 //
-//   bench_storage [--data-dir DIR] \
-//       --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
+//   bench_storage [--data-dir DIR] --benchmark_repetitions=12
+//                 --benchmark_enable_random_interleaving=true
 // (interleaving the repetitions puts the store and its limits under the same
 // disk load, which on a shared machine varies more than anything measured).
 // DIR (default: a fresh folder under the system temp dir) should be on the
