@@ -9,10 +9,13 @@ namespace brastel::server {
 namespace {
 
 // Designs are counted per block of 1024 consecutive numbers within each
-// listing mode's sort key (likes, downloads, or none for newest first). A
-// page at any depth is found by summing these counts, then skipping fewer
-// than 1024 index entries, instead of skipping every design before it.
+// listing mode's sort key (likes, downloads, or none for newest first), and
+// per super-block of 64 blocks. A page at any depth is found by summing
+// these counts (sort keys, then at most 16 super-blocks per million numbers,
+// then at most 64 blocks), then skipping fewer than 1024 index entries,
+// instead of skipping every design before it.
 constexpr int kRankBlockShift = 10; // the SQL below writes "info_no >> 10"
+constexpr int kRankSuperShift = 6;  // and "block >> 6"
 
 constexpr int kModeNewest = 1;
 constexpr int kModeLiked = 2;
@@ -73,6 +76,14 @@ constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
     // A device's likes, read whole when its listing pages come from memory.
     R"sql(
     CREATE INDEX design_like_by_device ON design_like(account_id, info_no);
+    )sql",
+    R"sql(
+    CREATE TABLE rank_super (
+        mode INTEGER NOT NULL, sort_key INTEGER NOT NULL, super INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, sort_key, super)
+    ) WITHOUT ROWID;
+    INSERT INTO rank_super (mode, sort_key, super, n)
+        SELECT mode, sort_key, block >> 6, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6;
     )sql",
 };
 
@@ -145,7 +156,13 @@ bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, in
     auto blk = db.prepare("INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
                           "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n");
     if (!blk.bind(1, mode).bind(2, sortKey).bind(3, block).bind(4, delta).run()) return false;
+    auto sup = db.prepare("INSERT INTO rank_super (mode, sort_key, super, n) VALUES (?1, ?2, ?3, ?4) "
+                          "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n");
+    if (!sup.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).bind(4, delta).run()) return false;
     if (delta < 0) {
+        auto dropSuper =
+            db.prepare("DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0");
+        if (!dropSuper.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).run()) return false;
         auto dropKey = db.prepare("DELETE FROM rank_key WHERE mode = ?1 AND sort_key = ?2 AND n <= 0");
         if (!dropKey.bind(1, mode).bind(2, sortKey).run()) return false;
         auto dropBlock =
@@ -157,7 +174,8 @@ bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, in
 
 bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
     static_assert(kRankBlockShift == 10, "the statements below shift by 10");
-    return db.exec("DELETE FROM rank_key; DELETE FROM rank_block;", error) &&
+    static_assert(kRankSuperShift == 6, "the statements below shift by 6");
+    return db.exec("DELETE FROM rank_key; DELETE FROM rank_block; DELETE FROM rank_super;", error) &&
            db.exec("INSERT INTO rank_block (mode, sort_key, block, n) "
                    "SELECT 1, 0, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 10",
                    error) &&
@@ -166,6 +184,9 @@ bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
                    error) &&
            db.exec("INSERT INTO rank_block (mode, sort_key, block, n) SELECT 3, dl_cnt, info_no >> 10, count(*) "
                    "FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10",
+                   error) &&
+           db.exec("INSERT INTO rank_super (mode, sort_key, super, n) "
+                   "SELECT mode, sort_key, block >> 6, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6",
                    error) &&
            db.exec("INSERT INTO rank_key (mode, sort_key, n) "
                    "SELECT mode, sort_key, sum(n) FROM rank_block GROUP BY mode, sort_key",
@@ -399,17 +420,36 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
             }
             if (found) {
                 found = false;
-                auto blocks =
-                    db->prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 ORDER BY block DESC");
-                blocks.bind(1, m).bind(2, sortKey);
-                while (blocks.step() == SQLITE_ROW) {
-                    int64_t n = blocks.columnInt(1);
+                int64_t super = 0;
+                auto supers = db->prepare(
+                    "SELECT super, n FROM rank_super WHERE mode = ?1 AND sort_key = ?2 ORDER BY super DESC");
+                supers.bind(1, m).bind(2, sortKey);
+                while (supers.step() == SQLITE_ROW) {
+                    int64_t n = supers.columnInt(1);
                     if (before + n > offset) {
-                        lastInBlock = ((blocks.columnInt(0) + 1) << kRankBlockShift) - 1;
+                        super = supers.columnInt(0);
                         found = true;
                         break;
                     }
                     before += n;
+                }
+                if (found) {
+                    found = false;
+                    auto blocks = db->prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
+                                              "AND block BETWEEN ?3 AND ?4 ORDER BY block DESC");
+                    blocks.bind(1, m)
+                        .bind(2, sortKey)
+                        .bind(3, super << kRankSuperShift)
+                        .bind(4, ((super + 1) << kRankSuperShift) - 1);
+                    while (blocks.step() == SQLITE_ROW) {
+                        int64_t n = blocks.columnInt(1);
+                        if (before + n > offset) {
+                            lastInBlock = ((blocks.columnInt(0) + 1) << kRankBlockShift) - 1;
+                            found = true;
+                            break;
+                        }
+                        before += n;
+                    }
                 }
             }
             if (found) {
