@@ -99,38 +99,32 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
     scene->setBackgroundColour({0.11f, 0.09f, 0.16f, 1});
     auto* c = scene->setController(std::make_unique<go_Start>(*scene));
     ui::View& root = scene->root();
-    const ui::Vec2 visible = scene->visibleCanvas();
-    const float w = std::max(visible.x, ui::kReferenceCanvas.x), h = std::max(visible.y, ui::kReferenceCanvas.y);
 
+    // On screens wider than the picture a dimmed, enlarged copy fills the
+    // sides behind it.
+    auto* fill = root.emplace<ui::ImageView>("m_titleBackFill", ui_sprites::kTitleBack, ui::Rgba{0.45f, 0.45f, 0.5f, 1});
     auto* back = root.emplace<ui::ImageView>("m_titleBack", ui_sprites::kTitleBack);
-    // Cover the whole screen, keeping the picture's shape (it is cut at the edges).
-    const float cover = std::max(w / ui::kReferenceCanvas.x, h / ui::kReferenceCanvas.y);
-    back->setSize(ui::kReferenceCanvas.x * cover, ui::kReferenceCanvas.y * cover);
-
     auto* logo = root.emplace<ui::ImageView>("m_titleLogo", ui_sprites::kTitleLogo);
     logo->setSize(900, 300);
     logo->setPosition(0, 520);
 
     auto* start = root.emplace<ui::ButtonView>("onStart", ui::Vec2{580, 180});
-    start->setPosition(0, -430);
+    start->setPosition(0, -620);
     start->setBackground(ui_sprites::kButtonBack, kStartTint);
     start->setLabel("START", 78, {1, 1, 1, 1})->setBold(true);
     start->onPress = [c] { c->onStart(); };
 
     auto* hint = root.emplace<ui::TextView>("m_titleHint", "Dress your knight, piece by piece", 40, kCaption);
-    hint->setPosition(0, -600);
+    hint->setPosition(0, -780);
 
     // Sound buttons in the upper right corner of the visible screen. Exactly
     // one shows: the one that switches to the other state, with an icon for
     // the state now in force.
-    const ui::Vec2 corner{visible.x / 2 - 120, visible.y / 2 - 120};
     auto* soundOn = root.emplace<ui::ButtonView>("onSoundOn", ui::Vec2{150, 150});
-    soundOn->setPosition(corner.x, corner.y);
     soundOn->setBackground(ui_sprites::kRoundButton, kRoundTint);
     soundOn->setIcon("ui/sound_off", {1, 1, 1, 1}, {96, 96});
     soundOn->onPress = [c] { c->onSoundOn(); };
     auto* soundOff = root.emplace<ui::ButtonView>("onSoundOff", ui::Vec2{150, 150});
-    soundOff->setPosition(corner.x, corner.y);
     soundOff->setBackground(ui_sprites::kRoundButton, kRoundTint);
     soundOff->setIcon("ui/sound_on", {1, 1, 1, 1}, {96, 96});
     soundOff->onPress = [c] { c->onSoundOff(); };
@@ -143,6 +137,21 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
     scene->setBusyIndicator(busy);
 
     scene->setMsgPanel(root.emplace<obj_msgPanel>());
+
+    scene->setLayoutHandler([fill, back, soundOn, soundOff](ui::Vec2 visible) {
+        // The picture fits the screen's height; where the screen is wider,
+        // the copy behind it covers the rest. The sound buttons sit in the
+        // upper right corner of the picture or the screen, whichever is nearer.
+        const ui::Vec2 ref = ui::kReferenceCanvas;
+        const float fit = std::max(1.0f, visible.y / ref.y);
+        back->setSize(ref.x * fit, ref.y * fit);
+        const float cover = std::max(visible.x / ref.x, visible.y / ref.y);
+        fill->setSize(ref.x * cover, ref.y * cover);
+        fill->setVisible(visible.x > ref.x * fit + 1);
+        const float x = std::min(visible.x, ref.x * fit) / 2 - 120, y = visible.y / 2 - 120;
+        soundOn->setPosition(x, y);
+        soundOff->setPosition(x, y);
+    });
     return scene;
 }
 

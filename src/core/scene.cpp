@@ -14,6 +14,8 @@ int SceneContext::randomRange(int minInclusive, int maxExclusive) {
 Scene::Scene(std::string name, SceneContext& context)
     : m_name(std::move(name)), m_context(context), m_root(std::make_unique<ui::View>()) {
     m_root->setSize(ui::kReferenceCanvas);
+    // The fit is known before the builder lays anything out.
+    fitScreen();
 }
 
 Scene::~Scene() {
@@ -27,6 +29,12 @@ Scene::~Scene() {
 void Scene::fitScreen() {
     m_scaler.match = m_ownMatch;
     CanvasControl::apply(m_scaler, m_context.screen);
+    if (m_layout) m_layout(visibleCanvas());
+}
+
+void Scene::setLayoutHandler(std::function<void(ui::Vec2 visible)> handler) {
+    m_layout = std::move(handler);
+    if (m_layout) m_layout(visibleCanvas());
 }
 
 void SceneRegistry::add(std::string name, SceneBuilder builder) { m_builders[std::move(name)] = std::move(builder); }

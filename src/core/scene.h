@@ -116,8 +116,13 @@ public:
     ui::Owner owner() const { return m_token; }
 
     // Applies the screen fit for the current screen size (CanvasControl),
-    // starting from the scene's own scaling (match the width).
+    // starting from the scene's own scaling (match the width), then calls the
+    // layout handler. Runs when the scene is created, when it starts and
+    // whenever the window changes size.
     void fitScreen();
+    // Called with visibleCanvas() after every fit: the place for views pinned
+    // to the screen's edges or sized to cover it.
+    void setLayoutHandler(std::function<void(ui::Vec2 visible)> handler);
     void setOwnMatch(float match) { m_ownMatch = match; }
 
 private:
@@ -126,6 +131,7 @@ private:
     std::shared_ptr<int> m_token = std::make_shared<int>(0);
     ui::CanvasScaler m_scaler;
     float m_ownMatch = 0;
+    std::function<void(ui::Vec2)> m_layout;
     ui::Rgba m_background{0.08f, 0.07f, 0.10f, 1};
     std::unique_ptr<SceneController> m_controller;
     std::unique_ptr<ui::View> m_root;

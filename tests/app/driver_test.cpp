@@ -115,7 +115,7 @@ TEST_F(HeadlessApp, DumpsDescribeViewsAndState) {
             EXPECT_EQ(e["type"], "Button");
             EXPECT_EQ(e["text"], "START");
             EXPECT_EQ(e["shown"], true);
-            EXPECT_NEAR(e["position"][1].get<double>(), -430, 1e-3);
+            EXPECT_NEAR(e["position"][1].get<double>(), -620, 1e-3);
         }
         if (e["name"] == "m_msgText") {
             EXPECT_EQ(e["path"], "obj_msgPanel/m_msgText");

@@ -196,9 +196,27 @@ TEST_F(HeadlessApp, WideScreensFitTheHeight) {
     for (const auto& c : cases) {
         relaunch(c.size);
         EXPECT_EQ(shell->scene()->scaler().match, c.match) << c.size.w << "x" << c.size.h;
+        // The corner button stays on screen at every shape.
+        const ui::Vec2 corner = shell->canvasToPixel(view("onSoundOff")->worldPosition());
+        EXPECT_TRUE(corner.x > 0 && corner.x < c.size.w && corner.y > 0 && corner.y < c.size.h)
+            << c.size.w << "x" << c.size.h << ": " << corner.x << "," << corner.y;
         // The start button is reachable by a tap at its place on screen.
         const ui::Vec2 px = shell->canvasToPixel(view("onStart")->worldPosition());
         const std::string line = "tap-at " + std::to_string(px.x) + " " + std::to_string(px.y);
         run({line.c_str(), "expect-scene S_Main"});
     }
+}
+
+TEST_F(HeadlessApp, ResizingTheWindowFitsTheScreenAgain) {
+    launch({540, 960});
+    EXPECT_EQ(shell->scene()->scaler().match, 0);
+    shell->resize({1600, 900});
+    EXPECT_EQ(shell->scene()->scaler().match, 1);
+    const ui::Vec2 corner = shell->canvasToPixel(view("onSoundOff")->worldPosition());
+    EXPECT_LT(corner.y, 150);
+    EXPECT_GT(corner.x, 800);
+    // Back to a tall window: the scene's own scaling (match the width) again.
+    shell->resize({540, 1200});
+    EXPECT_EQ(shell->scene()->scaler().match, 0);
+    EXPECT_TRUE(shell->needsRedraw());
 }
