@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -266,17 +267,19 @@ void tintInPlace(const Surface& s, double r, double g, double b) {
     cairo_surface_flush(s.get());
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
-    const uint32_t tr = static_cast<uint32_t>(std::lround(r * 256)), tg = static_cast<uint32_t>(std::lround(g * 256)),
-                   tb = static_cast<uint32_t>(std::lround(b * 256));
+    // The tint as 8-bit channels; each product is rounded to nearest, so a
+    // white pixel takes exactly the tint's own value.
+    auto channel = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const uint32_t tr = channel(r), tg = channel(g), tb = channel(b);
     for (int y = 0; y < s.height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
         for (int x = 0; x < s.width(); ++x) {
             uint32_t px = row[x];
             uint32_t a = px >> 24;
             if (a == 0) continue;
-            uint32_t pr = (((px >> 16) & 0xff) * tr) >> 8;
-            uint32_t pg = (((px >> 8) & 0xff) * tg) >> 8;
-            uint32_t pb = ((px & 0xff) * tb) >> 8;
+            uint32_t pr = (((px >> 16) & 0xff) * tr + 127) / 255;
+            uint32_t pg = (((px >> 8) & 0xff) * tg + 127) / 255;
+            uint32_t pb = ((px & 0xff) * tb + 127) / 255;
             row[x] = (a << 24) | (pr << 16) | (pg << 8) | pb;
         }
     }

@@ -5,6 +5,7 @@ namespace artgen {
 std::vector<Sprite> allSprites() {
     std::vector<Sprite> out;
     addBodySprites(out);
+    addFaceSprites(out);
     addArmorSprites(out);
     addJewelSprites(out);
     addUiSprites(out);

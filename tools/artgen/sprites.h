@@ -21,7 +21,8 @@ struct Sprite {
 std::vector<Sprite> allSprites();
 
 // The parts of the list, one per drawing module.
-void addBodySprites(std::vector<Sprite>& out);   // body base, inner garments, hair, face
+void addBodySprites(std::vector<Sprite>& out);   // body base, inner garments, hair
+void addFaceSprites(std::vector<Sprite>& out);   // mouths, eyes, eyebrows
 void addArmorSprites(std::vector<Sprite>& out);  // codes 1-14: sub-images and thumbnails
 void addJewelSprites(std::vector<Sprite>& out);  // jewels and their thumbnails
 void addUiSprites(std::vector<Sprite>& out);     // icons, panels, logo, backgrounds, frames, bonus pictures
