@@ -299,6 +299,12 @@ TEST_F(MainScene, ThumbnailsLeaveTheEditedDesignAlone) {
     tap("hideKakuninn");
     tap("obj_selectDataPanel/hidePanl");
 
+    // Closed, the cells hold nothing, so their artwork can be released.
+    for (int k = 0; k < 4; ++k) {
+        auto* thumb = root().findAs<obj_armorPanel>("cell_" + std::to_string(k) + "/thumbnail");
+        EXPECT_EQ(thumb->jewelLayer()->childCount(), 0u) << k;
+        EXPECT_EQ(sprite("cell_" + std::to_string(k) + "/thumbnail/head/img1"), util_ItemSort::armorPartPath(12, 0, 1));
+    }
     EXPECT_EQ(util_ItemInfo::dumpState(), live);
     EXPECT_EQ(mainFigure->jewelLayer()->childCount(), mainJewels);
     EXPECT_EQ(mainFigure->find("head")->rotation(), headTurn);
