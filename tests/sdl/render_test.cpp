@@ -323,3 +323,24 @@ TEST_F(SoftwareTarget, LargeSpriteDrawnLargeKeepsItsTextureMapping) {
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(big);
 }
+
+TEST(SdlAudioDevice, NoDeviceMeansSilenceNotFailure) {
+    // A driver that does not exist stands for a machine without sound.
+    const char* before = SDL_getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        sdl::SdlAudio audio;
+        EXPECT_FALSE(audio.deviceOpen());
+        audio.setMasterVolumeDb(-80);
+        EXPECT_EQ(audio.masterVolumeDb(), -80.0f); // the level is kept for when it matters
+        audio.playClick();
+    }
+    SDL_setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    {
+        sdl::SdlAudio audio; // the dummy driver of the test run: a device opens
+        audio.setMasterVolumeDb(0);
+        audio.playClick();
+        EXPECT_EQ(audio.masterVolumeDb(), 0.0f);
+    }
+}

@@ -22,7 +22,10 @@ bool isSafeResourcePath(std::string_view path) {
 }
 
 SdlSpriteLoader::SdlSpriteLoader(SdlRenderBackend& backend, std::filesystem::path assetDir)
-    : m_backend(backend), m_dir(std::move(assetDir)) {}
+    : m_backend(backend), m_dir(std::move(assetDir)) {
+    std::error_code ec;
+    m_dirMissing = !std::filesystem::is_directory(m_dir, ec);
+}
 
 ui::SpriteRef SdlSpriteLoader::load(std::string_view path) {
     if (auto it = m_cache.find(path); it != m_cache.end()) return it->second;
@@ -34,7 +37,8 @@ ui::SpriteRef SdlSpriteLoader::load(std::string_view path) {
         const std::filesystem::path file = m_dir / (std::string(path) + ".png");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
-            logWarning("no artwork for \"" + std::string(path) + "\" (looked for " + file.string() + ")");
+            if (!m_dirMissing)
+                logWarning("no artwork for \"" + std::string(path) + "\" (looked for " + file.string() + ")");
         } else if (SDL_Surface* s = IMG_Load(file.string().c_str())) {
             sprite = m_backend.spriteFromSurface(std::string(path), s);
             SDL_FreeSurface(s);

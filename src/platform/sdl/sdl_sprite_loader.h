@@ -31,6 +31,9 @@ private:
     std::filesystem::path m_dir;
     std::map<std::string, ui::SpriteRef, std::less<>> m_cache;
     std::set<std::string, std::less<>> m_missing;
+    // With no asset folder at all, one warning (given by whoever chose the
+    // folder) says it; each path then fails quietly.
+    bool m_dirMissing = false;
 };
 
 // Whether a resource path is safe to turn into a file name: relative, no
