@@ -71,7 +71,8 @@ protected:
         m_app = ServerApp::create(m_config, &error, [this] { return m_now.load(); });
         ASSERT_TRUE(m_app) << error;
         m_thread = std::thread([this] { m_app->run(); });
-        for (int i = 0; i < 500 && !m_app->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Bounded wait for the listening thread; generous for a loaded machine.
+        for (int i = 0; i < 5000 && !m_app->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_TRUE(m_app->running());
         m_client = std::make_unique<httplib::Client>("127.0.0.1", m_app->port());
         m_client->set_tcp_nodelay(true);
