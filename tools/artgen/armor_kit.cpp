@@ -43,7 +43,9 @@ Op metal(PathFn shape, XY a, XY b, Shade sh) {
     return [=](cairo_t* cr) { fillMetal(cr, shape, a.x, a.y, b.x, b.y, sh); };
 }
 Op band(PathFn shape, double w, XY a, XY b) {
-    return [=](cairo_t* cr) { edgeBand(cr, shape, w, a.x, a.y, b.x, b.y); };
+    // A little wider than asked: at the figure's on-screen size a dark trim
+    // colour needs the width to stay readable against a dark plate.
+    return [=](cairo_t* cr) { edgeBand(cr, shape, w * 1.3, a.x, a.y, b.x, b.y); };
 }
 // A trim strip inside a plate: filled metal, clipped to the plate's shape.
 Op stripIn(PathFn clip, PathFn strip, XY a, XY b) {
