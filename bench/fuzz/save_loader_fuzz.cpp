@@ -8,7 +8,9 @@
 //   bit 0 set:   the check is computed for the text, so the parser is reached;
 //   bit 0 clear: the next 32 bytes are the check file's text, the rest the
 //                save file's (almost always rejected by the check);
-//   bit 1 set:   the check is hashed alongside the parse (the store's path).
+//   bit 1 set:   the check is hashed alongside the parse (the store's path);
+//   bit 2 set:   the text is parsed in place in a buffer with read-ahead room
+//                (as the store reads its file), else from a copy.
 // An accepted file must also be JSON to an independent parser and read the
 // same by the loader's keyed (slow) reader.
 #include <cstdint>
@@ -27,7 +29,8 @@ using namespace brastel;
 
 namespace {
 
-constexpr std::string_view kSalt = "bR4st3lSav3Hash18c";
+// Any 18 characters: the loader takes the salt as a parameter.
+constexpr std::string_view kSalt = "fuzzSalt18charsAbc";
 constexpr int32_t kInitTime = 1700000000;
 
 [[noreturn]] void fail(const char* what) {
@@ -81,7 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check = std::string(rest.substr(0, 32));
         text = rest.substr(std::min<size_t>(32, rest.size()));
     }
-    const SaveFileContent got = loadSaveFiles(text, check, kSalt, kInitTime, hashing);
+    std::string padded;
+    size_t readableAfter = 0;
+    if (mode & 4) {
+        padded.assign(text.size() + kSaveFileReadAhead, '\0');
+        padded.replace(0, text.size(), text);
+        padded.resize(text.size());
+        readableAfter = padded.capacity() - padded.size();
+        text = padded;
+    }
+    const SaveFileContent got = loadSaveFiles(text, check, kSalt, kInitTime, hashing, readableAfter);
     if (!got.ok()) {
         if (!got.records.empty()) fail("rejected file left records behind");
         return 0;

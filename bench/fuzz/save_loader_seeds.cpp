@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         const std::string text = writeSaveFileText(recs, 1700000000);
         put('\x01', text);
         put('\x03', "\xEF\xBB\xBF" + text);
-        put('\x00', saveFileCheck("bR4st3lSav3Hash18c", 1700000000, text) + text);
+        put('\x07', text);
+        put('\x00', saveFileCheck("fuzzSalt18charsAbc", 1700000000, text) + text);
         if (!text.empty()) put('\x01', text.substr(0, text.size() * 2 / 3));
     }
     put('\x01', R"({"saveCnt":1,"unixtime":5,"si0JW0itemID":1})");

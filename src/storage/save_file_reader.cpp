@@ -63,9 +63,10 @@ struct KeyPrefix {
 };
 
 bool keyIs(const od::raw_json_string& raw, std::string_view prefix, std::string_view name) {
-    // Our keys hold neither quotes nor backslashes, and every key is followed
-    // by at least its closing quote and the parser's padding, so comparing
-    // prefix.size() + name.size() bytes and then the quote stays in bounds.
+    // Our keys hold neither quotes nor backslashes and are far shorter than
+    // the parser's 64 bytes of read-ahead after the text, so comparing
+    // prefix.size() + name.size() bytes and then the quote stays in bounds
+    // even where the key in the file is shorter.
     const char* r = raw.raw();
     // An empty prefix may have no data pointer at all, which memcmp must not see.
     return (prefix.empty() || std::memcmp(r, prefix.data(), prefix.size()) == 0) &&
@@ -112,7 +113,7 @@ public:
         }
         int32_t saveCnt = 0;
         if (!take({}, kSaveCnt, saveCnt) || size_t(saveCnt) != out.records.size()) return std::nullopt;
-        if (peek()) return std::nullopt; // a key after "saveCnt"
+        if (m_it != m_end) return std::nullopt; // anything after "saveCnt", or an error
         return out;
     }
 
