@@ -59,10 +59,10 @@ const char* slotTitle(int32_t code) {
 // A labelled step button: an icon with a short word under it.
 ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon, const char* word,
                            std::function<void()> press) {
-    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{112, 120});
-    b->setBackground(brastel::ui_sprites::kButtonBack, kButtonTint)->setSize(112, 120);
+    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 120});
+    b->setBackground(brastel::ui_sprites::kButtonBack, kButtonTint)->setSize(120, 120);
     b->setIcon(icon, kWhite, {60, 60})->setPosition(0, 16);
-    b->setLabel(word, 28, kWhite)->setPosition(0, -38);
+    b->setLabel(word, 27, kWhite)->setPosition(0, -38);
     b->onPress = std::move(press);
     return b;
 }
@@ -331,7 +331,7 @@ void obj_selectPanel::layoutStepButtons() {
                               m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
         if (b->isVisible()) shown.push_back(b);
     }
-    const float step = 124;
+    const float step = 128;
     float x = -step * float(shown.size() - 1) / 2;
     for (ui::ButtonView* b : shown) {
         b->setPosition(x, kStepRowY);
