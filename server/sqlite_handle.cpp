@@ -59,10 +59,12 @@ bool SqliteConnection::open(const std::string& path, int busyTimeoutMs, std::str
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
     // WAL lets readers run beside the one writer; FULL makes every committed
-    // upload, like and report survive a power cut, not only a crash.
+    // upload, like and report survive a power cut, not only a crash. Reads
+    // go mostly through the memory map, so each of the (one per worker)
+    // connections keeps only a small page cache of its own.
     return exec("PRAGMA journal_mode = WAL", error) && exec("PRAGMA synchronous = FULL", error) &&
            exec("PRAGMA foreign_keys = ON", error) && exec("PRAGMA mmap_size = 1073741824", error) &&
-           exec("PRAGMA cache_size = -16000", error);
+           exec("PRAGMA cache_size = -4096", error);
 }
 
 SqliteStatement SqliteConnection::prepare(const char* sql) {
