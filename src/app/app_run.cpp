@@ -75,6 +75,10 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
                   << "). Without a display, run it headless:\n  brastel --headless --data-dir DIR --script FILE\n";
         return kExitCannotStart;
     }
+    if (SDL_Surface* icon = IMG_Load((assets / "ui" / "app_icon.png").string().c_str())) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
