@@ -4,6 +4,7 @@
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "storage/browser/browser_look.h"
+#include "storage/browser/clip_view.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
@@ -28,14 +29,13 @@ ConfirmPanel::ConfirmPanel(std::string name, const ConfirmPanelLook& l) : View(s
     m_title->setPosition(0, 215 + figureH);
     if (l.showsDesign) {
         namespace layout = brastel::figure_layout;
-        auto* stage = emplace<ImageView>("m_stage", brastel::ui_sprites::kPanelBack, look::kStage);
-        stage->setSize(300, 360);
-        const float stageY = 160 + figureH / 2;
-        stage->setPosition(0, stageY);
+        auto* stage = emplace<ClipView>("m_stage", brastel::ui::Vec2{300, 360});
+        stage->setPosition(0, 160 + figureH / 2);
+        stage->emplace<ImageView>("m_stageBack", brastel::ui_sprites::kPanelBack, look::kStage)->setSize(300, 360);
         const float scale = 340.0f / float(layout::kBodyFrame.height);
-        m_figure = emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
+        m_figure = stage->emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
         m_figure->setScale(scale, scale, 1);
-        m_figure->setPosition(0, stageY - layout::kBodyFrame.centreY * scale);
+        m_figure->setPosition(0, -layout::kBodyFrame.centreY * scale);
     }
     m_message = emplace<TextView>("m_message", l.message, 42, look::kSoftInk);
     m_message->setSize(800, 200);

@@ -6,6 +6,7 @@
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "storage/browser/browser_look.h"
+#include "storage/browser/clip_view.h"
 #include "storage/browser/select_data_panel.h"
 
 using brastel::ui::ButtonView;
@@ -26,14 +27,14 @@ pref_loadItemPanel::pref_loadItemPanel(std::string name) : View(std::move(name))
     setSize(kWidth, kHeight);
     auto* back = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell);
     back->setSize(kWidth, kHeight);
-    auto* stage = emplace<ImageView>("m_stage", brastel::ui_sprites::kPanelBack, look::kStage);
-    stage->setSize(kStageW, kStageH);
+    auto* stage = emplace<ClipView>("m_stage", UiVec2{kStageW, kStageH});
     stage->setPosition(0, kStageY);
+    stage->emplace<ImageView>("m_stageBack", brastel::ui_sprites::kPanelBack, look::kStage)->setSize(kStageW, kStageH);
 
-    m_obj_armorPanel = emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
+    m_obj_armorPanel = stage->emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
     m_obj_armorPanel->setScale(kFigureScale, kFigureScale, 1);
     // The panel's origin is the figure's origin; centre the body box on the stage.
-    m_obj_armorPanel->setPosition(0, kStageY - layout::kBodyFrame.centreY * kFigureScale);
+    m_obj_armorPanel->setPosition(0, -layout::kBodyFrame.centreY * kFigureScale);
 
     // Above the figure, so a tap anywhere on it loads the design and never
     // reaches the thumbnail's jewels.
