@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Load test of the listing script with one million stored designs, at page 1
 # and page 25,000, against nginx serving a static file of the same size as
-# each answer. Both on loopback, wrk -t4 -c64 -d10s.
+# each answer, and cpp-httplib alone answering the same bytes. All on
+# loopback, wrk -t4 -c64 -d10s.
 #
 #   bench/server/run-listing-bench.sh [BUILD_DIR]     (default: build)
 #
 # BRASTEL_BENCH_DIR (default /tmp/brastel-bench) keeps the seeded database
 # between runs; delete it to seed again. BRASTEL_BENCH_DURATION sets -d.
+# BRASTEL_BENCH_PAGE_CACHE=0 runs the server without its page cache, so
+# every request walks the ranking and reads the designs from SQLite.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -36,10 +39,12 @@ nginx_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  [ -n "${bare_pid:-}" ] && kill "$bare_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 
 BRASTEL_CHKKEY="$KEY" "$SERVER" --listen "127.0.0.1:$SPORT" --db "$DB" --access-log "$WORK/access.log" \
+  --page-cache "${BRASTEL_BENCH_PAGE_CACHE:-4096}" \
   2>"$WORK/server.err" &
 server_pid=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/healthz" >/dev/null && break; sleep 0.1; done
@@ -92,38 +97,46 @@ for page in 1 25000; do
   curl -s -d "$body" "$BASE/app_getDataListBrastel.php" >"$NG/html/answer-$page.json"
   grep -q '"errorstatus":0' "$NG/html/answer-$page.json" || { echo "listing page $page failed" >&2; exit 1; }
   result[size-$page]=$(stat -c %s "$NG/html/answer-$page.json")
-  result[server-$page]=$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "$BASE/app_getDataListBrastel.php")
 done
-kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
 
-# cpp-httplib alone, answering the page-1 bytes: the ceiling of the HTTP layer.
+nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/logs/error.log"
+for _ in $(seq 50); do [ -s "$NG/nginx.pid" ] && break; sleep 0.1; done
+nginx_pid=$(cat "$NG/nginx.pid")
+bare_pid=""
 if [ -x "$BARE" ]; then
   BPORT=$(free_port)
   "$BARE" "$BPORT" "$NG/html/answer-1.json" &
   bare_pid=$!
   for _ in $(seq 50); do curl -sf -d x "http://127.0.0.1:$BPORT/" >/dev/null && break; sleep 0.1; done
-  result[bare]=$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT/brastel/app_getDataListBrastel.php")
-  kill "$bare_pid"; wait "$bare_pid" 2>/dev/null || true
 fi
 
-nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/logs/error.log"
-for _ in $(seq 50); do [ -s "$NG/nginx.pid" ] && break; sleep 0.1; done
-nginx_pid=$(cat "$NG/nginx.pid")
-for page in 1 25000; do
-  result[nginx-$page]=$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")
+# On a shared machine one run says little: the runs alternate between the
+# three servers, ROUNDS times, and the median of each is reported.
+ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
+add() { result[$1]="${result[$1]:-}$2"$'\n'; }
+for round in $(seq "$ROUNDS"); do
+  for page in 1 25000; do
+    add "server-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "$BASE/app_getDataListBrastel.php")"
+    add "nginx-$page" "$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")"
+  done
+  if [ -n "$bare_pid" ]; then
+    add bare "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT/brastel/app_getDataListBrastel.php")"
+  fi
 done
+[ -n "$bare_pid" ] && { kill "$bare_pid"; wait "$bare_pid" 2>/dev/null || true; }
+median() { printf '%s' "$1" | grep . | sort -n -k1,1 | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'; }
 
 printf '\n%-12s %8s %14s %10s %14s %10s %7s\n' "listing" "bytes" "server req/s" "p99" "nginx req/s" "p99" "ratio"
 for page in 1 25000; do
-  read -r srps sp99 <<<"${result[server-$page]}"
-  read -r nrps np99 <<<"${result[nginx-$page]}"
+  read -r srps sp99 <<<"$(median "${result[server-$page]}")"
+  read -r nrps np99 <<<"$(median "${result[nginx-$page]}")"
   ratio=$(awk -v a="$srps" -v b="$nrps" 'BEGIN { printf "%.2f", a / b }')
   printf '%-12s %8s %14s %10s %14s %10s %7s\n' "page $page" "${result[size-$page]}" "$srps" "$sp99" "$nrps" "$np99" "$ratio"
 done
 if [ -n "${result[bare]:-}" ]; then
-  read -r brps bp99 <<<"${result[bare]}"
-  read -r nrps np99 <<<"${result[nginx-1]}"
+  read -r brps bp99 <<<"$(median "${result[bare]}")"
+  read -r nrps np99 <<<"$(median "${result[nginx-1]}")"
   printf '%-12s %8s %14s %10s %14s %10s %7s\n' "bare httplib" "${result[size-1]}" "$brps" "$bp99" "$nrps" "$np99" \
     "$(awk -v a="$brps" -v b="$nrps" 'BEGIN { printf "%.2f", a / b }')"
 fi
-echo "(full wrk output: $WORK/wrk.log)"
+echo "(median of $ROUNDS rounds; every run in $WORK/wrk.log; load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
