@@ -28,6 +28,9 @@ TEST(Tree, FindByNameAndPath) {
         {"cell_9", nullptr},
         {"cell_1/cell_2", nullptr},
         {"", nullptr},
+        {"#2/#0", "#root/cell_2/m_itemImg"}, // positions, as unnamed views are written
+        {"cell_0/#1", nullptr},
+        {"#9", nullptr},
     };
     for (const auto& c : cases) {
         View* v = root.find(c.path);

@@ -170,7 +170,15 @@ View* View::find(std::string_view path) const {
         const std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (part.empty()) continue;
-        at = findByName(*at, part);
+        // "#3": the fourth child of the view reached so far (how unnamed
+        // views appear in paths).
+        if (part.size() > 1 && part[0] == '#' && part.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+            size_t index = 0;
+            for (char ch : part.substr(1)) index = index * 10 + static_cast<size_t>(ch - '0');
+            at = at->childAt(index);
+        } else {
+            at = findByName(*at, part);
+        }
         if (!at) return nullptr;
     }
     return at == this ? nullptr : const_cast<View*>(at);

@@ -94,7 +94,9 @@ public:
 
     // Finds a descendant by name, or by a '/'-separated path of names where
     // each name is searched among the descendants of the previous match
-    // ("cell_3/m_itemImg"). Depth first, first match; nullptr when absent.
+    // ("cell_3/m_itemImg"); a part "#N" is the N-th child (0-based) of the
+    // view reached so far, as unnamed views appear in paths. Depth first,
+    // first match; nullptr when absent.
     View* find(std::string_view path) const;
     template <class T>
     T* findAs(std::string_view path) const {
