@@ -169,6 +169,43 @@ TEST(ArtgenAssets, EveryRealPartAndThumbnailHasSomethingToShow) {
     EXPECT_TRUE(blank.empty()) << blank.size() << " pictures show nothing, first: " << blank.front();
 }
 
+TEST(ArtgenAssets, NothingIsCutOffAtThePictureEdge) {
+    // A shape that runs into the edge of its picture has been clipped by a
+    // canvas that was too small: every figure picture keeps a clear border.
+    auto borderClear = [](const Picture& pic) {
+        for (int x = 0; x < pic.width(); ++x)
+            if (pic.alpha(x, 0) || pic.alpha(x, pic.height() - 1)) return false;
+        for (int y = 0; y < pic.height(); ++y)
+            if (pic.alpha(0, y) || pic.alpha(pic.width() - 1, y)) return false;
+        return true;
+    };
+    std::vector<std::string> cut;
+    for (int code : util_ItemSort::codesWithTables()) {
+        if (ItemType::isRightHand(code)) continue; // the same pictures as the left-hand slot
+        for (const itemSortStr& e : util_ItemSort::tableFor(code)) {
+            std::vector<std::string> paths;
+            if (ItemType::isArmor(code))
+                for (int k = 1; k <= e.ctype; ++k) paths.push_back(util_ItemSort::armorPartPath(code, e.itemID, k));
+            if (code == ItemType::jewel) paths.push_back(util_ItemSort::jewelPath(e.itemID));
+            if (ItemType::isLayer(code)) paths.push_back(util_ItemSort::layerPath(code, e.itemID));
+            if (code == ItemType::mouth)
+                for (int k = 1; k <= 3; ++k) paths.push_back(util_ItemSort::mouthPath(e.itemID, k));
+            if (code == ItemType::eye)
+                for (int k = 1; k <= 4; ++k) paths.push_back(util_ItemSort::eyePath(e.itemID, k));
+            if (code == ItemType::eyeB) paths.push_back(util_ItemSort::eyebrowPath(e.itemID));
+            for (const std::string& p : paths) {
+                Picture pic(fileOf(p));
+                if (!pic.ok() || !borderClear(pic)) cut.push_back(p);
+            }
+        }
+    }
+    Picture body(fileOf(brastel::figure_layout::kBodyBasePath));
+    if (!body.ok() || !borderClear(body)) cut.push_back(brastel::figure_layout::kBodyBasePath);
+    std::string list;
+    for (const std::string& p : cut) list += " " + p;
+    EXPECT_TRUE(cut.empty()) << cut.size() << " pictures touch their edge:" << list;
+}
+
 TEST(ArtgenAssets, FixedLayersAreDrawnOnTheirFrames) {
     namespace L = brastel::figure_layout;
     struct Case {

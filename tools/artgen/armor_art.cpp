@@ -147,10 +147,13 @@ Surface drawArmorPart(int code, int32_t id, int subImage) {
     if (id == 0) return Surface(4, 4); // the empty part: shown like any part, so fully transparent
     const SlotFrame f = frameOf(code);
     Surface s(f.width, f.height);
-    Pen cr(s);
-    slotFrame(cr, code, f);
-    drawLayer(cr, designOf(code, id), ctypeOf(code, id), subImage);
-    return s;
+    {
+        Pen cr(s);
+        slotFrame(cr, code, f);
+        drawLayer(cr, designOf(code, id), ctypeOf(code, id), subImage);
+    }
+    // Drop the empty border: smaller pictures load and draw faster.
+    return cropAroundCentre(s);
 }
 
 int32_t previewPart(int code) {

@@ -25,15 +25,15 @@ const std::array<XY, 15>& defaultPivots() {
 SlotFrame frameOf(int code) {
     const double px = defaultPivots()[code].x, py = defaultPivots()[code].y;
     switch (code) {
-    case ItemType::body1: return {0, py, 640, 720};
-    case ItemType::body2: return {0, py, 560, 480};
-    case ItemType::body3: return {0, py, 520, 1040};
-    case ItemType::head: return {0, py, 520, 760};
-    case ItemType::shoulderL: case ItemType::shoulderR: return {px, py, 440, 420};
-    case ItemType::uarmL: case ItemType::uarmR: return {px, py, 420, 380};
-    case ItemType::elbowL: case ItemType::elbowR: return {px, py, 280, 280};
-    case ItemType::armL: case ItemType::armR: return {px, py, 360, 620};
-    default: return {px, py, 760, 1560};
+    case ItemType::body1: return {0, py, 720, 800};
+    case ItemType::body2: return {0, py, 640, 560};
+    case ItemType::body3: return {0, py, 600, 1100};
+    case ItemType::head: return {0, py, 640, 880};
+    case ItemType::shoulderL: case ItemType::shoulderR: return {px, py, 520, 500};
+    case ItemType::uarmL: case ItemType::uarmR: return {px, py, 500, 460};
+    case ItemType::elbowL: case ItemType::elbowR: return {px, py, 340, 340};
+    case ItemType::armL: case ItemType::armR: return {px, py, 440, 700};
+    default: return {px, py, 900, 1900};
     }
 }
 

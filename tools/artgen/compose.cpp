@@ -29,6 +29,34 @@ bool visibleBox(const Surface& s, int& x0, int& y0, int& x1, int& y1) {
     return x1 >= 0;
 }
 
+Surface cropAroundCentre(const Surface& picture, int margin) {
+    cairo_surface_flush(picture.get());
+    const unsigned char* data = cairo_image_surface_get_data(picture.get());
+    const int stride = cairo_image_surface_get_stride(picture.get());
+    const int w = picture.width(), h = picture.height();
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            if (row[x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) return Surface(4, 4);
+    // Half sizes measured from the centre, which sits at (w / 2, h / 2).
+    const int halfW = std::min(w / 2, std::max(w / 2 - x0, x1 + 1 - w / 2) + margin);
+    const int halfH = std::min(h / 2, std::max(h / 2 - y0, y1 + 1 - h / 2) + margin);
+    Surface out(2 * halfW, 2 * halfH);
+    Pen cr(out);
+    cairo_set_source_surface(cr, picture.get(), -(w / 2 - halfW), -(h / 2 - halfH));
+    cairo_paint(cr);
+    return out;
+}
+
 Surface fitThumb(const Surface& picture, double maxZoom) {
     Surface out(kThumbSize, kThumbSize);
     int x0, y0, x1, y1;

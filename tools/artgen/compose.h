@@ -17,6 +17,11 @@ struct Rgb {
 // false when the picture is empty.
 bool visibleBox(const Surface& s, int& x0, int& y0, int& x1, int& y1);
 
+// The smallest picture with the same centre that still holds every pixel
+// that is not fully transparent (plus `margin`), so a sprite centred on its
+// pivot keeps its pivot but carries no empty border. Sizes stay even.
+Surface cropAroundCentre(const Surface& picture, int margin = 4);
+
 // A kThumbSize square showing the visible part of `picture`, scaled to fit
 // with a margin, never enlarged beyond `maxZoom`.
 Surface fitThumb(const Surface& picture, double maxZoom = 1.0);

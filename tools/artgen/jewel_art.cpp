@@ -14,8 +14,7 @@ namespace {
 struct JewelLook {
     Motif motif;
     int variant;
-    int size;  // motif size in pixels at scale 1
-    int canvas;
+    int size; // motif size in pixels at scale 1
 };
 
 JewelLook lookOf(int index, float dScale) {
@@ -30,19 +29,24 @@ JewelLook lookOf(int index, float dScale) {
                                        Motif::Sun,   Motif::Laurel, Motif::Wings, Motif::Crown,  Motif::Rune, Motif::Leaf};
     static constexpr Motif kHuge[] = {Motif::Wings, Motif::Laurel, Motif::Feather, Motif::Crest, Motif::Sun, Motif::Chain};
     const int spread = index * 5 + index / 7;
-    if (dScale <= 0.55f) return {kSmall[spread % 12], index, 136, 152};
-    if (dScale < 0.95f) return {kMid[spread % 10], index, 160, 176};
-    if (dScale < 1.35f) return {kLarge[spread % 12], index, 176, 196};
-    return {kHuge[spread % 6], index, 216, 236};
+    if (dScale <= 0.55f) return {kSmall[spread % 12], index, 136};
+    if (dScale < 0.95f) return {kMid[spread % 10], index, 160};
+    if (dScale < 1.35f) return {kLarge[spread % 12], index, 176};
+    return {kHuge[spread % 6], index, 216};
 }
 
 Surface drawJewel(int index, float dScale) {
     const JewelLook look = lookOf(index, dScale);
-    Surface s(look.canvas, look.canvas);
-    Pen cr(s);
-    figureFrame(cr, look.canvas, look.canvas);
-    drawMotif(cr, look.motif, 0, 0, look.size, look.variant);
-    return s;
+    // Drawn with room to spare (some motifs reach past their nominal size),
+    // then cut to the visible part around the centre.
+    const int room = look.size * 3 / 2;
+    Surface s(room, room);
+    {
+        Pen cr(s);
+        figureFrame(cr, room, room);
+        drawMotif(cr, look.motif, 0, 0, look.size, look.variant);
+    }
+    return cropAroundCentre(s);
 }
 
 Surface jewelThumb(int index, float dScale) {
