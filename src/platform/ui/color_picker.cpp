@@ -188,24 +188,30 @@ bool ColorPicker::pointAt(Zone zone, Vec2 local, size_t swatch) {
     return !(before == m_color);
 }
 
+// Every touch on a part of the picker is reported, also when it leaves the
+// colour as it was: the user may be giving the same colour to another
+// colour button.
 void ColorPicker::onTap(const PointerEvent& e) {
     const Vec2 local = screenToLocal(e.position);
     size_t swatch = 0;
     const Zone zone = zoneAt(local, &swatch);
-    // A tap on a swatch reports even when it repeats the colour: the user
-    // may be applying it to another colour button.
-    if (pointAt(zone, local, swatch) || zone == Zone::Swatch) userChanged();
+    if (zone == Zone::None) return;
+    pointAt(zone, local, swatch);
+    userChanged();
 }
 
 void ColorPicker::onDragBegin(const PointerEvent& e) {
     size_t swatch = 0;
     m_dragZone = zoneAt(screenToLocal(e.startPosition), &swatch);
     if (m_dragZone == Zone::Swatch) m_dragZone = Zone::None;
-    if (m_dragZone != Zone::None && pointAt(m_dragZone, screenToLocal(e.position), 0)) userChanged();
+    if (m_dragZone == Zone::None) return;
+    pointAt(m_dragZone, screenToLocal(e.position), 0);
+    userChanged();
 }
 
 void ColorPicker::onDrag(const PointerEvent& e) {
-    if (m_dragZone != Zone::None && pointAt(m_dragZone, screenToLocal(e.position), 0)) userChanged();
+    if (m_dragZone == Zone::None) return;
+    if (pointAt(m_dragZone, screenToLocal(e.position), 0)) userChanged();
 }
 
 void ColorPicker::onDragEnd(const PointerEvent& e) {
