@@ -27,7 +27,7 @@ struct ServerConfig {
     int writeTimeout = 5;
     int keepAliveTimeout = 2;
     int keepAliveMax = 100000;
-    int pageCache = 4096;
+    int pageCache = 1024;
     int reportThreshold = 3;
     int64_t uploadInterval = 3598;
     std::string accessLog = "-";

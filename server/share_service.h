@@ -42,7 +42,7 @@ struct ServiceSettings {
     // Listing pages kept between changes (0: none). Only for a store that
     // this process alone writes: the cache learns of changes from the
     // scripts that make them.
-    size_t pageCache = 4096;
+    size_t pageCache = 1024;
 };
 
 // What the access log may say about a request: no key, no full identity.
@@ -107,7 +107,7 @@ private:
     // account for good, so both are cached without expiry. The listing keys
     // carry the design's position on the page, hence the position in the
     // key: infoNo * 4 + position.
-    ShardedCache<int64_t, std::shared_ptr<const std::string>> m_fragments{16384};
+    ShardedCache<int64_t, std::shared_ptr<const std::string>> m_fragments{4096};
     ShardedCache<std::string, int64_t> m_devices{262144};
     // Pages of the listing modes as of version m_version, which every
     // change made through this service raises after it is committed.

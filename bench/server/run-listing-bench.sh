@@ -44,7 +44,7 @@ cleanup() {
 trap cleanup EXIT
 
 BRASTEL_CHKKEY="$KEY" "$SERVER" --listen "127.0.0.1:$SPORT" --db "$DB" --access-log "$WORK/access.log" \
-  --page-cache "${BRASTEL_BENCH_PAGE_CACHE:-4096}" \
+  --page-cache "${BRASTEL_BENCH_PAGE_CACHE:-1024}" \
   2>"$WORK/server.err" &
 server_pid=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/healthz" >/dev/null && break; sleep 0.1; done
