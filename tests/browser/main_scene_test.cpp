@@ -257,6 +257,8 @@ TEST_F(MainScene, LoadingShowsTheDesignInPreview) {
               util_ItemSort::armorPartPath(12, mirrored.headID, 1));
     tap("selectItemClose");
     EXPECT_FALSE(shown("m_loadDataKakuninnPanel"));
+    // Answered, the question lets go of the design's artwork.
+    EXPECT_EQ(sprite("m_loadDataKakuninnPanel/thumbnail/head/img1"), util_ItemSort::armorPartPath(12, 0, 1));
     EXPECT_EQ(util_ItemInfo::dumpState(), editing);
 
     tap("cell_1/onSelect");
