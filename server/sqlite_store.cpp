@@ -9,13 +9,17 @@ namespace brastel::server {
 namespace {
 
 // Designs are counted per block of 1024 consecutive numbers within each
-// listing mode's sort key (likes, downloads, or none for newest first), and
-// per super-block of 64 blocks. A page at any depth is found by summing
-// these counts (sort keys, then at most 16 super-blocks per million numbers,
-// then at most 64 blocks), then skipping fewer than 1024 index entries,
-// instead of skipping every design before it.
+// listing mode's sort key (likes, downloads, or none for newest first), per
+// super-block of 64 blocks, per sort key and per group of 64 sort keys. A
+// page at any depth is found by summing these counts (key groups, at most 64
+// keys, at most 16 super-blocks per million numbers, at most 64 blocks), then
+// skipping fewer than 1024 index entries, instead of skipping every design
+// before it.
 constexpr int kRankBlockShift = 10; // the SQL below writes "info_no >> 10"
 constexpr int kRankSuperShift = 6;  // and "block >> 6"
+// Sort keys (like and download counts) are summed per group of 64 as well,
+// so that many distinct counts above a deep page are not walked one by one.
+constexpr int kRankKeyGroupShift = 6; // "sort_key >> 6"
 
 constexpr int kModeNewest = 1;
 constexpr int kModeLiked = 2;
@@ -85,6 +89,14 @@ constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
     INSERT INTO rank_super (mode, sort_key, super, n)
         SELECT mode, sort_key, block >> 6, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6;
     )sql",
+    R"sql(
+    CREATE TABLE rank_key_group (
+        mode INTEGER NOT NULL, key_group INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, key_group)
+    ) WITHOUT ROWID;
+    INSERT INTO rank_key_group (mode, key_group, n)
+        SELECT mode, sort_key >> 6, sum(n) FROM rank_key GROUP BY mode, sort_key >> 6;
+    )sql",
 };
 
 std::atomic<uint64_t> g_nextStoreId{1};
@@ -150,6 +162,9 @@ int64_t blockOf(int64_t infoNo) { return infoNo >> kRankBlockShift; }
 // Adds `delta` to a mode's count for one sort key and block, dropping rows
 // that reach zero so that the walk over them stays short.
 bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, int64_t delta) {
+    auto group = db.prepare("INSERT INTO rank_key_group (mode, key_group, n) VALUES (?1, ?2, ?3) "
+                            "ON CONFLICT (mode, key_group) DO UPDATE SET n = n + excluded.n");
+    if (!group.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).bind(3, delta).run()) return false;
     auto key = db.prepare("INSERT INTO rank_key (mode, sort_key, n) VALUES (?1, ?2, ?3) "
                           "ON CONFLICT (mode, sort_key) DO UPDATE SET n = n + excluded.n");
     if (!key.bind(1, mode).bind(2, sortKey).bind(3, delta).run()) return false;
@@ -160,6 +175,8 @@ bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, in
                           "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n");
     if (!sup.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).bind(4, delta).run()) return false;
     if (delta < 0) {
+        auto dropGroup = db.prepare("DELETE FROM rank_key_group WHERE mode = ?1 AND key_group = ?2 AND n <= 0");
+        if (!dropGroup.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).run()) return false;
         auto dropSuper =
             db.prepare("DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0");
         if (!dropSuper.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).run()) return false;
@@ -174,8 +191,9 @@ bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, in
 
 bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
     static_assert(kRankBlockShift == 10, "the statements below shift by 10");
-    static_assert(kRankSuperShift == 6, "the statements below shift by 6");
-    return db.exec("DELETE FROM rank_key; DELETE FROM rank_block; DELETE FROM rank_super;", error) &&
+    static_assert(kRankSuperShift == 6 && kRankKeyGroupShift == 6, "the statements below shift by 6");
+    return db.exec("DELETE FROM rank_key_group; DELETE FROM rank_key; DELETE FROM rank_block; DELETE FROM rank_super;",
+                   error) &&
            db.exec("INSERT INTO rank_block (mode, sort_key, block, n) "
                    "SELECT 1, 0, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 10",
                    error) &&
@@ -190,6 +208,9 @@ bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
                    error) &&
            db.exec("INSERT INTO rank_key (mode, sort_key, n) "
                    "SELECT mode, sort_key, sum(n) FROM rank_block GROUP BY mode, sort_key",
+                   error) &&
+           db.exec("INSERT INTO rank_key_group (mode, key_group, n) "
+                   "SELECT mode, sort_key >> 6, sum(n) FROM rank_key GROUP BY mode, sort_key >> 6",
                    error) &&
            db.exec("UPDATE device SET listed_uploads = (SELECT count(*) FROM design "
                    "WHERE design.hidden = 0 AND design.account_id = device.account_id)",
@@ -401,56 +422,51 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
         else if (rc != SQLITE_DONE) return page;
 
         if (offset < page.total && count > 0) {
-            // Walk the counts down the mode's order to the block holding the
-            // design at `offset`.
+            // Walk the counts down the mode's order, level by level, to the
+            // block holding the design at `offset`: each walk returns the
+            // entry where the running count passes it.
             int64_t before = 0, sortKey = 0, lastInBlock = -1;
-            bool found = false;
-            {
-                auto keys = db->prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 ORDER BY sort_key DESC");
-                keys.bind(1, m);
-                while (keys.step() == SQLITE_ROW) {
-                    int64_t n = keys.columnInt(1);
-                    if (before + n > offset) {
-                        sortKey = keys.columnInt(0);
-                        found = true;
-                        break;
-                    }
+            auto walk = [&](SqliteStatement& counts) -> std::optional<int64_t> {
+                while (counts.step() == SQLITE_ROW) {
+                    int64_t n = counts.columnInt(1);
+                    if (before + n > offset) return counts.columnInt(0);
                     before += n;
                 }
+                return std::nullopt;
+            };
+            bool found = false;
+            std::optional<int64_t> group, key, super, block;
+            {
+                auto groups = db->prepare(
+                    "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
+                groups.bind(1, m);
+                group = walk(groups);
             }
-            if (found) {
-                found = false;
-                int64_t super = 0;
+            if (group) {
+                auto keys = db->prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 AND sort_key BETWEEN ?2 "
+                                        "AND ?3 ORDER BY sort_key DESC");
+                keys.bind(1, m).bind(2, *group << kRankKeyGroupShift).bind(3, ((*group + 1) << kRankKeyGroupShift) - 1);
+                key = walk(keys);
+            }
+            if (key) {
+                sortKey = *key;
                 auto supers = db->prepare(
                     "SELECT super, n FROM rank_super WHERE mode = ?1 AND sort_key = ?2 ORDER BY super DESC");
                 supers.bind(1, m).bind(2, sortKey);
-                while (supers.step() == SQLITE_ROW) {
-                    int64_t n = supers.columnInt(1);
-                    if (before + n > offset) {
-                        super = supers.columnInt(0);
-                        found = true;
-                        break;
-                    }
-                    before += n;
-                }
-                if (found) {
-                    found = false;
-                    auto blocks = db->prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
-                                              "AND block BETWEEN ?3 AND ?4 ORDER BY block DESC");
-                    blocks.bind(1, m)
-                        .bind(2, sortKey)
-                        .bind(3, super << kRankSuperShift)
-                        .bind(4, ((super + 1) << kRankSuperShift) - 1);
-                    while (blocks.step() == SQLITE_ROW) {
-                        int64_t n = blocks.columnInt(1);
-                        if (before + n > offset) {
-                            lastInBlock = ((blocks.columnInt(0) + 1) << kRankBlockShift) - 1;
-                            found = true;
-                            break;
-                        }
-                        before += n;
-                    }
-                }
+                super = walk(supers);
+            }
+            if (super) {
+                auto blocks = db->prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
+                                          "AND block BETWEEN ?3 AND ?4 ORDER BY block DESC");
+                blocks.bind(1, m)
+                    .bind(2, sortKey)
+                    .bind(3, *super << kRankSuperShift)
+                    .bind(4, ((*super + 1) << kRankSuperShift) - 1);
+                block = walk(blocks);
+            }
+            if (block) {
+                lastInBlock = ((*block + 1) << kRankBlockShift) - 1;
+                found = true;
             }
             if (found) {
                 int64_t skip = offset - before;

@@ -17,7 +17,7 @@ namespace brastel::server {
 
 // The schema version this build writes; older files are migrated forward,
 // newer ones are refused.
-inline constexpr int kSqliteSchemaVersion = 3;
+inline constexpr int kSqliteSchemaVersion = 4;
 
 class SqliteStore final : public DesignStore {
 public:

@@ -57,9 +57,11 @@ protected:
                 row = {};
                 row.accountId = m_devices[size_t(rng() % m_devices.size())].accountId;
                 row.uploaded = made;
-                // Skewed like real counts: most designs have none.
-                row.design.goodCnt = rng() % 4 == 0 ? int32_t(rng() % 6) : 0;
-                row.design.dlcnt = rng() % 3 == 0 ? int32_t(rng() % 9) : 0;
+                // Skewed like real counts: most designs have none, some a
+                // few, and enough distinct counts to fill several groups of
+                // 64 sort keys.
+                row.design.goodCnt = rng() % 4 == 0 ? int32_t(rng() % 2 ? rng() % 6 : rng() % 300) : 0;
+                row.design.dlcnt = rng() % 3 == 0 ? int32_t(rng() % 2 ? rng() % 9 : rng() % 700) : 0;
                 row.design.bodyColor_r = made;
                 m_model.push_back({made, row.accountId, row.design.goodCnt, row.design.dlcnt, {}, false});
                 return true;
