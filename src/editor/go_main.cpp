@@ -22,6 +22,10 @@ namespace {
 // placement (0, 500) at 0.75 keeps it in the upper part, above the editor.
 constexpr float kStageY = 124;
 constexpr float kStageScale = 0.72f;
+// Height of the figure's space above the editor on the reference canvas, and
+// how far below the stage's origin the editing figure's feet reach.
+constexpr float kFigureSpace = 1080;
+constexpr float kEditFeetDepth = 325;
 
 constexpr ui::Rgba kWhite{1, 1, 1, 1};
 constexpr ui::Rgba kMenuTint{0.24f, 0.22f, 0.34f, 0.92f};
@@ -74,9 +78,13 @@ void go_Main::buildLayout() {
     glow->setSize(1000, 1000);
     glow->setPosition(0, 400);
 
+    // The stage grows into the extra height of a tall screen, keeping the
+    // editing figure's feet just above the editor.
+    const float grow = std::min(1.3f, (kFigureSpace + 2 * extra) / kFigureSpace);
+    const float stageScale = kStageScale * grow;
     m_figureStage = root.emplace<ui::View>("m_figureStage");
-    m_figureStage->setPosition(0, kStageY);
-    m_figureStage->setScale(kStageScale, kStageScale, 1);
+    m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
+    m_figureStage->setScale(stageScale, stageScale, 1);
     m_armorPanelRect = m_figureStage->emplace<ui::View>("m_armorPanelRect");
     // The floor under the figure's feet.
     m_Indicatorcc = m_armorPanelRect->emplace<ui::ImageView>("m_Indicatorcc", sprites::kRoundButton,
@@ -90,7 +98,8 @@ void go_Main::buildLayout() {
 
     m_menuPanel = root.emplace<ui::View>("m_menuPanel");
     m_menuPanel->setPosition(0, extra);
-    const float colX = 472;
+    // The menu columns keep to the screen's sides, also on a wide screen.
+    const float colX = std::max(472.0f, visible.x / 2 - 68);
     iconButton(*m_menuPanel, "m_saveBtn", "ui/save", "save", {-colX, 860}, kMenuTint, [this] { onSave(); });
     iconButton(*m_menuPanel, "m_loadBtn", "ui/load", "load", {-colX, 720}, kMenuTint, [this] { onLoad(); });
     iconButton(*m_menuPanel, "m_resetBtn", "ui/reset", "reset", {-colX, 580}, kMenuTint, [this] { onReset(); });

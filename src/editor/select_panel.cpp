@@ -87,8 +87,8 @@ obj_selectPanel::obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPa
 
 void obj_selectPanel::build() {
     auto* area = emplace<ui::ImageView>("m_area", brastel::ui_sprites::kWhite, kAreaTint);
-    // Down to well past the bottom edge, for screens taller than 9:16.
-    area->setSize(1080, kAreaTop + 960 + 600);
+    // Down to well past the bottom edge and the sides, for screens of any shape.
+    area->setSize(4000, kAreaTop + 960 + 600);
     area->setPosition(0, (kAreaTop + (-960 - 600)) / 2);
     // Pressing the area between buttons must not reach the figure behind it.
     area->setBlocksInput(true);
