@@ -69,7 +69,7 @@ Surface fitThumb(const Surface& picture, double maxZoom) {
     cairo_scale(cr, zoom, zoom);
     cairo_translate(cr, -(x0 + w / 2.0), -(y0 + h / 2.0));
     cairo_set_source_surface(cr, picture.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     return out;
 }
