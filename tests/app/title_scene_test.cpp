@@ -220,3 +220,28 @@ TEST_F(HeadlessApp, ResizingTheWindowFitsTheScreenAgain) {
     EXPECT_EQ(shell->scene()->scaler().match, 0);
     EXPECT_TRUE(shell->needsRedraw());
 }
+
+TEST_F(HeadlessApp, SoundSwitchedOffInTheMainSceneLastsOnlyUntilTheTitle) {
+    prefs().setInt("strKeyTtrEnd", 2); // no tutorial over the main scene
+    launch();
+    run({"tap onStart", "expect-scene S_Main", "tap m_soundOffBtn"});
+    EXPECT_EQ(audio.masterVolumeDb(), -80.0f);
+    // The level is not tied to a scene: it stays through a scene change...
+    shell->context().requestScene("S_Face");
+    driver->frames(1);
+    ASSERT_EQ(sceneName(), "S_Face");
+    EXPECT_EQ(audio.masterVolumeDb(), -80.0f);
+    shell->context().requestScene("S_Main");
+    driver->frames(1);
+    // ...until the title applies the stored setting, which is still on.
+    backToTitle();
+    EXPECT_EQ(audio.masterVolumeDb(), 0.0f);
+    run({"expect-shown onSoundOff"});
+    // And after a restart of the app.
+    prefs().save();
+    brastel::testing::resetProcessState();
+    services->reloadPrefs();
+    relaunch();
+    EXPECT_EQ(audio.masterVolumeDb(), 0.0f);
+    EXPECT_EQ(prefs().getInt("strKey_SoundON", 1), 1);
+}
