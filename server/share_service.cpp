@@ -228,6 +228,54 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
     return answer(ServerError::None, 0, *uuid, device->accountId);
 }
 
+std::string ShareService::listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid,
+                                        int64_t now, RequestNote* note) {
+    auto refuse = [&](ServerError error) {
+        note->error = error;
+        JsonWriter out;
+        writeFrame(out, error, now, uuid, m_settings.chkKey);
+        return out.finish();
+    };
+    auto perPage = parseInt32(form.find(p::kPageItemCnt) ? *form.find(p::kPageItemCnt) : "");
+    auto page = parseInt32(form.find(p::kPageCnt) ? *form.find(p::kPageCnt) : "");
+    auto mode = parseInt32(form.find(p::kSelectMode) ? *form.find(p::kSelectMode) : "");
+    if (!perPage || !page || !mode || *perPage < 1 || *perPage > p::kPageItemMax || *page < 1 || *mode < 1 ||
+        *mode > 4) {
+        return refuse(ServerError::BadListing);
+    }
+    int64_t offset = (int64_t(*page) - 1) * *perPage;
+    StoreError pageError = StoreError::None;
+    auto listed = this->page(p::ListMode(*mode), viewer, offset, *perPage, &pageError);
+    if (!listed) return refuse(fromStore(pageError));
+    std::vector<int64_t> numbers;
+    size_t size = 256;
+    for (const CachedDesign& d : listed->designs) {
+        numbers.push_back(d.infoNo);
+        size += d.fragment->size() + 64;
+    }
+    // "chkGood" is this device's own, so it is never part of a cached page.
+    std::vector<int64_t> liked;
+    if (!numbers.empty()) {
+        auto found = likedAmong(viewer, numbers);
+        if (!found) return refuse(ServerError::Unavailable);
+        liked = std::move(*found);
+    }
+    const ListingKeys& keys = ListingKeys::get();
+    JsonWriter out(size);
+    writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
+    out.member(p::kTtlSWCnt, listed->total);
+    out.member(p::kGetswCnt, int64_t(listed->designs.size()));
+    for (size_t i = 0; i < listed->designs.size(); ++i) {
+        const CachedDesign& d = listed->designs[i];
+        out.members(*d.fragment);
+        out.member(keys.goodCnt(int(i)), d.goodCnt);
+        out.member(keys.chkGood(int(i)), std::find(liked.begin(), liked.end(), d.infoNo) != liked.end() ? 1 : 0);
+        out.member(keys.dlcnt(int(i)), d.dlcnt);
+    }
+    note->error = ServerError::None;
+    return out.finish();
+}
+
 std::string ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note) {
     int64_t now = m_clock();
     std::string_view uuid;
@@ -271,46 +319,7 @@ std::string ShareService::dataScript(std::string_view script, std::string_view b
     }
     note->accountId = device->accountId;
 
-    if (listing) {
-        auto perPage = parseInt32(form.find(p::kPageItemCnt) ? *form.find(p::kPageItemCnt) : "");
-        auto page = parseInt32(form.find(p::kPageCnt) ? *form.find(p::kPageCnt) : "");
-        auto mode = parseInt32(form.find(p::kSelectMode) ? *form.find(p::kSelectMode) : "");
-        if (!perPage || !page || !mode || *perPage < 1 || *perPage > p::kPageItemMax || *page < 1 || *mode < 1 ||
-            *mode > 4) {
-            return refuse(ServerError::BadListing);
-        }
-        int64_t offset = (int64_t(*page) - 1) * *perPage;
-        StoreError pageError = StoreError::None;
-        auto listed = this->page(p::ListMode(*mode), *device, offset, *perPage, &pageError);
-        if (!listed) return refuse(fromStore(pageError));
-        std::vector<int64_t> numbers;
-        size_t size = 256;
-        for (const CachedDesign& d : listed->designs) {
-            numbers.push_back(d.infoNo);
-            size += d.fragment->size() + 64;
-        }
-        // "chkGood" is this device's own, so it is never part of a cached page.
-        std::vector<int64_t> liked;
-        if (!numbers.empty()) {
-            auto found = likedAmong(*device, numbers);
-            if (!found) return refuse(ServerError::Unavailable);
-            liked = std::move(*found);
-        }
-        const ListingKeys& keys = ListingKeys::get();
-        JsonWriter out(size);
-        writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
-        out.member(p::kTtlSWCnt, listed->total);
-        out.member(p::kGetswCnt, int64_t(listed->designs.size()));
-        for (size_t i = 0; i < listed->designs.size(); ++i) {
-            const CachedDesign& d = listed->designs[i];
-            out.members(*d.fragment);
-            out.member(keys.goodCnt(int(i)), d.goodCnt);
-            out.member(keys.chkGood(int(i)), std::find(liked.begin(), liked.end(), d.infoNo) != liked.end() ? 1 : 0);
-            out.member(keys.dlcnt(int(i)), d.dlcnt);
-        }
-        note->error = ServerError::None;
-        return out.finish();
-    }
+    if (listing) return listingAnswer(form, *device, uuid, now, note);
 
     if (upload) {
         DesignFormResult design = readUploadedDesign(form);

@@ -5,14 +5,18 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <vector>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/design_store.h"
 #include "server/sharded_cache.h"
+
+namespace brastel {
+class FormReader;
+}
 
 namespace brastel::server {
 
@@ -70,6 +74,8 @@ public:
 private:
     std::string registration(std::string_view body, RequestNote* note);
     std::string dataScript(std::string_view script, std::string_view body, RequestNote* note);
+    std::string listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
+                              RequestNote* note);
 
     struct CachedDesign {
         int64_t infoNo = 0;
