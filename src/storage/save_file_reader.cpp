@@ -149,8 +149,8 @@ private:
     bool m_pending = false;
 };
 
-// Any order: every entry into a map, then looked up by name, the way the
-// store is specified. Slower, and only reached by files not written by us.
+// Any order: every entry into a map, then each expected key looked up by
+// name. Slower, and only reached by files we did not write.
 SaveFileContent readByKey(od::object& obj) {
     std::unordered_map<std::string, int32_t> values;
     for (auto entry : obj) {
