@@ -64,8 +64,23 @@ void thigh(cairo_t* cr, double side, double g) {
     capsule(cr, side * A::kHip.x, A::kHip.y, A::kThighR + g, side * A::kKnee.x, A::kKnee.y, A::kKneeR + g);
 }
 void shin(cairo_t* cr, double side, double g) {
-    capsule(cr, side * A::kKnee.x, A::kKnee.y, A::kKneeR + g, side * A::kAnkle.x, A::kAnkle.y, A::kAnkleR + g);
-    ellipse(cr, side * A::kKnee.x, A::kKnee.y - 110, 44 + g, 96 + g);
+    // One smooth outline from the knee down past the calf to the ankle.
+    const double kx = A::kKnee.x, ky = A::kKnee.y, kr = A::kKneeR + g;
+    const double ax = A::kAnkle.x, ay = A::kAnkle.y, ar = A::kAnkleR + g;
+    std::vector<XY> pts = {{kx, ky + kr},
+                           {kx + kr, ky - 10},
+                           {kx + kr + 3, ky - 80},
+                           {(kx + kr + ax + ar) / 2 + 4, (ky + ay) / 2 - 20},
+                           {ax + ar + 2, ay + 60},
+                           {ax + ar, ay},
+                           {ax, ay - ar},
+                           {ax - ar, ay},
+                           {ax - ar - 1, ay + 70},
+                           {(kx - kr + ax - ar) / 2 - 3, (ky + ay) / 2 - 10},
+                           {kx - kr - 2, ky - 80},
+                           {kx - kr, ky - 10}};
+    for (XY& p : pts) p.x *= side;
+    smoothClosed(cr, pts);
 }
 void foot(cairo_t* cr, double side) {
     cairo_save(cr);
@@ -322,8 +337,10 @@ Surface drawInnerGarment(int code, int32_t id) {
                     capsule(c, side * A::kElbow.x, A::kElbow.y, A::kElbowR + 7, side * end2.x, end2.y, A::kWristR + 8);
                 }, side * 400, 0, side * 520, 40);
             }
-            fillCloth(cr, [&](cairo_t* c) { ellipse(c, side * (A::kShoulder.x + 8), A::kShoulder.y + 20, 76, 78); },
-                      side * 150, 0, side * 290, 0);
+            fillCloth(cr, [&](cairo_t* c) {
+                capsule(c, side * (A::kShoulder.x - 10), A::kShoulder.y + 30, 66, side * (A::kShoulder.x + 70),
+                        A::kShoulder.y - 40, 58);
+            }, side * 150, 0, side * 290, 0);
         }
         cairo_save(cr);
         cairo_rectangle(cr, -400, hem, 800, 1000);
@@ -482,7 +499,7 @@ void backHair(cairo_t* cr, int variant, Rng& rng) {
         cairo_new_sub_path(c);
         cairo_move_to(c, 0, hy + A::kHeadRy + 40);
         cairo_curve_to(c, 110, hy + A::kHeadRy + 40, spread + 10, hy + 100, spread, hy - 40);
-        cairo_curve_to(c, spread - 4, hy - 160, spread + 20, bottom + 80, spread - 20, bottom);
+        cairo_curve_to(c, spread - 4, hy - 160, spread + 6, bottom + 60, spread - 20, bottom);
         // Wavy lower edge.
         const int waves = 4 + variant % 3;
         for (int i = 0; i < waves; ++i) {
@@ -490,7 +507,7 @@ void backHair(cairo_t* cr, int variant, Rng& rng) {
             double x1 = spread - 20 - (i + 1) * (2 * spread - 40) / waves;
             cairo_curve_to(c, x0 + 20, bottom - 30 - rng.uniform(0, 20), x0 - 20, bottom - 30, x1, bottom + rng.uniform(-6, 10));
         }
-        cairo_curve_to(c, -spread - 20, bottom + 80, -spread + 4, hy - 160, -spread, hy - 40);
+        cairo_curve_to(c, -spread - 6, bottom + 60, -spread + 4, hy - 160, -spread, hy - 40);
         cairo_curve_to(c, -spread - 10, hy + 100, -110, hy + A::kHeadRy + 40, 0, hy + A::kHeadRy + 40);
         cairo_close_path(c);
     };
