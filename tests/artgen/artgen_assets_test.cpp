@@ -137,7 +137,7 @@ TEST(ArtgenAssets, EveryPathTheAppBuildsIsAnRgbaPng) {
     EXPECT_TRUE(bad.empty()) << bad.size() << " of " << paths.size() << " pictures are wrong, first: " << bad.front();
 }
 
-TEST(ArtgenAssets, EmptyPartIsTransparentButItsThumbnailShowsAMark) {
+TEST(ArtgenAssets, EmptyPartsAreTransparentButTheirThumbnailsShowAMark) {
     for (int code = 1; code <= 14; ++code) {
         Picture part(fileOf(util_ItemSort::armorPartPath(code, 0, 1)));
         ASSERT_TRUE(part.ok()) << "code " << code;
@@ -146,9 +146,20 @@ TEST(ArtgenAssets, EmptyPartIsTransparentButItsThumbnailShowsAMark) {
         ASSERT_TRUE(thumb.ok()) << "code " << code;
         EXPECT_FALSE(thumb.blank()) << "the empty part's thumbnail of code " << code << " needs a visible mark";
     }
-    Picture toumei(fileOf("toumei"));
-    ASSERT_TRUE(toumei.ok());
-    EXPECT_TRUE(toumei.blank());
+    // Identifier 0 of the fixed layers and face parts is not in their tables,
+    // but an all-zero record (an empty list cell) asks for it: transparent.
+    std::vector<std::string> zero = {"toumei"};
+    for (int code : {ItemType::inn1, ItemType::inn2, ItemType::hair1, ItemType::hair2})
+        zero.push_back(util_ItemSort::layerPath(code, 0));
+    for (int k = 1; k <= 3; ++k) zero.push_back(util_ItemSort::mouthPath(0, k));
+    for (int k = 1; k <= 4; ++k) zero.push_back(util_ItemSort::eyePath(0, k));
+    zero.push_back(util_ItemSort::eyebrowPath(0));
+    for (const std::string& p : zero) {
+        EXPECT_EQ(pngProblem(fileOf(p)), "") << p;
+        Picture pic(fileOf(p));
+        ASSERT_TRUE(pic.ok()) << p;
+        EXPECT_TRUE(pic.blank()) << p;
+    }
 }
 
 TEST(ArtgenAssets, EveryRealPartAndThumbnailHasSomethingToShow) {
@@ -279,7 +290,7 @@ TEST(ArtgenTool, RunsAreByteIdentical) {
     // A single-threaded run of a few folders must match the build's full,
     // many-threaded run byte for byte.
     TempDir a;
-    for (const char* prefix : {"armor/shoulder", "armor/jewel/1000", "body/eye", "body/INN1/", "back/"}) {
+    for (const char* prefix : {"armor/shoulder", "armor/jewel/1000", "body/eye", "body/INN1/", "back/", "ui/"}) {
         ASSERT_EQ(run("--jobs 1 --quiet --only " + std::string(prefix) + " --out " + a.path.string()), 0) << prefix;
     }
     size_t compared = 0;

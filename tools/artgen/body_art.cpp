@@ -582,6 +582,10 @@ Surface layerThumb(int code, int32_t id) {
 
 void addBodySprites(std::vector<Sprite>& out) {
     out.push_back({brastel::figure_layout::kBodyBasePath, [] { return drawBodyBase(); }});
+    // Identifier 0 is no catalogue entry, but an all-zero record (an empty
+    // list cell) asks for it: a transparent picture keeps such a cell clean.
+    for (int code : {ItemType::inn1, ItemType::inn2, ItemType::hair1, ItemType::hair2})
+        out.push_back({util_ItemSort::layerPath(code, 0), [] { return Surface(4, 4); }});
     for (int code : {ItemType::inn1, ItemType::inn2, ItemType::hair1, ItemType::hair2}) {
         for (const itemSortStr& e : util_ItemSort::tableFor(code)) {
             const int32_t id = e.itemID;

@@ -216,6 +216,10 @@ Surface faceThumb(int code, int32_t id) {
 } // namespace
 
 void addFaceSprites(std::vector<Sprite>& out) {
+    // Transparent pictures for identifier 0, which an all-zero record asks for.
+    for (int k = 1; k <= 3; ++k) out.push_back({util_ItemSort::mouthPath(0, k), [] { return Surface(4, 4); }});
+    for (int k = 1; k <= 4; ++k) out.push_back({util_ItemSort::eyePath(0, k), [] { return Surface(4, 4); }});
+    out.push_back({util_ItemSort::eyebrowPath(0), [] { return Surface(4, 4); }});
     for (const itemSortStr& e : util_ItemSort::tableFor(ItemType::mouth)) {
         const int32_t id = e.itemID;
         for (int k = 1; k <= 3; ++k) out.push_back({util_ItemSort::mouthPath(id, k), [id, k] { return drawMouth(id, k); }});
