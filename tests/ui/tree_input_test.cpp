@@ -117,6 +117,36 @@ TEST(Grid, FixedLineLengthFillsLineByLine) {
     EXPECT_EQ(strip.size(), (Vec2{400, 100}));
 }
 
+TEST(Grid, AppendingCellsPlacesThemAsAFullLayoutWould) {
+    struct Case {
+        Vec2 pivot;
+        GridConstraint constraint;
+        int count;
+    } cases[] = {
+        {{0, 1}, GridConstraint::FixedColumnCount, 3}, {{0.5f, 0.5f}, GridConstraint::FixedColumnCount, 3},
+        {{0, 0.5f}, GridConstraint::FixedRowCount, 1},  {{0.5f, 0.5f}, GridConstraint::FixedRowCount, 2},
+        {{1, 0}, GridConstraint::FixedColumnCount, 4},
+    };
+    for (const auto& c : cases) {
+        GridView g;
+        g.setPivot(c.pivot);
+        g.setCellSize({100, 60});
+        g.setSpacing({8, 4});
+        g.setConstraint(c.constraint, c.count);
+        for (int i = 0; i < 11; ++i) {
+            auto* cell = g.emplace<View>();
+            if (i == 4) cell->hide();
+        }
+        std::vector<Vec3> appended;
+        for (const auto& ch : g.children()) appended.push_back(ch->position());
+        g.layout();
+        for (size_t i = 0; i < g.childCount(); ++i) {
+            if (!g.childAt(i)->isVisible()) continue;
+            EXPECT_EQ(g.childAt(i)->position(), appended[i]) << "pivot " << c.pivot.x << "," << c.pivot.y << " cell " << i;
+        }
+    }
+}
+
 namespace {
 
 struct Recorder {

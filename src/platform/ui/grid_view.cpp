@@ -79,19 +79,43 @@ void GridView::layout() {
     m_inLayout = true;
     setContentSize(contentSize());
     int index = 0;
-    for (const auto& c : children()) {
-        if (!c->isVisible()) continue;
-        const Vec2 p = cellCentre(index++);
-        // A cell's pivot may be anywhere; its rectangle is centred on the cell.
-        const Rect cr = c->localRect();
-        const Vec2 off = c->localTransform().applyVector({cr.x + cr.w / 2, cr.y + cr.h / 2});
-        c->setPosition(p.x - off.x, p.y - off.y, c->position().z);
-    }
+    for (const auto& c : children())
+        if (c->isVisible()) place(*c, index++);
     m_inLayout = false;
     markRedraw();
 }
 
+void GridView::place(View& c, int index) {
+    const Vec2 p = cellCentre(index);
+    // A cell's pivot may be anywhere; its rectangle is centred on the cell.
+    const Rect cr = c.localRect();
+    const Vec2 off = c.localTransform().applyVector({cr.x + cr.w / 2, cr.y + cr.h / 2});
+    c.setPosition(p.x - off.x, p.y - off.y, c.position().z);
+}
+
 void GridView::onChildrenChanged() { layout(); }
+
+void GridView::onChildAdded(View& child) {
+    const Vec2 before = View::size();
+    const Vec2 after = contentSize();
+    // The cells already placed stay put when the new one is the last and the
+    // grid's upper-left corner, where the first cell sits, does not move.
+    const bool last = !children().empty() && children().back().get() == &child;
+    const Vec2 size = hasExplicitSize() ? before : after;
+    const Vec2 pv = pivot();
+    const bool anchored = -pv.x * size.x == -pv.x * before.x && (1 - pv.y) * size.y == (1 - pv.y) * before.y;
+    if (!last || !anchored || m_inLayout) {
+        layout();
+        return;
+    }
+    setContentSize(after);
+    if (child.isVisible()) {
+        int shown = 0;
+        for (const auto& c : children()) shown += c->isVisible() ? 1 : 0;
+        place(child, shown - 1);
+    }
+    markRedraw();
+}
 
 void GridView::describe(nlohmann::json& out) const {
     out["constraintCount"] = m_count;

@@ -39,6 +39,9 @@ public:
 
 protected:
     void onChildrenChanged() override;
+    // Appending a cell places only that cell, so filling a strip of n cells
+    // costs n placements rather than n².
+    void onChildAdded(View& child) override;
 
 private:
     Vec2 m_cell{100, 100};
@@ -47,6 +50,7 @@ private:
     GridConstraint m_constraint = GridConstraint::FixedColumnCount;
     int m_count = 1;
     bool m_inLayout = false;
+    void place(View& child, int index);
 };
 
 } // namespace brastel::ui

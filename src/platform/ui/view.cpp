@@ -80,7 +80,7 @@ View* View::addChild(ViewPtr child, size_t index) {
         m_children.push_back(std::move(child));
     else
         m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
-    onChildrenChanged();
+    onChildAdded(*raw);
     markRedraw();
     return raw;
 }

@@ -202,6 +202,8 @@ protected:
     virtual void onVisibilityChanged(bool /*visible*/) {}
     // Called after a child was added, removed, reordered, shown or hidden.
     virtual void onChildrenChanged() {}
+    // Called instead of onChildrenChanged right after `child` was added.
+    virtual void onChildAdded(View& /*child*/) { onChildrenChanged(); }
 
 private:
     void invalidateWorld();
