@@ -20,7 +20,7 @@ SEED="$BUILD/bench/server/brastel-seed"
 BARE="$BUILD/bench/server/bare-httplib"
 LUA="$(pwd)/bench/server/post.lua"
 KEY=${BRASTEL_CHKKEY:-Kp4Vw9Rt2Xz7Lm3Q}
-for tool in wrk nginx curl md5sum; do
+for tool in wrk nginx md5sum; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$SERVER" ] && [ -x "$SEED" ] || { echo "build $SERVER and $SEED first" >&2; exit 1; }
@@ -31,7 +31,22 @@ if [ ! -f "$DB" ]; then
   "$SEED" --db "$DB" --count 1000000
 fi
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# Plain bash over /dev/tcp, so the benchmark needs no HTTP client of its own.
+http() { # METHOD PORT PATH [BODY] -> the answer's body
+  local body=${4:-}
+  exec 3<>"/dev/tcp/127.0.0.1/$2" || return 1
+  printf '%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+    "$1" "$3" "${#body}" "$body" >&3
+  sed '1,/^\r$/d' <&3
+  exec 3<&-
+}
+free_port() {
+  local p
+  while :; do
+    p=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
+}
 SPORT=$(free_port)
 NPORT=$(free_port)
 server_pid=""
@@ -47,10 +62,11 @@ BRASTEL_CHKKEY="$KEY" "$SERVER" --listen "127.0.0.1:$SPORT" --db "$DB" --access-
   --page-cache "${BRASTEL_BENCH_PAGE_CACHE:-1024}" \
   2>"$WORK/server.err" &
 server_pid=$!
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/healthz" >/dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do [ "$(http GET "$SPORT" /healthz 2>/dev/null)" = ok ] && break; sleep 0.1; done
 
 BASE="http://127.0.0.1:$SPORT/brastel"
-uuid=$(curl -s -d 'uuid=&osInfo=bench&sendtime=1&OS=20' "$BASE/app_init.php" | sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p')
+uuid=$(http POST "$SPORT" /brastel/app_init.php 'uuid=&osInfo=bench&sendtime=1&OS=20' |
+  sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p')
 [ -n "$uuid" ] || { echo "registration failed; see $WORK/server.err" >&2; exit 1; }
 t=1700000000
 key=$(printf '%s' "$t$uuid$KEY" | md5sum | cut -c1-32)
@@ -94,7 +110,7 @@ declare -A result
 for page in 1 25000; do
   body="uuid=$uuid&chkKey=$key&sendtime=$t&PAGEITEMCNT=4&pageCnt=$page&selectMode=1"
   printf '%s' "$body" >"$WORK/body-$page.txt"
-  curl -s -d "$body" "$BASE/app_getDataListBrastel.php" >"$NG/html/answer-$page.json"
+  http POST "$SPORT" /brastel/app_getDataListBrastel.php "$body" >"$NG/html/answer-$page.json"
   grep -q '"errorstatus":0' "$NG/html/answer-$page.json" || { echo "listing page $page failed" >&2; exit 1; }
   result[size-$page]=$(stat -c %s "$NG/html/answer-$page.json")
 done
@@ -107,7 +123,7 @@ if [ -x "$BARE" ]; then
   BPORT=$(free_port)
   "$BARE" "$BPORT" "$NG/html/answer-1.json" &
   bare_pid=$!
-  for _ in $(seq 50); do curl -sf -d x "http://127.0.0.1:$BPORT/" >/dev/null && break; sleep 0.1; done
+  for _ in $(seq 50); do http POST "$BPORT" / x >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
 # On a shared machine one run says little: the runs alternate between the
