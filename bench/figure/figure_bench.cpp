@@ -189,15 +189,17 @@ void BM_MainFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_MainFrameSoftware)->Unit(benchmark::kMillisecond);
 
-// Argument: 0 the whole frame, 1 the figure alone, 2 the editor alone.
+// Argument: 0 the whole frame, 1 the figure alone, 2 the editor alone,
+// 3 the editor without its thumbnail strip.
 void BM_SoftwareDrawOnly(benchmark::State& state) {
     Software sw;
     MainSceneFrame f(*sw.loader);
     if (state.range(0) == 1) f.main->m_obj_selectPanel->hide();
-    if (state.range(0) == 2) f.main->m_figureStage->hide();
+    if (state.range(0) >= 2) f.main->m_figureStage->hide();
+    if (state.range(0) == 3) f.main->m_obj_selectPanel->find("m_strip")->hide();
     for (auto _ : state) f.draw(*sw.backend);
 }
-BENCHMARK(BM_SoftwareDrawOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareDrawOnly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_RawSdlGeometry(benchmark::State& state) {
     Software sw;

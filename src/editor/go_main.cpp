@@ -8,6 +8,7 @@
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
 #include "net/util_net.h"
+#include "platform/ui/render_backend.h"
 #include "platform/util.h"
 #include "storage/save_data.h"
 
@@ -32,6 +33,32 @@ constexpr ui::Rgba kMenuTint{0.24f, 0.22f, 0.34f, 0.92f};
 constexpr ui::Rgba kBarTint{0.12f, 0.11f, 0.16f, 0.88f};
 constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
 constexpr ui::Rgba kInk{0.16f, 0.13f, 0.20f, 1};
+
+// The backdrop behind the figure: a soft vertical gradient, drawn as one
+// untextured quad with a colour per corner (cheap in every renderer).
+class Backdrop final : public ui::View {
+public:
+    Backdrop(ui::Rgba top, ui::Rgba bottom) : View("m_backdrop"), m_top(top), m_bottom(bottom) {}
+    void drawSelf(const ui::DrawState& state) const override {
+        const ui::Rect r = localRect();
+        const ui::Affine2 m = state.canvasToTarget * worldTransform();
+        auto colour = [&](ui::Rgba c) {
+            c.a *= state.opacity;
+            return ui::Color8::from(c);
+        };
+        const ui::Vertex v[4] = {
+            {m.apply({r.x, r.y}), colour(m_bottom), {0, 0}},
+            {m.apply({r.x + r.w, r.y}), colour(m_bottom), {0, 0}},
+            {m.apply({r.x + r.w, r.y + r.h}), colour(m_top), {0, 0}},
+            {m.apply({r.x, r.y + r.h}), colour(m_top), {0, 0}},
+        };
+        static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+        state.backend->drawTriangles(nullptr, v, kIdx);
+    }
+
+private:
+    ui::Rgba m_top, m_bottom;
+};
 
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
@@ -74,14 +101,12 @@ void go_Main::buildLayout() {
     const ui::Vec2 visible = m_scene.visibleCanvas();
     const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
 
-    auto* glow = root.emplace<ui::ImageView>("m_figureGlow", sprites::kRoundButton, ui::Rgba{0.55f, 0.50f, 0.85f, 0.10f});
-    glow->setSize(1000, 1000);
-    glow->setPosition(0, 400);
-
     // The stage grows into the extra height of a tall screen, keeping the
     // editing figure's feet just above the editor.
     const float grow = std::min(1.3f, (kFigureSpace + 2 * extra) / kFigureSpace);
     const float stageScale = kStageScale * grow;
+    auto* backdrop = root.add(std::make_unique<Backdrop>(ui::Rgba{0.20f, 0.17f, 0.30f, 1}, ui::Rgba{0.07f, 0.06f, 0.10f, 1}));
+    backdrop->setSize(4000, ui::kReferenceCanvas.y + 2 * extra);
     m_figureStage = root.emplace<ui::View>("m_figureStage");
     m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
     m_figureStage->setScale(stageScale, stageScale, 1);

@@ -31,6 +31,20 @@ constexpr ui::Rgba kNavTint{0.45f, 0.33f, 0.66f, 1};
 constexpr ui::Rgba kAccentTint{0.93f, 0.71f, 0.26f, 1};
 constexpr ui::Rgba kWhite{1, 1, 1, 1};
 
+// A plain rectangle of one colour: drawn without a texture, which the
+// software renderer fills several times faster than a stretched picture.
+class FillView final : public ui::View {
+public:
+    FillView(std::string name, ui::Rgba colour) : View(std::move(name)), m_colour(colour) {}
+    const char* typeName() const override { return "Fill"; }
+    void drawSelf(const ui::DrawState& state) const override {
+        ui::drawSpriteQuad(state, *this, nullptr, localRect(), m_colour);
+    }
+
+private:
+    ui::Rgba m_colour;
+};
+
 const char* slotTitle(int32_t code) {
     switch (code) {
     case 200: return "Inner garment 1";
@@ -62,7 +76,7 @@ ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon,
     auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 120});
     b->setBackground(brastel::ui_sprites::kButtonBack, kButtonTint)->setSize(120, 120);
     b->setIcon(icon, kWhite, {60, 60})->setPosition(0, 16);
-    b->setLabel(word, 27, kWhite)->setPosition(0, -38);
+    b->setLabel(word, 25, kWhite)->setPosition(0, -38);
     b->onPress = std::move(press);
     return b;
 }
@@ -86,7 +100,7 @@ obj_selectPanel::obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPa
 }
 
 void obj_selectPanel::build() {
-    auto* area = emplace<ui::ImageView>("m_area", brastel::ui_sprites::kWhite, kAreaTint);
+    auto* area = emplace<FillView>("m_area", kAreaTint);
     // Down to well past the bottom edge and the sides, for screens of any shape.
     area->setSize(4000, kAreaTop + 960 + 600);
     area->setPosition(0, (kAreaTop + (-960 - 600)) / 2);
