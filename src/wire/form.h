@@ -37,6 +37,12 @@ std::string_view to_string(FormError error);
 // malformed: which of the two values was meant cannot be known.
 class FormReader {
 public:
+    FormReader() = default;
+    // The index points into the fields, so a copy would point into the
+    // original: not copyable.
+    FormReader(const FormReader&) = delete;
+    FormReader& operator=(const FormReader&) = delete;
+
     FormError parse(std::string_view body);
 
     const std::string* find(std::string_view name) const;
