@@ -67,6 +67,17 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
                   << "). Without a display, run it headless:\n  brastel --headless --data-dir DIR --script FILE\n";
         return kExitCannotStart;
     }
+    // Without a display SDL may settle for its invisible offscreen driver: a
+    // window nobody sees is no use, unless a driver was asked for by name.
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string driverName = chosen ? chosen : "";
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driverName == "offscreen" || driverName == "dummy") && !(requested && *requested)) {
+        std::cerr << "brastel: no display found (SDL could only start its " << driverName
+                  << " video driver). Without a display, run it headless:\n"
+                     "  brastel --headless --data-dir DIR --script FILE\n";
+        return kExitCannotStart;
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_Window* window = SDL_CreateWindow("Brastel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.size.w, o.size.h,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -94,8 +105,6 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
             status = kExitCannotStart;
         } else {
             const double t0 = secondsNow();
-            const char* driver = SDL_GetCurrentVideoDriver();
-            const std::string driverName = driver ? driver : "";
             const bool driverCanWait = driverName != "dummy" && driverName != "offscreen";
             bool running = true;
             while (running) {
