@@ -36,6 +36,10 @@ void fsyncDirectory(const std::filesystem::path& dir) {
 } // namespace
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    return writeFileAtomic(path, bytes, DirSync::Now);
+}
+
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync) {
     std::filesystem::path tmp = path;
     tmp += ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -46,7 +50,9 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
         ::unlink(tmp.c_str());
         return false;
     }
-    fsyncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
+    if (sync == DirSync::Now) {
+        fsyncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
+    }
     return true;
 }
 
@@ -99,6 +105,18 @@ std::optional<std::string> DataDir::readTextPadded(std::string_view name, size_t
 
 bool DataDir::writeText(std::string_view name, std::string_view text) const {
     return writeFileAtomic(pathOf(name), text);
+}
+
+bool DataDir::writeText(std::string_view name, std::string_view text, DirSync sync) const {
+    return writeFileAtomic(pathOf(name), text, sync);
+}
+
+bool DataDir::syncDirectory() const {
+    int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool DataDir::writeBytes(std::string_view name, std::span<const uint8_t> bytes) const {

@@ -12,6 +12,10 @@
 
 namespace brastel {
 
+// Whether a write syncs the directory (making its rename durable) at once,
+// or leaves that to a later DataDir::syncDirectory() that covers several.
+enum class DirSync { Now, Later };
+
 class DataDir {
 public:
     explicit DataDir(std::filesystem::path root);
@@ -29,6 +33,11 @@ public:
     // read ahead of the end (simdjson needs 64).
     std::optional<std::string> readTextPadded(std::string_view name, size_t padding) const;
     bool writeText(std::string_view name, std::string_view text) const;
+    // writeText whose rename becomes durable only with the next directory sync
+    // when `sync` is DirSync::Later; the file's bytes are synced either way.
+    bool writeText(std::string_view name, std::string_view text, DirSync sync) const;
+    // Makes every rename so far in the directory durable.
+    bool syncDirectory() const;
     bool writeBytes(std::string_view name, std::span<const uint8_t> bytes) const;
 
     bool exists(std::string_view name) const;
@@ -57,5 +66,6 @@ std::filesystem::path defaultDataDir();
 
 // Atomic whole-file replace of an arbitrary path; shared by DataDir and tools.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync);
 
 } // namespace brastel

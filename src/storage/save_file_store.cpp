@@ -143,11 +143,17 @@ bool SaveFileStore::write(const std::function<std::string_view()>& makeText, std
         m_previous = PairState::Consistent;
     }
     // A failed atomic write leaves the old save file; a written one makes the
-    // pair half new until its check is in place too.
-    if (!m_dir.writeText(kSaveFile, saveText)) return false;
+    // pair half new until its check is in place too. One directory sync at
+    // the end covers both renames: whichever of them a crash keeps, the
+    // previous generation, already durable, still loads.
+    if (!m_dir.writeText(kSaveFile, saveText, DirSync::Later)) return false;
     m_current = PairState::Damaged;
     const std::string checkText = check.get();
-    if (checkText.empty() || !m_dir.writeText(kCheckFile, checkText)) return false;
+    if (checkText.empty() || !m_dir.writeText(kCheckFile, checkText, DirSync::Later)) {
+        m_dir.syncDirectory();
+        return false;
+    }
+    if (!m_dir.syncDirectory()) return false;
     m_current = PairState::Consistent;
     return true;
 }
