@@ -34,26 +34,23 @@ constexpr ui::Rgba kBarTint{0.12f, 0.11f, 0.16f, 0.88f};
 constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
 constexpr ui::Rgba kInk{0.16f, 0.13f, 0.20f, 1};
 
-// The backdrop behind the figure: a soft vertical gradient, drawn as one
-// untextured quad with a colour per corner (cheap in every renderer).
+// The backdrop behind the figure: a soft vertical gradient made of flat bands,
+// each one plain untextured rectangle, which every renderer fills cheaply
+// (a per-corner colour blend is slow in the software renderer).
 class Backdrop final : public ui::View {
 public:
+    static constexpr int kBands = 32;
     Backdrop(ui::Rgba top, ui::Rgba bottom) : View("m_backdrop"), m_top(top), m_bottom(bottom) {}
     void drawSelf(const ui::DrawState& state) const override {
         const ui::Rect r = localRect();
-        const ui::Affine2 m = state.canvasToTarget * worldTransform();
-        auto colour = [&](ui::Rgba c) {
-            c.a *= state.opacity;
-            return ui::Color8::from(c);
-        };
-        const ui::Vertex v[4] = {
-            {m.apply({r.x, r.y}), colour(m_bottom), {0, 0}},
-            {m.apply({r.x + r.w, r.y}), colour(m_bottom), {0, 0}},
-            {m.apply({r.x + r.w, r.y + r.h}), colour(m_top), {0, 0}},
-            {m.apply({r.x, r.y + r.h}), colour(m_top), {0, 0}},
-        };
-        static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
-        state.backend->drawTriangles(nullptr, v, kIdx);
+        const float h = r.h / kBands;
+        for (int i = 0; i < kBands; ++i) {
+            const float t = (float(i) + 0.5f) / kBands; // 0 at the bottom
+            const ui::Rgba c{m_bottom.r + (m_top.r - m_bottom.r) * t, m_bottom.g + (m_top.g - m_bottom.g) * t,
+                             m_bottom.b + (m_top.b - m_bottom.b) * t, 1};
+            // A pixel of overlap keeps seams from showing between bands.
+            ui::drawSpriteQuad(state, *this, nullptr, {r.x, r.y + h * float(i), r.w, h + 1}, c);
+        }
     }
 
 private:
