@@ -31,7 +31,7 @@ struct Device {
 struct ListingPage {
     StoreError error = StoreError::None;
     int64_t total = 0;                 // designs in the mode ("ttlSWCnt")
-    std::vector<saveItemInfo> designs; // with infoNo, goodCnt, dlcnt, chkGood
+    std::vector<saveItemInfo> designs; // with infoNo, goodCnt and dlcnt
 };
 
 // What a like, download or report did.
@@ -66,8 +66,10 @@ public:
     // the device's previous upload is less than the interval old.
     virtual UploadResult addDesign(const Device& device, const saveItemInfo& design, int64_t now) = 0;
 
-    // `count` designs from position `offset` (0-based) of the mode's order,
-    // with "chkGood" for `viewer`. Past the end: no designs, the true total.
+    // `count` designs from position `offset` (0-based) of the mode's order;
+    // `viewer` is the device whose own uploads mode 4 lists. Past the end: no
+    // designs, the true total. "chkGood" is left 0: it is the viewer's own
+    // and comes from likedAmong / likesOf, so a page can serve every device.
     virtual ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) = 0;
 
     // Each counted once per device and design; NotFound for an unknown design.

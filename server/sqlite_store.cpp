@@ -517,10 +517,6 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
             logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
             continue;
         }
-        auto liked = db->prepare("SELECT 1 FROM design_like WHERE info_no = ?1 AND account_id = ?2");
-        int rc = liked.bind(1, infoNo).bind(2, viewer.accountId).step();
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return page;
-        design.chkGood = rc == SQLITE_ROW ? 1 : 0;
         page.designs.push_back(std::move(design));
     }
     txn.commit();
