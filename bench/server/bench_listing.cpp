@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 
+#include "server/share_service.h"
 #include "server/sqlite_store.h"
+#include "wire/check_key.h"
 
 using namespace brastel;
 using namespace brastel::server;
@@ -38,7 +40,32 @@ void BM_ListPage(benchmark::State& state) {
     }
 }
 
+// One whole listing request through the scripts (form in, JSON out), without
+// HTTP: with the page cache, and with it off so every request reads SQLite.
+void BM_ServiceListing(benchmark::State& state) {
+    if (!store()) {
+        state.SkipWithError("no database; run brastel-seed first");
+        return;
+    }
+    ServiceSettings settings{"Kp4Vw9Rt2Xz7Lm3Q", "var.1", size_t(state.range(1))};
+    ShareService service(*store(), settings, [] { return int64_t(1700000000); });
+    RequestNote note;
+    std::string reg = service.handle(protocol::kInitScript, "uuid=&osInfo=bench&sendtime=1&OS=20", &note);
+    size_t at = reg.find("\"uuid\":\"") + 8;
+    std::string uuid = reg.substr(at, 32);
+    std::string body = "uuid=" + uuid + "&chkKey=" + getNetChkKey("123", uuid, settings.chkKey) +
+                       "&sendtime=123&PAGEITEMCNT=4&pageCnt=" + std::to_string(state.range(0)) + "&selectMode=1";
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string answer = service.handle(protocol::kListScript, body, &note);
+        bytes = answer.size();
+        benchmark::DoNotOptimize(answer.data());
+    }
+    state.counters["answer_bytes"] = double(bytes);
+}
+
 } // namespace
 
+BENCHMARK(BM_ServiceListing)->ArgsProduct({{1, 25000}, {1024, 0}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListPage)->ArgsProduct({{1, 2, 3}, {1, 25000, 125000, 250000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
