@@ -87,8 +87,9 @@ protected:
     }
 
     json post(std::string_view script, const Form& form, int* status = nullptr) {
-        auto res = m_client->Post((m_config.basePath + std::string(script)).c_str(), encodeForm(form),
-                                  "application/x-www-form-urlencoded");
+        // The app appends "?t=" and its clock to every script's address.
+        std::string path = m_config.basePath + std::string(script) + "?t=" + std::to_string(kStart + 17);
+        auto res = m_client->Post(path.c_str(), encodeForm(form), "application/x-www-form-urlencoded");
         if (!res) {
             ADD_FAILURE() << "no answer from " << script;
             return json::object();
