@@ -467,3 +467,40 @@ TEST_F(SaveData, SaveDataNeverChangesTheList) {
     EXPECT_TRUE(util_SaveData::g_saveItemInfoArr[0].sameDesign(before[1]));
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr[0].structJewelArr, before[1].structJewelArr);
 }
+
+// Each save keeps the pair it replaces as the previous generation, and later
+// writes of the current files never reach into that copy (it shares the
+// file's storage until the atomic replace).
+TEST_F(SaveData, EachSaveKeepsThePairItReplaces) {
+    ASSERT_TRUE(util_SaveData::initData());
+    std::vector<std::pair<std::string, std::string>> pairs = {{readFile(file(kSave)), readFile(file(kCheck))}};
+    for (int n = 1; n <= 3; ++n) {
+        m_services->clock().advance(1);
+        editLiveDesign(n);
+        ASSERT_TRUE(util_SaveData::doSaveData());
+        pairs.emplace_back(readFile(file(kSave)), readFile(file(kCheck)));
+        EXPECT_EQ(readFile(file(kSave + ".prev")), pairs[size_t(n) - 1].first) << n;
+        EXPECT_EQ(readFile(file(kCheck + ".prev")), pairs[size_t(n) - 1].second) << n;
+        EXPECT_NE(pairs[size_t(n)].first, pairs[size_t(n) - 1].first) << n;
+    }
+    EXPECT_TRUE(filesStartingWith(kSave + ".damaged").empty());
+}
+
+TEST(DataDirReadAhead, PaddedReadLeavesZeroedRoomAfterTheText) {
+    const fs::path root = fs::path(::testing::TempDir()) / "data_dir_read_ahead";
+    fs::create_directories(root);
+    DataDir dir(root);
+    for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(65537)}) {
+        std::string text(size, 'x');
+        for (size_t i = 0; i < size; ++i) text[i] = char('a' + i % 26);
+        ASSERT_TRUE(dir.writeText("f", text));
+        auto got = dir.readTextPadded("f", 64);
+        ASSERT_TRUE(got) << size;
+        EXPECT_EQ(*got, text) << size;
+        ASSERT_GE(got->capacity() - got->size(), 64u) << size;
+        for (size_t i = 0; i < 64; ++i) EXPECT_EQ(got->data()[got->size() + i], '\0') << size << "+" << i;
+    }
+    EXPECT_FALSE(dir.readTextPadded("missing", 64));
+    EXPECT_FALSE(dir.readTextPadded(".", 64)); // a directory is not a file
+    fs::remove_all(root);
+}
