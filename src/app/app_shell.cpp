@@ -47,6 +47,10 @@ bool AppShell::handleEvent(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) m_forceRedraw = true;
         return true;
     }
+    if (auto w = sdl::translateWheel(e, m_window, m_backend.outputSize())) {
+        m_director->input().wheel(pixelToCanvas(w->pixel), w->notches);
+        return true;
+    }
     if (auto p = sdl::translatePointer(e, m_window, m_backend.outputSize())) {
         switch (p->kind) {
         case sdl::PointerInput::Kind::Down: pointerDown(p->pointerId, p->pixel); break;

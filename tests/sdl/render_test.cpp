@@ -344,3 +344,22 @@ TEST(SdlAudioDevice, NoDeviceMeansSilenceNotFailure) {
         EXPECT_EQ(audio.masterVolumeDb(), 0.0f);
     }
 }
+
+TEST(PointerTranslation, WheelNotchesFollowTheUsersDirectionSetting) {
+    struct Case {
+        Uint32 direction;
+        float y, want;
+    } cases[] = {{SDL_MOUSEWHEEL_NORMAL, 1, 1}, {SDL_MOUSEWHEEL_FLIPPED, 1, -1}, {SDL_MOUSEWHEEL_NORMAL, -2.5f, -2.5f}};
+    for (const auto& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.direction = c.direction;
+        e.wheel.preciseY = c.y;
+        e.wheel.mouseX = 20;
+        e.wheel.mouseY = 30;
+        auto w = sdl::translateWheel(e, nullptr, {540, 960});
+        ASSERT_TRUE(w.has_value());
+        EXPECT_FLOAT_EQ(w->notches.y, c.want);
+        EXPECT_FLOAT_EQ(w->pixel.x, 20);
+    }
+}

@@ -235,6 +235,13 @@ TEST(Input, TapDragAndHandOverToScrollingAncestor) {
     in.pointerUp(3, {-5000, 0});
     EXPECT_FLOAT_EQ(scroll->scrollFraction(), 1.0f);
 
+    // The wheel over a cell scrolls the strip back; over nothing it is unused.
+    EXPECT_TRUE(in.wheel({0, 0}, {0, 1}));
+    EXPECT_NEAR(scroll->scrollFraction(), 1.0f - ScrollView::kWheelStep / 300.0f, 1e-4);
+    EXPECT_TRUE(in.wheel({0, 0}, {0, -5}));
+    EXPECT_FLOAT_EQ(scroll->scrollFraction(), 1.0f);
+    EXPECT_FALSE(in.wheel({0, 900}, {0, 1}));
+
     // Released outside the view it began on: no tap.
     in.pointerDown(4, {0, 0});
     in.pointerUp(4, {0, 140});

@@ -33,6 +33,13 @@ int fingerPointer(SDL_FingerID id, bool release) {
 
 } // namespace
 
+std::optional<WheelInput> translateWheel(const SDL_Event& e, SDL_Window* window, ui::IntSize output) {
+    if (e.type != SDL_MOUSEWHEEL || e.wheel.which == SDL_TOUCH_MOUSEID) return std::nullopt;
+    const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    return WheelInput{pointsToPixels(window, output, e.wheel.mouseX, e.wheel.mouseY),
+                      {e.wheel.preciseX * flip, e.wheel.preciseY * flip}};
+}
+
 std::optional<PointerInput> translatePointer(const SDL_Event& e, SDL_Window* window, ui::IntSize output) {
     using K = PointerInput::Kind;
     switch (e.type) {

@@ -17,6 +17,14 @@ struct PointerInput {
     ui::Vec2 pixel; // renderer output pixels, y down
 };
 
+// A wheel turned: notches (y > 0 away from the user, x > 0 to the right)
+// with the pointer at `pixel`.
+struct WheelInput {
+    ui::Vec2 pixel;
+    ui::Vec2 notches;
+};
+std::optional<WheelInput> translateWheel(const SDL_Event& e, SDL_Window* window, ui::IntSize output);
+
 // Translates one event; nullopt when it is not a pointer event we use (other
 // buttons than the left, motion without a press, synthetic mouse from touch).
 // `window` gives the ratio between window points and output pixels.

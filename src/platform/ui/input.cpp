@@ -85,6 +85,13 @@ void InputRouter::pointerUp(int id, Vec2 canvas) {
     if (g.target->shownInHierarchy() && g.target->containsCanvasPoint(canvas)) g.target->onTap(e);
 }
 
+bool InputRouter::wheel(Vec2 canvas, Vec2 notches) {
+    if (!m_root) return false;
+    for (View* v = hitTest(*m_root, canvas); v; v = v->parent())
+        if (v->onWheel(notches)) return true;
+    return false;
+}
+
 void InputRouter::cancelAll() {
     for (auto& [id, g] : m_gestures)
         if (!gone(g.target, g.alive)) g.target->onPressChanged(false);

@@ -35,6 +35,9 @@ public:
     void pointerMove(int id, Vec2 canvas);
     void pointerUp(int id, Vec2 canvas);
     void cancelAll();
+    // A wheel turned with the pointer at `canvas`: offered to the view under
+    // it and then its ancestors until one uses it. Returns whether one did.
+    bool wheel(Vec2 canvas, Vec2 notches);
 
     bool gestureActive() const { return !m_gestures.empty(); }
     // The view the gesture `id` was delivered to (nullptr: none or gone).

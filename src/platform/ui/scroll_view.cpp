@@ -63,6 +63,18 @@ void ScrollView::onDrag(const PointerEvent& e) {
     scrollBy(m_axis == ScrollAxis::Horizontal ? local.x : local.y);
 }
 
+bool ScrollView::onWheel(Vec2 notches) {
+    if (travel() <= 0) return false;
+    if (m_axis == ScrollAxis::Horizontal) {
+        // Turning away from the user goes back towards the start (left).
+        const float n = notches.x != 0 ? -notches.x : notches.y;
+        scrollBy(n * kWheelStep);
+    } else {
+        scrollBy(-notches.y * kWheelStep);
+    }
+    return true;
+}
+
 void ScrollView::describe(nlohmann::json& out) const { out["scrollFraction"] = scrollFraction(); }
 
 } // namespace brastel::ui

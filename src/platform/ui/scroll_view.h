@@ -40,6 +40,10 @@ public:
     bool acceptsPointer() const override { return true; }
     bool handlesDrag() const override { return true; }
     void onDrag(const PointerEvent& e) override;
+    // One notch moves the content by this many canvas units; a strip takes
+    // the ordinary up/down wheel as well as a sideways one.
+    static constexpr float kWheelStep = 120;
+    bool onWheel(Vec2 notches) override;
     void describe(nlohmann::json& out) const override;
 
 private:

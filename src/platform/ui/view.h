@@ -168,6 +168,10 @@ public:
     virtual void onDragBegin(const PointerEvent& e);
     virtual void onDrag(const PointerEvent& e);
     virtual void onDragEnd(const PointerEvent& e);
+    // A mouse wheel turned over this view (notches; y > 0 is away from the
+    // user). Returns true when the view used it; otherwise it goes to the
+    // parent.
+    virtual bool onWheel(Vec2 /*notches*/) { return false; }
     // Hooks for views that are not subclassed; the virtuals above call them.
     std::function<void(View&, const PointerEvent&)> tapHandler;
     std::function<void(View&, const PointerEvent&)> dragBeginHandler;
