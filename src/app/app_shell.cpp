@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 
 #include "app/scene_table.h"
+#include "core/msg_panel.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/ui/button_view.h"
 #include "platform/log.h"
@@ -45,6 +46,13 @@ bool AppShell::handleEvent(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
             resize(m_backend.outputSize());
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) m_forceRedraw = true;
+        return true;
+    }
+    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+        // Escape (or a phone's back key) closes the message panel, as its
+        // button would.
+        if (Scene* s = scene())
+            if (obj_msgPanel* msg = s->msgPanel(); msg && msg->shownInHierarchy()) msg->hidePanl();
         return true;
     }
     if (auto w = sdl::translateWheel(e, m_window, m_backend.outputSize())) {

@@ -209,3 +209,16 @@ TEST(Binary, ExitStatusesAndMessages) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST_F(HeadlessApp, EscapeClosesTheMessagePanelAndWindowEventsAreHandled) {
+    launch();
+    msgPanel()->openPanl("Data load failure");
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    EXPECT_TRUE(shell->handleEvent(e));
+    EXPECT_FALSE(msgPanel()->isVisible());
+    e = {};
+    e.type = SDL_QUIT;
+    EXPECT_FALSE(shell->handleEvent(e)); // the loop ends
+}
