@@ -6,7 +6,8 @@
 #   bench/fuzz/run-save-loader.sh [SECONDS]
 #
 # Work files go to $BRASTEL_FUZZ_DIR (default /tmp/brastel-fuzz-save-loader);
-# a crash leaves its input there as crash-*.
+# a crash leaves its input there as crash-*. BRASTEL_FUZZ_JOBS=N runs N
+# workers in parallel.
 set -eu
 
 SECONDS_TO_RUN=${1:-60}
@@ -50,5 +51,9 @@ DICT
 
 echo "fuzzing for $SECONDS_TO_RUN seconds in $WORK"
 cd "$WORK"
+# With more than one job each worker logs to fuzz-<n>.log in $WORK.
+PARALLEL=""
+if [ "$JOBS" -gt 1 ]; then PARALLEL="-jobs=$JOBS -workers=$JOBS"; fi
+# shellcheck disable=SC2086
 exec ./save_loader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -jobs="$JOBS" -workers="$JOBS" -dict="$WORK/save-file.dict" -print_final_stats=1 "$WORK/corpus"
+    $PARALLEL -dict="$WORK/save-file.dict" -print_final_stats=1 "$WORK/corpus"
