@@ -222,3 +222,20 @@ TEST_F(HeadlessApp, EscapeClosesTheMessagePanelAndWindowEventsAreHandled) {
     e.type = SDL_QUIT;
     EXPECT_FALSE(shell->handleEvent(e)); // the loop ends
 }
+
+TEST_F(HeadlessApp, DragMovesByScreenPixelsInCanvasUnits) {
+    launch({540, 960}); // half the reference canvas: 1 pixel is 2 units, y flipped
+    auto* jewel = shell->scene()->root().emplace<ui::View>("jewel_7");
+    jewel->setSize(80, 80);
+    jewel->setPosition(0, 300);
+    jewel->dragHandler = [](ui::View& v, const ui::PointerEvent& e) {
+        v.setPosition(v.position().x + e.delta.x, v.position().y + e.delta.y);
+    };
+    run({"drag jewel_7 40 -25"});
+    EXPECT_NEAR(jewel->position().x, 80, 1e-3);
+    EXPECT_NEAR(jewel->position().y, 350, 1e-3);
+    // Views without a drag handler refuse the command.
+    const auto r = attempt("drag m_titleLogo 10 0");
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_NE(r.message.find("does not take drags"), std::string::npos) << r.message;
+}
