@@ -20,6 +20,10 @@
 #include "platform/ui/input.h"
 #include "platform/ui/text_view.h"
 #include "storage/save_data.h"
+#if __has_include("figure/armor_panel.h")
+#include "figure/armor_panel.h"
+#define BRASTEL_HAS_FIGURE_PANEL 1
+#endif
 
 namespace brastel {
 
@@ -317,6 +321,9 @@ std::string HeadlessDriver::stateJson() const {
                      {"g_accountID", util_Net::g_accountID},
                      {"g_netAccCnt", util_Net::g_netAccCnt},
                      {"DATA_versionChk_server", util_Net::DATA_versionChk_server}};
+#ifdef BRASTEL_HAS_FIGURE_PANEL
+    j["m_addItemID"] = obj_armorPanel::m_addItemID; // the jewel counter
+#endif
     j["util_loginBonus"] = {{"g_loginBonus_time", util_loginBonus::g_loginBonus_time},
                             {"g_loginBonus_cnt", util_loginBonus::g_loginBonus_cnt}};
     Scene* s = m_shell.scene();
