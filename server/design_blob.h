@@ -1,0 +1,20 @@
+// How a design is kept in the database: its 284 fields and its jewels as
+// two blobs of little-endian int32 values in the field tables' order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "wire/save_item_info.h"
+
+namespace brastel::server {
+
+std::vector<unsigned char> encodeFields(const saveItemInfo& design);
+std::vector<unsigned char> encodeJewels(const saveItemInfo& design);
+
+// False when the stored bytes do not have the size the record needs.
+bool decodeDesign(std::span<const unsigned char> fields, std::span<const unsigned char> jewels, int32_t jitemCnt,
+                  saveItemInfo* design);
+
+} // namespace brastel::server

@@ -1,0 +1,170 @@
+#include "server/sqlite_schema.h"
+
+#include <array>
+
+#include "server/sqlite_store.h"
+
+namespace brastel::server {
+
+namespace {
+
+// Each entry brings the schema from version i to i + 1. Never edit an entry
+// once released: add a new one.
+constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
+    R"sql(
+    CREATE TABLE device (
+        account_id     INTEGER PRIMARY KEY,
+        uuid           TEXT NOT NULL UNIQUE,
+        os_info        TEXT NOT NULL,
+        os             TEXT NOT NULL,
+        created        INTEGER NOT NULL,
+        last_upload    INTEGER,
+        listed_uploads INTEGER NOT NULL DEFAULT 0
+    );
+    -- AUTOINCREMENT: a design number an app still holds never names another
+    -- design later.
+    CREATE TABLE design (
+        info_no    INTEGER PRIMARY KEY AUTOINCREMENT,
+        account_id INTEGER NOT NULL REFERENCES device(account_id),
+        uploaded   INTEGER NOT NULL,
+        good_cnt   INTEGER NOT NULL DEFAULT 0,
+        dl_cnt     INTEGER NOT NULL DEFAULT 0,
+        report_cnt INTEGER NOT NULL DEFAULT 0,
+        hidden     INTEGER NOT NULL DEFAULT 0,
+        jitem_cnt  INTEGER NOT NULL,
+        fields     BLOB NOT NULL,
+        jewels     BLOB NOT NULL
+    );
+    CREATE INDEX design_newest ON design(info_no) WHERE hidden = 0;
+    CREATE INDEX design_liked ON design(good_cnt, info_no) WHERE hidden = 0;
+    CREATE INDEX design_downloaded ON design(dl_cnt, info_no) WHERE hidden = 0;
+    CREATE INDEX design_owner ON design(account_id, info_no) WHERE hidden = 0;
+    CREATE TABLE design_like (
+        info_no INTEGER NOT NULL, account_id INTEGER NOT NULL, created INTEGER NOT NULL,
+        PRIMARY KEY (info_no, account_id)
+    ) WITHOUT ROWID;
+    CREATE TABLE design_download (
+        info_no INTEGER NOT NULL, account_id INTEGER NOT NULL, created INTEGER NOT NULL,
+        PRIMARY KEY (info_no, account_id)
+    ) WITHOUT ROWID;
+    CREATE TABLE design_report (
+        info_no INTEGER NOT NULL, account_id INTEGER NOT NULL, created INTEGER NOT NULL,
+        PRIMARY KEY (info_no, account_id)
+    ) WITHOUT ROWID;
+    CREATE TABLE rank_key (
+        mode INTEGER NOT NULL, sort_key INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, sort_key)
+    ) WITHOUT ROWID;
+    CREATE TABLE rank_block (
+        mode INTEGER NOT NULL, sort_key INTEGER NOT NULL, block INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, sort_key, block)
+    ) WITHOUT ROWID;
+    )sql",
+    // A device's likes, read whole when its listing pages come from memory.
+    R"sql(
+    CREATE INDEX design_like_by_device ON design_like(account_id, info_no);
+    )sql",
+    R"sql(
+    CREATE TABLE rank_super (
+        mode INTEGER NOT NULL, sort_key INTEGER NOT NULL, super INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, sort_key, super)
+    ) WITHOUT ROWID;
+    INSERT INTO rank_super (mode, sort_key, super, n)
+        SELECT mode, sort_key, block >> 6, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6;
+    )sql",
+    R"sql(
+    CREATE TABLE rank_key_group (
+        mode INTEGER NOT NULL, key_group INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, key_group)
+    ) WITHOUT ROWID;
+    INSERT INTO rank_key_group (mode, key_group, n)
+        SELECT mode, sort_key >> 6, sum(n) FROM rank_key GROUP BY mode, sort_key >> 6;
+    )sql",
+};
+
+} // namespace
+
+bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, int64_t delta) {
+    auto group = db.prepare("INSERT INTO rank_key_group (mode, key_group, n) VALUES (?1, ?2, ?3) "
+                            "ON CONFLICT (mode, key_group) DO UPDATE SET n = n + excluded.n");
+    if (!group.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).bind(3, delta).run()) return false;
+    auto key = db.prepare("INSERT INTO rank_key (mode, sort_key, n) VALUES (?1, ?2, ?3) "
+                          "ON CONFLICT (mode, sort_key) DO UPDATE SET n = n + excluded.n");
+    if (!key.bind(1, mode).bind(2, sortKey).bind(3, delta).run()) return false;
+    auto blk = db.prepare("INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
+                          "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n");
+    if (!blk.bind(1, mode).bind(2, sortKey).bind(3, block).bind(4, delta).run()) return false;
+    auto sup = db.prepare("INSERT INTO rank_super (mode, sort_key, super, n) VALUES (?1, ?2, ?3, ?4) "
+                          "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n");
+    if (!sup.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).bind(4, delta).run()) return false;
+    if (delta < 0) {
+        auto dropGroup = db.prepare("DELETE FROM rank_key_group WHERE mode = ?1 AND key_group = ?2 AND n <= 0");
+        if (!dropGroup.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).run()) return false;
+        auto dropSuper =
+            db.prepare("DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0");
+        if (!dropSuper.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).run()) return false;
+        auto dropKey = db.prepare("DELETE FROM rank_key WHERE mode = ?1 AND sort_key = ?2 AND n <= 0");
+        if (!dropKey.bind(1, mode).bind(2, sortKey).run()) return false;
+        auto dropBlock =
+            db.prepare("DELETE FROM rank_block WHERE mode = ?1 AND sort_key = ?2 AND block = ?3 AND n <= 0");
+        if (!dropBlock.bind(1, mode).bind(2, sortKey).bind(3, block).run()) return false;
+    }
+    return true;
+}
+
+bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
+    static_assert(kRankBlockShift == 10, "the statements below shift by 10");
+    static_assert(kRankSuperShift == 6 && kRankKeyGroupShift == 6, "the statements below shift by 6");
+    return db.exec("DELETE FROM rank_key_group; DELETE FROM rank_key; DELETE FROM rank_block; DELETE FROM rank_super;",
+                   error) &&
+           db.exec("INSERT INTO rank_block (mode, sort_key, block, n) "
+                   "SELECT 1, 0, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 10",
+                   error) &&
+           db.exec("INSERT INTO rank_block (mode, sort_key, block, n) SELECT 2, good_cnt, info_no >> 10, count(*) "
+                   "FROM design WHERE hidden = 0 GROUP BY good_cnt, info_no >> 10",
+                   error) &&
+           db.exec("INSERT INTO rank_block (mode, sort_key, block, n) SELECT 3, dl_cnt, info_no >> 10, count(*) "
+                   "FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10",
+                   error) &&
+           db.exec("INSERT INTO rank_super (mode, sort_key, super, n) "
+                   "SELECT mode, sort_key, block >> 6, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6",
+                   error) &&
+           db.exec("INSERT INTO rank_key (mode, sort_key, n) "
+                   "SELECT mode, sort_key, sum(n) FROM rank_block GROUP BY mode, sort_key",
+                   error) &&
+           db.exec("INSERT INTO rank_key_group (mode, key_group, n) "
+                   "SELECT mode, sort_key >> 6, sum(n) FROM rank_key GROUP BY mode, sort_key >> 6",
+                   error) &&
+           db.exec("UPDATE device SET listed_uploads = (SELECT count(*) FROM design "
+                   "WHERE design.hidden = 0 AND design.account_id = device.account_id)",
+                   error);
+}
+
+bool migrateSchema(SqliteConnection& db, std::string* error) {
+    int64_t version = 0;
+    {
+        auto stmt = db.prepare("PRAGMA user_version");
+        if (stmt.step() != SQLITE_ROW) {
+            *error = "cannot read the schema version: " + db.lastError();
+            return false;
+        }
+        version = stmt.columnInt(0);
+    }
+    if (version > kSqliteSchemaVersion) {
+        *error = "the database was written by a newer server (schema " + std::to_string(version) +
+                 "); this build knows schema " + std::to_string(kSqliteSchemaVersion);
+        return false;
+    }
+    for (int64_t v = version; v < kSqliteSchemaVersion; ++v) {
+        SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
+        std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
+        if (!txn.begun() || !db.exec(kMigrations[size_t(v)], error) || !db.exec(setVersion.c_str(), error) ||
+            !txn.commit()) {
+            *error = "cannot migrate the database to schema " + std::to_string(v + 1) + ": " + *error;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace brastel::server

@@ -1,0 +1,45 @@
+// The SQLite store's schema: its versioned migrations, and the ranking
+// tables that keep every listing mode's pages cheap at any depth, with the
+// two operations that maintain them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server/sqlite_handle.h"
+
+namespace brastel::server {
+
+// Designs are counted per block of 1024 consecutive numbers within each
+// listing mode's sort key (likes, downloads, or none for newest first), per
+// super-block of 64 blocks, per sort key and per group of 64 sort keys. A
+// page at any depth is found by summing these counts (key groups, at most 64
+// keys, at most 16 super-blocks per million numbers, at most 64 blocks), then
+// skipping fewer than 1024 index entries, instead of skipping every design
+// before it.
+inline constexpr int kRankBlockShift = 10; // the SQL writes "info_no >> 10"
+inline constexpr int kRankSuperShift = 6;  // and "block >> 6"
+// Sort keys (like and download counts) are summed per group of 64 as well,
+// so that many distinct counts above a deep page are not walked one by one.
+inline constexpr int kRankKeyGroupShift = 6; // "sort_key >> 6"
+
+inline constexpr int kModeNewest = 1;
+inline constexpr int kModeLiked = 2;
+inline constexpr int kModeDownloaded = 3;
+
+inline int64_t blockOf(int64_t infoNo) { return infoNo >> kRankBlockShift; }
+
+// Brings the database to the schema this build writes. Refuses (false, with
+// a message) a database from a newer server.
+bool migrateSchema(SqliteConnection& db, std::string* error);
+
+// Adds `delta` to a mode's counts for one sort key and block (and the key's
+// group and the block's super-block), dropping rows that reach zero so that
+// the walk over them stays short. Runs inside the caller's transaction.
+bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, int64_t delta);
+
+// Recomputes every ranking table and the per-device counts from the designs
+// themselves, inside the caller's transaction.
+bool rebuildRankingIn(SqliteConnection& db, std::string* error);
+
+} // namespace brastel::server
