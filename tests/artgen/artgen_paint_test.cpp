@@ -28,6 +28,13 @@ Surface filled(int w, int h, double grey, double alpha) {
     return s;
 }
 
+// Frees the font caches the icon test fills, as the tool does at its end.
+class FontCacheRelease : public ::testing::Environment {
+public:
+    void TearDown() override { releaseFontCaches(); }
+};
+const auto* const kFontCacheRelease = ::testing::AddGlobalTestEnvironment(new FontCacheRelease);
+
 } // namespace
 
 TEST(ArtgenPaint, TintMultipliesEveryChannelAndKeepsAlpha) {

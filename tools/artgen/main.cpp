@@ -148,7 +148,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "brastel-artgen: no picture's path starts with \"%s\"\n", only.c_str());
             return 2;
         }
-        if (!writeAll(chosen, outDir, jobs)) return 1;
+        if (!writeAll(chosen, outDir, jobs)) {
+            releaseFontCaches();
+            return 1;
+        }
         if (!quiet) {
             const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf("brastel-artgen: %zu pictures in %s (%.1f s, %u threads)\n", chosen.size(), outDir.c_str(),
@@ -157,5 +160,6 @@ int main(int argc, char** argv) {
     }
     if (!sheetFile.empty() && !writeOne(drawContactSheet(sprites, only), sheetFile)) rc = 1;
     if (!previewFile.empty() && !writeOne(drawPreviewFigure(sprites), previewFile)) rc = 1;
+    releaseFontCaches();
     return rc;
 }

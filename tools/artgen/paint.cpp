@@ -1,5 +1,6 @@
 #include "paint.h"
 
+#include <fontconfig/fontconfig.h>
 #include <png.h>
 
 #include <algorithm>
@@ -308,6 +309,11 @@ bool isBlank(const Surface& s) {
         }
     }
     return true;
+}
+
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 void smoothClosed(cairo_t* cr, const std::vector<XY>& pts) {

@@ -126,6 +126,11 @@ void capsule(cairo_t* cr, double ax, double ay, double ra, double bx, double by,
 // Regular star with n points.
 void star(cairo_t* cr, double cx, double cy, double rOuter, double rInner, int n, double rotation = 0);
 
+// Cairo and fontconfig keep their font caches for the life of the process;
+// freeing them at the end keeps leak checkers quiet (the sanitizer build runs
+// the tool during the build). Call it once, after every drawing has finished.
+void releaseFontCaches();
+
 // fillMetal with the gradient's ends as points.
 inline void fillMetal(cairo_t* cr, const PathFn& shape, XY a, XY b, Shade shade = {}, double outline = 3.0) {
     fillMetal(cr, shape, a.x, a.y, b.x, b.y, shade, outline);
