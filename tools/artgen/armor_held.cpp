@@ -84,9 +84,7 @@ Design held(Style st, int32_t id) {
             for (int i = 0; i < 12; ++i) ring.push_back({c.x + std::cos(i * M_PI / 6) * (w - 9), c.y + std::sin(i * M_PI / 6) * (w - 9)});
             d.orn.push_back(rivets(ring, 7));
         } else {
-            d.orn.push_back(rivets(mirrorX({{w - 30, c.y + h * 0.6}}), 8));
-            for (auto& p : d.orn) (void)p;
-            d.orn.back() = rivets({{c.x - w + 30, c.y + h * 0.62}, {c.x + w - 30, c.y + h * 0.62}, {c.x, c.y - h + 40}}, 8);
+            d.orn.push_back(rivets({{c.x - w + 30, c.y + h * 0.62}, {c.x + w - 30, c.y + h * 0.62}, {c.x, c.y - h + 40}}, 8));
         }
         return d;
     }

@@ -241,23 +241,12 @@ Surface drawInnerGarment(int code, int32_t id) {
     Surface s = layerCanvas(kBodyFrame);
     Pen cr(s);
     layerFrame(cr, kBodyFrame);
-    Rng rng(util_ItemSort::layerPath(code, id));
     const int variant = id % 1000 + (id % 10000 >= 1000 ? 6 : 0);
     if (code == ItemType::inn1) {
         // Lower garment: 0 full leggings, 1 knee breeches, 2 shorts, 3 leggings
         // with knee pads, 4 wide trousers, 5 striped tights, 6 bodysuit, 7 tasset skirt.
-        double legEnd = variant == 1 ? A::kKnee.y - 60 : variant == 2 ? A::kHip.y - 140 : A::kAnkle.y - 10;
-        double grow = variant == 4 ? 14 : 4;
-        auto legs = [&](cairo_t* c) {
-            for (double side : {-1.0, 1.0}) {
-                cairo_save(c);
-                cairo_rectangle(c, -400, legEnd, 800, 1000);
-                cairo_clip(c);
-                thigh(c, side, grow);
-                shin(c, side, grow);
-                cairo_restore(c);
-            }
-        };
+        const double legEnd = variant == 1 ? A::kKnee.y - 60 : variant == 2 ? A::kHip.y - 140 : A::kAnkle.y - 10;
+        const double grow = variant == 4 ? 14 : 4;
         for (double side : {-1.0, 1.0}) {
             cairo_save(cr);
             cairo_rectangle(cr, -400, legEnd, 800, 1000);
@@ -266,7 +255,6 @@ Surface drawInnerGarment(int code, int32_t id) {
             fillCloth(cr, [&](cairo_t* c) { shin(c, side, grow); }, side * (A::kKnee.x - 70), 0, side * (A::kKnee.x + 70), 0);
             cairo_restore(cr);
         }
-        (void)legs;
         const double top = variant == 6 ? A::kShoulderTopY : A::kWaistY + 60;
         cairo_save(cr);
         cairo_rectangle(cr, -400, -600, 800, top + 600);
@@ -409,7 +397,6 @@ Surface drawInnerGarment(int code, int32_t id) {
             cairo_restore(cr);
         }
     }
-    (void)rng;
     return s;
 }
 
