@@ -189,11 +189,12 @@ void obj_selectPanel::build() {
     m_syoukyoBtn2->setBackground(brastel::ui_sprites::kButtonBack, kAccentTint)->setSize(320, 110);
     m_syoukyoBtn2->setIcon("ui/ok", ui::Rgba{0.15f, 0.12f, 0.2f, 1}, {60, 60})->setPosition(-100, 0);
     m_syoukyoBtn2->setLabel("Done", 46, ui::Rgba{0.15f, 0.12f, 0.2f, 1})->setPosition(30, 0);
-    m_syoukyoBtn2->setPosition(0, kColourRowY - 60);
+    m_syoukyoBtn2->setPosition(0, kColourRowY);
     auto* hint = m_syoukyoBtn2->emplace<ui::TextView>("m_syoukyoHint",
-                                                     "Drag a jewel down past the knees\nand let go to remove it", 40,
+                                                     "Drag a jewel into the red strip\nand let go to remove it", 40,
                                                      kWhite);
-    hint->setPosition(0, 150);
+    // Below the jewel controls, where the picker is in the other modes.
+    hint->setPosition(0, kPickerY - kColourRowY);
     m_syoukyoBtn2->onPress = [this] { onSyoukyo2(); };
     m_syoukyoBtn2->hide();
 
@@ -380,6 +381,7 @@ void obj_selectPanel::walkTo(int32_t code) {
     m_moveBtnPanelbtnPanel->show();
     m_bodyColBtn->show();
     m_syoukyoBtn2->hide();
+    m_armorPanel->setEraseMode(false);
     m_nowColorMode = 1;
 
     m_selectMode = code;
@@ -449,6 +451,7 @@ void obj_selectPanel::LRBtn() { m_armorPanel->showPanel(); }
 void obj_selectPanel::ondelBtnPush() { m_armorPanel->onDellBtn(); }
 
 void obj_selectPanel::onSyoukyo() {
+    m_armorPanel->setEraseMode(true);
     m_syoukyoBtn2->show();
     m_moveBtnPanelbtnPanel->hide();
     m_backBtn->hide();
@@ -459,6 +462,7 @@ void obj_selectPanel::onSyoukyo() {
 }
 
 void obj_selectPanel::onSyoukyo2() {
+    m_armorPanel->setEraseMode(false);
     m_syoukyoBtn2->hide();
     m_moveBtnPanelbtnPanel->show();
     m_backBtn->show();

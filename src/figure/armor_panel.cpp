@@ -7,6 +7,8 @@
 #include "core/figure_layout.h"
 #include "core/item_sort.h"
 #include "figure/jewel_item_panel.h"
+#include "figure/jewel_rules.h"
+#include "platform/ui/render_backend.h"
 #include "platform/ui/button_view.h"
 #include "storage/design_record.h"
 
@@ -37,6 +39,18 @@ ImageView* addLayer(View& parent, const char* name, const layout::LayerFrame& fr
 }
 
 const char* kSubNames[4] = {"img1", "img2", "img3", "img4"};
+
+// A plain untextured rectangle with an edge along its top.
+class DeleteZone final : public View {
+public:
+    DeleteZone() : View("m_deleteZone") {}
+    const char* typeName() const override { return "DeleteZone"; }
+    void drawSelf(const brastel::ui::DrawState& state) const override {
+        const brastel::ui::Rect r = localRect();
+        brastel::ui::drawSpriteQuad(state, *this, nullptr, r, {0.85f, 0.15f, 0.2f, 0.28f});
+        brastel::ui::drawSpriteQuad(state, *this, nullptr, {r.x, r.y + r.h - 8, r.w, 8}, {1, 0.35f, 0.35f, 0.9f});
+    }
+};
 
 } // namespace
 
@@ -84,8 +98,29 @@ void obj_armorPanel::build() {
         }
     }
 
+    // Behind the jewels, from the delete line down past the feet.
+    m_deleteZone = add(std::make_unique<DeleteZone>());
+    m_deleteZone->setSize(1600, 500);
+    m_deleteZone->setPivot({0.5f, 1.0f});
+    m_deleteZone->setPosition(0, brastel::jewel::kDeleteLineY);
+    auto* hint = m_deleteZone->emplace<brastel::ui::TextView>("m_deleteHint", "drop here to remove", 84,
+                                                              brastel::ui::Rgba{1, 0.85f, 0.85f, 1});
+    hint->setPosition(0, -80);
+    m_deleteZone->hide();
+
     m_jewelBasePanel = emplace<View>("m_jewelBasePanel");
 }
+
+void obj_armorPanel::showDeleteZone(bool show) {
+    if (m_isMain) m_deleteZone->setVisible(show || m_eraseMode);
+}
+
+void obj_armorPanel::setEraseMode(bool on) {
+    m_eraseMode = on;
+    showDeleteZone(on);
+}
+
+bool obj_armorPanel::deleteZoneShown() const { return m_deleteZone->isVisible(); }
 
 void obj_armorPanel::drawArmor(int code) {
     const ArmorSlot& s = util_ItemInfo::armor(code);

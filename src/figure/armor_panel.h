@@ -78,6 +78,12 @@ public:
     void setJewelViews(brastel::ui::View* moveBtnPanel, brastel::ui::TextView* cntText);
     brastel::ui::ViewPtr makeJewelControls();
 
+    // The strip below the delete line, shown while a jewel is dragged and in
+    // the editor's erase mode, so the user sees where a drop removes a jewel.
+    void showDeleteZone(bool show);
+    void setEraseMode(bool on);
+    bool deleteZoneShown() const;
+
     pref_jewelItemPanel* selectedJewel() const { return m_pref_jewelItemPanelSelect; }
     brastel::ui::View* jewelLayer() const { return m_jewelBasePanel; }
     brastel::ui::View* moveBtnPanel() const { return m_moveBtnPanel; }
@@ -110,6 +116,8 @@ private:
     brastel::ui::ImageView* m_eyeBImg[2] = {};
     ArmorViews m_armor[15];
     brastel::ui::View* m_jewelBasePanel = nullptr;
+    brastel::ui::View* m_deleteZone = nullptr;
+    bool m_eraseMode = false;
     pref_jewelItemPanel* m_pref_jewelItemPanelSelect = nullptr;
     brastel::ui::View* m_moveBtnPanel = nullptr;
     brastel::ui::TextView* m_cntText = nullptr;

@@ -143,6 +143,7 @@ void pref_jewelItemPanel::onDragBegin(const ui::PointerEvent& e) {
     const ui::Vec2 w = worldPosition();
     prevPos = {w.x, w.y, position().z};
     prevPos3 = position();
+    if (m_obj_armorPanel) m_obj_armorPanel->showDeleteZone(true);
     moveUnderPointer(e.position);
 }
 
@@ -150,6 +151,7 @@ void pref_jewelItemPanel::onDrag(const ui::PointerEvent& e) { moveUnderPointer(e
 
 void pref_jewelItemPanel::onDragEnd(const ui::PointerEvent& e) {
     moveUnderPointer(e.position);
+    if (m_obj_armorPanel) m_obj_armorPanel->showDeleteZone(false);
     if (jw::belowDeleteLine(position().y)) {
         doDel();
     } else {

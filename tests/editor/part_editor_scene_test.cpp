@@ -243,11 +243,13 @@ TEST_F(PartEditorScene, EraseModeShowsOnlyTheWayOut) {
     while (editor().m_selectMode != 100) tap("m_nextBtn");
     tap("m_syoukyoBtn");
     EXPECT_TRUE(shown("m_syoukyoBtn2"));
+    EXPECT_TRUE(figure().deleteZoneShown());
     for (const char* v : {"m_moveBtnPanelbtnPanel", "m_backBtn", "m_nextBtn", "m_previewBtn", "m_bodyColBtn"}) {
         EXPECT_FALSE(shown(v)) << v;
     }
     tap("m_syoukyoBtn2");
     EXPECT_FALSE(shown("m_syoukyoBtn2"));
+    EXPECT_FALSE(figure().deleteZoneShown());
     for (const char* v : {"m_moveBtnPanelbtnPanel", "m_backBtn", "m_previewBtn", "m_bodyColBtn"}) {
         EXPECT_TRUE(shown(v)) << v;
     }

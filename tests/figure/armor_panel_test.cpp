@@ -366,6 +366,27 @@ TEST_F(ArmorPanel, DragFollowsThePointerWhateverTheFigureTransform) {
     }
 }
 
+TEST_F(ArmorPanel, DeleteZoneShowsWhileDraggingAndInEraseMode) {
+    const int32_t id = m_panel->addJewel(100000, 1, 0.5f, {});
+    m_panel->showPanel();
+    EXPECT_FALSE(m_panel->deleteZoneShown());
+    ui::PointerEvent e;
+    e.position = m_panel->jewelLayer()->localToWorld({0, 100});
+    jewel(id)->onDragBegin(e);
+    EXPECT_TRUE(m_panel->deleteZoneShown());
+    jewel(id)->onDragEnd(e);
+    EXPECT_FALSE(m_panel->deleteZoneShown());
+    m_panel->setEraseMode(true);
+    jewel(id)->onDragBegin(e);
+    jewel(id)->onDragEnd(e);
+    EXPECT_TRUE(m_panel->deleteZoneShown()) << "erase mode keeps the strip up";
+    m_panel->setEraseMode(false);
+    EXPECT_FALSE(m_panel->deleteZoneShown());
+    // The strip's top edge is the delete line.
+    const ui::Rect r = m_panel->find("m_deleteZone")->localRect();
+    EXPECT_EQ(m_panel->find("m_deleteZone")->position().y + r.y + r.h, -850);
+}
+
 TEST_F(ArmorPanel, DroppingBelowTheDeleteLineDeletes) {
     struct {
         float dropY;
