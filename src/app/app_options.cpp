@@ -105,8 +105,9 @@ Options:
                     renderer, simulated time at 60 frames per second, and
                     commands from a script
   --script FILE|-   the headless script (default: - , standard input)
-  --clock UNIX      start the wall clock at UNIX local seconds; it then moves
-                    only with "wait" and "advance-clock" (headless only)
+  --clock UNIX      start the wall clock at UNIX local seconds; headless it
+                    then moves only with "wait" and "advance-clock", in a
+                    window it runs on in real time
 
 Headless commands (one per line, # starts a comment):
   tap NAME                 tap a view by name, or by a/b/c path when a name

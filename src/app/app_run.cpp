@@ -58,6 +58,18 @@ bool waitForEvent(SDL_Event* e, Uint32 timeoutMs, bool driverCanWait) {
     }
 }
 
+// The wall clock of a window run started with --clock: it starts at the
+// given time and runs on in real time.
+class ShiftedClock final : public Clock {
+public:
+    explicit ShiftedClock(int64_t start) : m_offset(start - m_system.localUnixSeconds()) {}
+    int64_t localUnixSeconds() const override { return m_system.localUnixSeconds() + m_offset; }
+
+private:
+    SystemClock m_system;
+    int64_t m_offset;
+};
+
 double secondsNow() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 int runWindow(const AppOptions& o, Services& services, const std::filesystem::path& assets) {
@@ -214,9 +226,14 @@ int runApp(const AppOptions& o) {
     PrefStore prefs(dataDir);
     SystemClock systemClock;
     FakeClock fakeClock(o.clock.value_or(systemClock.localUnixSeconds()));
-    const bool fake = o.headless || o.clock.has_value();
+    ShiftedClock shiftedClock(o.clock.value_or(systemClock.localUnixSeconds()));
+    Clock* clock = &systemClock;
+    if (o.headless)
+        clock = &fakeClock; // moves only with the script's wait and advance-clock
+    else if (o.clock)
+        clock = &shiftedClock;
     Services& services = brastel::services();
-    services = Services{fake ? static_cast<Clock*>(&fakeClock) : &systemClock, &prefs, &dataDir};
+    services = Services{clock, &prefs, &dataDir};
 
     const int status = o.headless ? runHeadless(o, services, fakeClock, assets) : runWindow(o, services, assets);
     services = Services{};
