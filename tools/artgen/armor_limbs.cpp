@@ -192,6 +192,27 @@ Design vambrace(Style st) {
         d.plate.push_back(metal(t, ga, gb));
         d.trim.push_back(band(t, 11, ga, gb));
     }
+    if (f == 0 || f == 4) {
+        // A flared rim at the elbow end.
+        PathFn rim = lame(a, b, ra + 14, rb + 14, -0.04, 0.1, 12);
+        d.plate.push_back(metal(rim, ga, gb));
+        d.trim.push_back(band(rim, 8, ga, gb));
+    }
+    if (st.ornate && st.form % 2 == 0) {
+        // Scales down the guard, as raised arcs in the trim.
+        for (int row = 0; row < 6; ++row) {
+            for (int col = -1; col <= 1; ++col) {
+                const XY m = lerp(a, b, 0.16 + row * 0.13);
+                const double off = (col + (row % 2 ? 0.5 : 0.0)) * 26 - (row % 2 ? 13 : 0);
+                d.trim.push_back(stripIn(t, [=](cairo_t* c) {
+                    cairo_new_sub_path(c);
+                    cairo_arc(c, m.x + off, m.y, 14, M_PI, 2 * M_PI);
+                    cairo_arc_negative(c, m.x + off, m.y + 4, 10, 2 * M_PI, M_PI);
+                    cairo_close_path(c);
+                }, {m.x + off - 14, 0}, {m.x + off + 14, 0}));
+            }
+        }
+    }
     if (f == 2) {
         // Laced bracer: cross lacing down the middle.
         for (int i = 0; i < 5; ++i) {
