@@ -98,10 +98,10 @@ Design pauldron(Style st) {
 Design rerebrace(Style st) {
     Design d;
     Rng& r = st.rng;
-    const int f = st.form % 4; // 0 plain tube, 1 two lames, 2 lamellar, 3 banded
+    const int f = st.form % 6; // 0 plain tube, 1 two lames, 2 lamellar, 3 banded, 4 fluted, 5 turned edges
     const XY s = pt(A::kShoulder), e = pt(A::kElbow);
-    const XY a = lerp(s, e, 0.28), b = lerp(s, e, 0.86);
-    const double ra = A::kUpperArmR + r.uniform(10, 16), rb = A::kElbowR + r.uniform(10, 16);
+    const XY a = lerp(s, e, r.uniform(0.24, 0.34)), b = lerp(s, e, r.uniform(0.8, 0.9));
+    const double ra = A::kUpperArmR + r.uniform(8, 20), rb = A::kElbowR + r.uniform(8, 20);
     auto [ga, gb] = across(a, b, ra);
     PathFn t = tube(a, b, ra, rb, 12);
     if (f == 2) {
@@ -117,6 +117,26 @@ Design rerebrace(Style st) {
     if (f == 1 || f == 3) {
         for (double tt : f == 1 ? std::vector<double>{0.5} : std::vector<double>{0.3, 0.7})
             d.trim.push_back(stripIn(t, lame(a, b, ra + 10, rb + 10, tt - 0.04, tt + 0.04, 8), ga, gb));
+    }
+    if (f == 4) {
+        // Fluting: raised ridges along the plate.
+        for (double k : {-0.5, 0.0, 0.5}) {
+            const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+            const XY n{-dy / l, dx / l};
+            const XY p0{a.x + n.x * ra * k, a.y + n.y * ra * k}, p1{b.x + n.x * rb * k, b.y + n.y * rb * k};
+            d.trim.push_back(filigree([=](cairo_t* c) {
+                cairo_move_to(c, p0.x, p0.y);
+                cairo_line_to(c, p1.x, p1.y);
+            }, 6));
+        }
+    }
+    if (f == 5) {
+        // Rolled, turned-out edges at both ends.
+        for (double tt : {0.0, 0.92}) {
+            PathFn roll = lame(a, b, ra + 8, rb + 8, tt - 0.02, tt + 0.1, 8);
+            d.plate.push_back(metal(roll, ga, gb));
+            d.trim.push_back(band(roll, 6, ga, gb));
+        }
     }
     d.orn.push_back(rivets({lerp(a, b, 0.12), lerp(a, b, 0.88)}, 7));
     if (st.ornate) {
