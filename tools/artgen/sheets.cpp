@@ -1,6 +1,9 @@
 #include "sheets.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <map>
 #include <string>
 
@@ -165,6 +168,23 @@ Surface drawContactSheet(const std::vector<Sprite>& sprites, const std::string& 
             if (p.rfind(only, 0) == 0) return false;
         return true;
     });
+    // Draw every picture of the sheet first, on a few threads: the sheet
+    // holds some six hundred of them.
+    std::vector<const std::string*> order;
+    for (const Section& sec : sections)
+        for (const std::string& p : sec.paths) order.push_back(&p);
+    std::vector<Surface> pics(order.size());
+    {
+        std::atomic<size_t> next{0};
+        auto worker = [&] {
+            for (size_t i = next++; i < order.size(); i = next++) pics[i] = art.render(*order[i]);
+        };
+        std::vector<std::thread> pool;
+        const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        for (unsigned t = 0; t < n; ++t) pool.emplace_back(worker);
+        for (std::thread& t : pool) t.join();
+    }
+    size_t picIndex = 0;
     int height = kPad;
     for (const Section& sec : sections) height += kTitle + ((int(sec.paths.size()) + kCols - 1) / kCols) * kCell + kPad;
     const int width = kPad * 2 + kCols * kCell;
@@ -181,7 +201,7 @@ Surface drawContactSheet(const std::vector<Sprite>& sprites, const std::string& 
             cairo_set_source_rgb(cr, 0.17, 0.19, 0.25);
             roundedRect(cr, cx + 3, cy + 3, kCell - 6, kCell - 6, 10);
             cairo_fill(cr);
-            Surface pic = art.render(sec.paths[i]);
+            const Surface& pic = pics[picIndex++];
             const double z = std::min((kCell - 10.0) / pic.width(), (kCell - 10.0) / pic.height());
             cairo_save(cr);
             cairo_translate(cr, cx + kCell / 2.0, cy + kCell / 2.0);
