@@ -19,6 +19,9 @@ namespace {
 
 // Rows of the editor area, in canvas units from the screen centre.
 constexpr float kAreaTop = -120;
+// Outside the jewel slot the step row belongs to the slot's own buttons, so
+// the jewel controls float just above the editor while a jewel is selected.
+constexpr float kJewelBarFloatY = kAreaTop + 70;
 constexpr float kTitleY = -180;
 constexpr float kStripY = -330;
 constexpr float kColourRowY = -488;
@@ -201,7 +204,10 @@ void obj_selectPanel::build() {
     // The jewel controls come from the figure panel, which acts on them.
     if (m_armorPanel) {
         m_moveBtnPanel = add(m_armorPanel->makeJewelControls());
-        m_moveBtnPanel->setPosition(0, kStepRowY);
+        ui::View* backing = m_moveBtnPanel->addChild(
+            std::make_unique<FillView>("m_moveBtnBack", ui::Rgba{0.10f, 0.09f, 0.14f, 0.85f}), 0);
+        backing->setSize(m_moveBtnPanel->size().x + 24, m_moveBtnPanel->size().y + 20);
+        m_moveBtnPanel->setPosition(0, kJewelBarFloatY);
         m_moveBtnPanel->hide();
         m_armorPanel->setJewelViews(m_moveBtnPanel, m_jewelCount);
     }
@@ -396,7 +402,10 @@ void obj_selectPanel::walkTo(int32_t code) {
     }
     showControlsGroup();
     setBtnColor();
-    if (m_moveBtnPanel) m_moveBtnPanel->hide();
+    if (m_moveBtnPanel) {
+        m_moveBtnPanel->hide();
+        m_moveBtnPanel->setPosition(0, code == ItemType::jewel ? kStepRowY : kJewelBarFloatY);
+    }
     m_armorPanel->offWaku();
 
     const auto it = std::find(ed::kSlotWalk.begin(), ed::kSlotWalk.end(), code);
