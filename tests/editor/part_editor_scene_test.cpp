@@ -238,6 +238,26 @@ TEST_F(PartEditorScene, SixtyFirstJewelIsRefused) {
     EXPECT_EQ(scene().root().findAs<ui::TextView>("m_cntText")->text(), "60 / 60");
 }
 
+TEST_F(PartEditorScene, JewelKeepsItsAngleWhenEditedFromAnotherSlot) {
+    openMain();
+    while (editor().m_selectMode != 100) tap("m_nextBtn");
+    editor().cells()[0]->onBtnPush();
+    for (int i = 0; i < 6; ++i) tap("m_moveBtnPanel/jw_rRoBtn");
+    while (editor().m_selectMode != 3) tap("m_backBtn");
+    EXPECT_FALSE(shown("m_moveBtnPanel"));
+    editor().cells()[3]->onBtnPush(); // a redraw rebuilds the jewel views
+    auto* j = figure().jewelLayer()->childAt(0);
+    ASSERT_NE(j, nullptr);
+    j->onTap({});
+    ASSERT_TRUE(shown("m_moveBtnPanel"));
+    // Outside the jewel slot the controls keep clear of the slot's own row.
+    EXPECT_NE(view("m_moveBtnPanel")->position().y, view("m_upBtn")->position().y);
+    tap("m_moveBtnPanel/jw_upBtn");
+    EXPECT_EQ(util_ItemInfo::g_listJewel[0].rotate, 30);
+    EXPECT_EQ(util_ItemInfo::g_listJewel[0].pos.y, 5);
+    EXPECT_EQ(figure().selectedJewel()->rotation(), (ui::Vec3{0, 0, 30}));
+}
+
 TEST_F(PartEditorScene, EraseModeShowsOnlyTheWayOut) {
     openMain();
     while (editor().m_selectMode != 100) tap("m_nextBtn");
