@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,9 +17,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bare-httplib PORT FILE [THREADS]\n");
         return 2;
     }
+    int port = std::atoi(argv[1]);
+    long threadCount = argc > 3 ? std::atol(argv[3]) : 128;
     std::ifstream in(argv[2], std::ios::binary);
+    if (port <= 0 || port > 65535 || threadCount < 1 || !in) {
+        std::fprintf(stderr, "bare-httplib: need a port 1..65535, a readable file and at least one thread\n");
+        return 2;
+    }
     std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t threads = argc > 3 ? std::stoul(argv[3]) : 128;
+    size_t threads = size_t(threadCount);
     httplib::Server http;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_tcp_nodelay(true);
@@ -32,7 +40,7 @@ int main(int argc, char** argv) {
         listening = sock;
     });
     std::signal(SIGPIPE, SIG_IGN);
-    if (!http.bind_to_port("127.0.0.1", std::stoi(argv[1]))) return 1;
+    if (!http.bind_to_port("127.0.0.1", port)) return 1;
     ::listen(listening, SOMAXCONN);
     return http.listen_after_bind() ? 0 : 1;
 }

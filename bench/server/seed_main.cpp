@@ -11,6 +11,7 @@
 #include "server/share_service.h"
 #include "server/sqlite_store.h"
 #include "wire/fixed_point.h"
+#include "wire/form.h"
 
 using namespace brastel;
 using namespace brastel::server;
@@ -18,14 +19,28 @@ using namespace brastel::server;
 int main(int argc, char** argv) {
     std::string db;
     long long count = 1000000, devices = 1000, maxJewels = 8;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    auto number = [](const char* text, long long* out) {
+        auto value = parseInt64(text);
+        if (value) *out = *value;
+        return value.has_value();
+    };
+    for (int i = 1; i < argc; i += 2) {
         std::string flag = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "brastel-seed: %s needs a value\n", flag.c_str());
+            return 2;
+        }
+        bool ok = true;
         if (flag == "--db") db = argv[i + 1];
-        else if (flag == "--count") count = std::stoll(argv[i + 1]);
-        else if (flag == "--devices") devices = std::stoll(argv[i + 1]);
-        else if (flag == "--max-jewels") maxJewels = std::stoll(argv[i + 1]);
+        else if (flag == "--count") ok = number(argv[i + 1], &count);
+        else if (flag == "--devices") ok = number(argv[i + 1], &devices);
+        else if (flag == "--max-jewels") ok = number(argv[i + 1], &maxJewels);
         else {
             std::fprintf(stderr, "brastel-seed: unknown flag %s\n", flag.c_str());
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "brastel-seed: %s takes a whole number, not %s\n", flag.c_str(), argv[i + 1]);
             return 2;
         }
     }
