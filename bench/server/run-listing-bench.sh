@@ -58,6 +58,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Both access logs start empty each run: a run writes millions of lines.
+: >"$WORK/access.log"
+mkdir -p "$WORK/nginx/logs"
+: >"$WORK/nginx/logs/access.log"
 BRASTEL_CHKKEY="$KEY" "$SERVER" --listen "127.0.0.1:$SPORT" --db "$DB" --access-log "$WORK/access.log" \
   --page-cache "${BRASTEL_BENCH_PAGE_CACHE:-1024}" \
   2>"$WORK/server.err" &
