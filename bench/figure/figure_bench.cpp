@@ -6,10 +6,14 @@
 //   BM_MainFrameSoftware      the same frame drawn by SDL's software renderer
 //   BM_SoftwareDrawOnly       the tree walk alone in the software renderer
 //   BM_RawSdlGeometry         the very same triangles as plain SDL_RenderGeometry
+//   BM_BackendReplay          the same triangles through the SDL backend, without
+//                             the tree (the backend splits very large triangles,
+//                             which SDL's software rasteriser maps wrongly)
 // The software numbers use the build's artwork when it exists.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "platform/sdl/sdl_sprite_loader.h"
 #include "platform/services.h"
 #include "platform/ui/draw_tree.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/render_backend.h"
 
 using namespace brastel;
@@ -230,6 +235,44 @@ void BM_RawSdlGeometry(benchmark::State& state) {
     state.counters["drawCalls"] = double(calls.size());
 }
 BENCHMARK(BM_RawSdlGeometry)->Unit(benchmark::kMillisecond);
+
+void BM_BackendReplay(benchmark::State& state) {
+    Software sw;
+    MainSceneFrame f(*sw.loader);
+    RecordingBackend rec(*sw.backend);
+    f.draw(rec);
+    const auto calls = rec.calls();
+    // The recorded textures again as sprites the backend can draw.
+    std::map<SDL_Texture*, const ui::Sprite*> sprites;
+    f.scene->root().forEach([&](ui::View& v) {
+        if (auto* img = dynamic_cast<ui::ImageView*>(&v); img && img->sprite()) {
+            sprites[static_cast<const sdl::TextureSprite*>(img->sprite().get())->texture()] = img->sprite().get();
+        }
+    });
+    std::vector<const ui::Sprite*> callSprites;
+    for (const auto& c : calls) callSprites.push_back(c.texture && sprites.count(c.texture) ? sprites[c.texture] : nullptr);
+    for (auto _ : state) {
+        sw.backend->beginFrame(f.scene->backgroundColour());
+        ui::Rect clip;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const auto& c = calls[i];
+            if (!(c.clip.x == clip.x && c.clip.y == clip.y && c.clip.w == clip.w && c.clip.h == clip.h)) {
+                clip = c.clip;
+                sw.backend->setClip(clip);
+            }
+            // Text sprites are not image views; they are drawn as raw geometry.
+            if (c.texture && !callSprites[i]) {
+                SDL_RenderGeometry(sw.renderer, c.texture, reinterpret_cast<const SDL_Vertex*>(c.vertices.data()),
+                                   int(c.vertices.size()), c.indices.data(), int(c.indices.size()));
+            } else {
+                sw.backend->drawTriangles(callSprites[i], c.vertices, c.indices);
+            }
+        }
+        sw.backend->endFrame();
+    }
+    state.counters["drawCalls"] = double(calls.size());
+}
+BENCHMARK(BM_BackendReplay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
