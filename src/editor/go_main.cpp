@@ -93,20 +93,9 @@ std::unique_ptr<brastel::Scene> brastel::editor::buildMainScene(SceneContext& co
 void go_Main::buildLayout() {
     ui::View& root = m_scene.root();
     ui::Scheduler* scheduler = context().scheduler;
-    // On screens taller than 9:16 the editor keeps to the bottom edge and the
-    // menu to the top; the figure stays in the middle of the space above.
-    const ui::Vec2 visible = m_scene.visibleCanvas();
-    const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
 
-    // The stage grows into the extra height of a tall screen, keeping the
-    // editing figure's feet just above the editor.
-    const float grow = std::min(1.3f, (kFigureSpace + 2 * extra) / kFigureSpace);
-    const float stageScale = kStageScale * grow;
-    auto* backdrop = root.add(std::make_unique<Backdrop>(ui::Rgba{0.20f, 0.17f, 0.30f, 1}, ui::Rgba{0.07f, 0.06f, 0.10f, 1}));
-    backdrop->setSize(4000, ui::kReferenceCanvas.y + 2 * extra);
+    m_backdrop = root.add(std::make_unique<Backdrop>(ui::Rgba{0.20f, 0.17f, 0.30f, 1}, ui::Rgba{0.07f, 0.06f, 0.10f, 1}));
     m_figureStage = root.emplace<ui::View>("m_figureStage");
-    m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
-    m_figureStage->setScale(stageScale, stageScale, 1);
     m_armorPanelRect = m_figureStage->emplace<ui::View>("m_armorPanelRect");
     // The floor under the figure's feet.
     m_Indicatorcc = m_armorPanelRect->emplace<ui::ImageView>("m_Indicatorcc", sprites::kRoundButton,
@@ -119,28 +108,26 @@ void go_Main::buildLayout() {
     placeFigure(0, 500, 0.75f);
 
     m_menuPanel = root.emplace<ui::View>("m_menuPanel");
-    m_menuPanel->setPosition(0, extra);
-    // The menu columns keep to the screen's sides, also on a wide screen.
-    const float colX = std::max(472.0f, visible.x / 2 - 68);
-    iconButton(*m_menuPanel, "m_saveBtn", "ui/save", "save", {-colX, 860}, kMenuTint, [this] { onSave(); });
-    iconButton(*m_menuPanel, "m_loadBtn", "ui/load", "load", {-colX, 720}, kMenuTint, [this] { onLoad(); });
-    iconButton(*m_menuPanel, "m_resetBtn", "ui/reset", "reset", {-colX, 580}, kMenuTint, [this] { onReset(); });
-    iconButton(*m_menuPanel, "m_networkBtn", "ui/network", "browse", {colX, 860}, kMenuTint, [this] { onNetwork(); });
-    m_cautionImg = m_menuPanel->emplace<ui::ImageView>("m_cautionImg", "ui/caution", ui::Rgba{1.0f, 0.62f, 0.2f, 1});
+    m_menuLeft = m_menuPanel->emplace<ui::View>("m_menuLeft");
+    m_menuRight = m_menuPanel->emplace<ui::View>("m_menuRight");
+    iconButton(*m_menuLeft, "m_saveBtn", "ui/save", "save", {0, 860}, kMenuTint, [this] { onSave(); });
+    iconButton(*m_menuLeft, "m_loadBtn", "ui/load", "load", {0, 720}, kMenuTint, [this] { onLoad(); });
+    iconButton(*m_menuLeft, "m_resetBtn", "ui/reset", "reset", {0, 580}, kMenuTint, [this] { onReset(); });
+    iconButton(*m_menuRight, "m_networkBtn", "ui/network", "browse", {0, 860}, kMenuTint, [this] { onNetwork(); });
+    m_cautionImg = m_menuRight->emplace<ui::ImageView>("m_cautionImg", "ui/caution", ui::Rgba{1.0f, 0.62f, 0.2f, 1});
     m_cautionImg->setSize(52, 52);
-    m_cautionImg->setPosition(colX - 52, 900);
+    m_cautionImg->setPosition(-52, 900);
     m_cautionImg->hide();
-    iconButton(*m_menuPanel, "m_uploadBtn", "ui/upload", "upload", {colX, 720}, kMenuTint, [this] { onNetworkUpload(); });
+    iconButton(*m_menuRight, "m_uploadBtn", "ui/upload", "upload", {0, 720}, kMenuTint, [this] { onNetworkUpload(); });
     m_soundOffBtn =
-        iconButton(*m_menuPanel, "m_soundOffBtn", "ui/sound_on", "sound", {colX, 580}, kMenuTint, [this] { onSoundOff(); });
+        iconButton(*m_menuRight, "m_soundOffBtn", "ui/sound_on", "sound", {0, 580}, kMenuTint, [this] { onSoundOff(); });
     m_soundONBtn =
-        iconButton(*m_menuPanel, "m_soundONBtn", "ui/sound_off", "muted", {colX, 580}, kMenuTint, [this] { onSoundOn(); });
+        iconButton(*m_menuRight, "m_soundONBtn", "ui/sound_off", "muted", {0, 580}, kMenuTint, [this] { onSoundOn(); });
     const bool silent = context().audio && context().audio->masterVolumeDb() <= ui::Audio::kSilentDb;
     m_soundONBtn->setVisible(silent);
     m_soundOffBtn->setVisible(!silent);
 
     auto* editor = root.add(std::make_unique<obj_selectPanel>(m_obj_armorPanel, nullptr, scheduler));
-    editor->setPosition(0, -extra);
     m_obj_selectPanel = editor;
     editor->setIndicator(m_Indicatorcc);
     editor->m_onPreview = [this] { onPREVIEWBtn(); };
@@ -148,7 +135,6 @@ void go_Main::buildLayout() {
     m_moveBtnPanel = editor->m_moveBtnPanel;
 
     m_prevBtnPanel = root.emplace<ui::View>("m_prevBtnPanel");
-    m_prevBtnPanel->setPosition(0, -800 - extra);
     auto* bar = m_prevBtnPanel->emplace<ui::ImageView>("m_prevBar", sprites::kPanelBack, kBarTint);
     bar->setSize(1060, 180);
     struct PreviewButton {
@@ -180,7 +166,6 @@ void go_Main::buildLayout() {
     auto* hide2 = root.emplace<ui::ButtonView>("m_hideBtn2", ui::Vec2{110, 110});
     hide2->setBackground(sprites::kRoundButton, ui::Rgba{0.2f, 0.18f, 0.28f, 0.7f})->setSize(110, 110);
     hide2->setIcon("ui/edit", kWhite, {58, 58});
-    hide2->setPosition(470, -870 - extra);
     hide2->onPress = [this] { onHideBtn2(); };
     hide2->hide();
     m_hideBtn2 = hide2;
@@ -192,17 +177,13 @@ void go_Main::buildLayout() {
     m_swBack = back;
     auto* card = root.emplace<ui::ImageView>("m_swBack2", sprites::kPanelBack, ui::Rgba{0.97f, 0.95f, 0.91f, 1});
     card->setSize(900, 320);
-    card->setPosition(0, -560 - extra);
     m_swBack2 = card;
     auto* w1 = root.emplace<ui::TextView>("m_swBackWord1", "Preview\nTap anywhere to look at your design", 44, kInk);
-    w1->setPosition(0, -530 - extra);
     m_swBackWord1 = w1;
     auto* w2 = root.emplace<ui::TextView>("m_swBackWord2", "Design loaded\nTap anywhere to look at it", 44, kInk);
-    w2->setPosition(0, -530 - extra);
     m_swBackWord2 = w2;
     auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Then turn, zoom and mirror it with the buttons", 32,
                                           ui::Rgba{0.35f, 0.30f, 0.45f, 1});
-    w3->setPosition(0, -655 - extra);
     m_swBack3 = w3;
     for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
 
@@ -219,6 +200,30 @@ void go_Main::buildLayout() {
     m_obj_msgPanel = root.add(std::make_unique<obj_msgPanel>());
     m_scene.setMsgPanel(m_obj_msgPanel);
     m_obj_selectPanel->setMessagePanel(m_obj_msgPanel);
+    m_scene.setLayoutHandler([this](ui::Vec2 visible) { fitToScreen(visible); });
+}
+
+void go_Main::fitToScreen(ui::Vec2 visible) {
+    // On screens taller than 9:16 the editor keeps to the bottom edge and the
+    // menu to the top, and the figure's stage grows into the extra height,
+    // its editing feet just above the editor. On wider screens the menu
+    // columns keep to the sides.
+    const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
+    const float grow = std::min(1.3f, (kFigureSpace + 2 * extra) / kFigureSpace);
+    const float stageScale = kStageScale * grow;
+    m_backdrop->setSize(std::max(visible.x, ui::kReferenceCanvas.x) + 200, visible.y + 200);
+    m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
+    m_figureStage->setScale(stageScale, stageScale, 1);
+    const float colX = std::max(472.0f, visible.x / 2 - 68);
+    m_menuLeft->setPosition(-colX, extra);
+    m_menuRight->setPosition(colX, extra);
+    m_obj_selectPanel->setPosition(0, -extra);
+    m_prevBtnPanel->setPosition(0, -800 - extra);
+    m_hideBtn2->setPosition(colX, -870 - extra);
+    m_swBack2->setPosition(0, -560 - extra);
+    m_swBackWord1->setPosition(0, -530 - extra);
+    m_swBackWord2->setPosition(0, -530 - extra);
+    m_swBack3->setPosition(0, -655 - extra);
 }
 
 void go_Main::start() {

@@ -84,6 +84,9 @@ public:
     brastel::ui::View* m_figureStage = nullptr;
     brastel::ui::View* m_armorPanelRect = nullptr;
     brastel::ui::View* m_menuPanel = nullptr;
+    brastel::ui::View* m_menuLeft = nullptr;
+    brastel::ui::View* m_menuRight = nullptr;
+    brastel::ui::View* m_backdrop = nullptr;
     brastel::ui::View* m_prevBtnPanel = nullptr;
     brastel::ui::View* m_swBack = nullptr;
     brastel::ui::View* m_swBack2 = nullptr;
@@ -106,6 +109,8 @@ public:
 
 private:
     void buildLayout();
+    // Places the views that keep to the screen's edges.
+    void fitToScreen(brastel::ui::Vec2 visible);
     void applyFigureRotation();
     void placeFigure(float x, float y, float scale);
     brastel::editor::FigureViewState viewState() const;

@@ -225,6 +225,27 @@ TEST_F(MainScene, ResetFaceAndSound) {
     EXPECT_EQ(util_ItemInfo::armor(3).ID, 0);
 }
 
+TEST_F(MainScene, LayoutFollowsTheScreenShape) {
+    openMain();
+    const float feet = [&] { return view("m_armorPanel")->localToWorld({0, -1100}).y; }();
+    EXPECT_EQ(view("obj_selectPanel")->position().y, 0);
+    // A taller phone: the editor keeps to the bottom edge, the menu to the
+    // top, and the figure grows with its feet still just above the editor.
+    m_director->screenResized({540, 1170});
+    const float extra = (scene().visibleCanvas().y - 1920) / 2;
+    ASSERT_GT(extra, 100);
+    EXPECT_FLOAT_EQ(view("obj_selectPanel")->position().y, -extra);
+    EXPECT_FLOAT_EQ(view("m_menuLeft")->position().y, extra);
+    EXPECT_NEAR(view("m_armorPanel")->localToWorld({0, -1100}).y, feet - extra, 1);
+    EXPECT_GT(view("m_figureStage")->scale().x, 0.72f);
+    // A wide window: the menu columns move out to the sides.
+    m_director->screenResized({900, 1000});
+    EXPECT_GT(view("m_menuRight")->position().x, 472);
+    m_director->screenResized({540, 960});
+    EXPECT_EQ(view("obj_selectPanel")->position().y, 0);
+    EXPECT_FLOAT_EQ(view("m_menuRight")->position().x, 472);
+}
+
 TEST_F(MainScene, TutorialStartsUntilItIsFinished) {
     // Extensions stay registered for the process: count through a static.
     static int started = 0;
