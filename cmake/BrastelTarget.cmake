@@ -1,6 +1,10 @@
 # Common compile settings for every target of the project.
 function(brastel_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # GCC can limit shadowing warnings to locals; clang only knows the broad one.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  endif()
   if(BRASTEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
