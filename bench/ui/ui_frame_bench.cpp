@@ -182,6 +182,21 @@ void BM_ViewTreeOverPlainRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewTreeOverPlainRatio)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// An unturned frame (the figure while it is not rotated): the same 120
+// views at angle 0, rasterised as triangles or copied as scaled blits.
+void BM_UnturnedViewsSoftware(benchmark::State& state) {
+    SoftwareFrame f;
+    f.backend->setQuadCopies(state.range(0) != 0);
+    View root;
+    buildTree(root);
+    for (const auto& c : root.children()) c->setRotation(0, c->siblingIndex() % 2 ? 180 : 0, 0);
+    for (auto _ : state) {
+        drawLayer(f, root);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_UnturnedViewsSoftware)->Arg(0)->Arg(1)->ArgName("copies")->Unit(benchmark::kMillisecond);
+
 // The tree's own work per frame: walking, transforms, vertices.
 void BM_ViewTreeNullBackend(benchmark::State& state) {
     FakeSpriteLoader loader(kSide, kSide);

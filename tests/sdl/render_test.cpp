@@ -84,40 +84,55 @@ bool near(int got, int want, int tol = 3) { return std::abs(got - want) <= tol; 
 
 TEST_F(SoftwareTarget, TintedTurnedMirroredSpriteLandsWhereTheAffineSays) {
     writeMarkerSprite("marker");
-    View root;
-    auto* parent = root.emplace<View>("parent");
-    parent->setPosition(10, 5);
-    parent->setRotation(0, 180, 0); // mirrored
-    auto* img = parent->emplace<ImageView>("img", "test/marker", Rgba{1, 0.5f, 0.25f, 1});
-    ASSERT_TRUE(img->hasArtwork());
-    img->setRotation(0, 0, 30);
-    img->setScale(1.5f, 1);
-    // Canvas → pixels: centre of the surface, 2 px per unit, y down.
-    const Affine2 toPixels{2, 0, 0, -2, 100, 100};
-    draw(root, toPixels);
-    const Affine2 m = toPixels * img->worldTransform();
-
-    struct Case {
-        int sx, sy;        // a pixel of the sprite (y down)
-        int r, g, b;       // expected colour: artwork × tint
-    } cases[] = {
-        {5, 5, 255, 128, 64},   {15, 3, 255, 128, 64},  // marker quarter
-        {30, 15, 128, 64, 32}, {8, 16, 128, 64, 32},   // grey rest
-        {34, 4, 128, 64, 32},
+    // Turned sprites go through the triangle rasteriser; unturned ones
+    // (mirrored or upside down included) through the scaled copy. Both must
+    // put every pixel where the affine says.
+    struct Pose {
+        float parentY, turn, sx, sy;
+    } poses[] = {
+        {180, 30, 1.5f, 1}, // mirrored parent, turned, stretched
+        {0, 30, 1, 2},      // turned, stretched the other way
+        {180, 0, 1.5f, 1},  // mirrored, unturned: a flipped copy
+        {0, 180, 1, 1},     // upside down: flipped both ways
+        {0, 0, 2, 1.5f},    // plain scaled copy
+        {180, 180, 1, 1},   // mirrored and upside down
     };
-    for (const auto& c : cases) {
-        // The sprite pixel's centre in local units (pivot at the centre, y up).
-        const Vec2 local{static_cast<float>(c.sx) - 20 + 0.5f, 10 - static_cast<float>(c.sy) - 0.5f};
-        const Vec2 p = m.apply(local);
-        const SDL_Color got = sdl::surfacePixel(surface, static_cast<int>(p.x), static_cast<int>(p.y));
-        EXPECT_TRUE(near(got.r, c.r) && near(got.g, c.g) && near(got.b, c.b))
-            << "sprite pixel " << c.sx << "," << c.sy << " at " << p.x << "," << p.y << ": got " << int(got.r)
-            << "," << int(got.g) << "," << int(got.b);
+    for (const auto& pose : poses) {
+        View root;
+        auto* parent = root.emplace<View>("parent");
+        parent->setPosition(10, 5);
+        parent->setRotation(0, pose.parentY, 0);
+        auto* img = parent->emplace<ImageView>("img", "test/marker", Rgba{1, 0.5f, 0.25f, 1});
+        ASSERT_TRUE(img->hasArtwork());
+        img->setRotation(0, 0, pose.turn);
+        img->setScale(pose.sx, pose.sy);
+        // Canvas → pixels: centre of the surface, 2 px per unit, y down.
+        const Affine2 toPixels{2, 0, 0, -2, 100, 100};
+        draw(root, toPixels);
+        const Affine2 m = toPixels * img->worldTransform();
+
+        struct Case {
+            int sx, sy;  // a pixel of the sprite (y down)
+            int r, g, b; // expected colour: artwork × tint
+        } cases[] = {
+            {5, 5, 255, 128, 64},  {15, 3, 255, 128, 64}, // marker quarter
+            {30, 15, 128, 64, 32}, {8, 16, 128, 64, 32},  // grey rest
+            {34, 4, 128, 64, 32},
+        };
+        for (const auto& c : cases) {
+            // The sprite pixel's centre in local units (pivot at the centre, y up).
+            const Vec2 local{static_cast<float>(c.sx) - 20 + 0.5f, 10 - static_cast<float>(c.sy) - 0.5f};
+            const Vec2 p = m.apply(local);
+            const SDL_Color got = sdl::surfacePixel(surface, static_cast<int>(p.x), static_cast<int>(p.y));
+            EXPECT_TRUE(near(got.r, c.r) && near(got.g, c.g) && near(got.b, c.b))
+                << "pose " << pose.parentY << "/" << pose.turn << ": sprite pixel " << c.sx << "," << c.sy << " at "
+                << p.x << "," << p.y << ": got " << int(got.r) << "," << int(got.g) << "," << int(got.b);
+        }
+        // Outside the rectangle the background stays.
+        const Vec2 outside = m.apply({30, 0});
+        const SDL_Color bg = sdl::surfacePixel(surface, static_cast<int>(outside.x), static_cast<int>(outside.y));
+        EXPECT_EQ(bg.r + bg.g + bg.b, 0) << "pose " << pose.parentY << "/" << pose.turn;
     }
-    // Outside the turned rectangle the background stays.
-    const Vec2 outside = m.apply({30, 0});
-    const SDL_Color bg = sdl::surfacePixel(surface, static_cast<int>(outside.x), static_cast<int>(outside.y));
-    EXPECT_EQ(bg.r + bg.g + bg.b, 0);
 }
 
 TEST_F(SoftwareTarget, HalfTransparentTintBlends) {

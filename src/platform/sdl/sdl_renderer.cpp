@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "platform/log.h"
@@ -136,6 +137,7 @@ void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const 
         tex = t->texture();
     }
     const auto* v = reinterpret_cast<const SDL_Vertex*>(vertices.data());
+    if (m_software && tex && m_quadCopies && vertices.size() == 4 && copyQuad(tex, v, indices)) return;
     if (m_software && tex) {
         const double maxTexel = std::max(texture->width(), texture->height());
         bool tooLarge = false;
@@ -151,6 +153,40 @@ void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const 
     }
     SDL_RenderGeometry(m_renderer, tex, v, static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
+}
+
+bool SdlRenderBackend::copyQuad(SDL_Texture* tex, const SDL_Vertex* v, std::span<const int> indices) {
+    // Only the quad an image view emits: corners bottom-left, bottom-right,
+    // top-right, top-left of the texture, in two triangles 0-1-2 and 0-2-3.
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    if (indices.size() != 6 || !std::equal(indices.begin(), indices.end(), kQuad)) return false;
+    const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i)
+        if (v[i].tex_coord.x != uv[i].x || v[i].tex_coord.y != uv[i].y) return false;
+    for (int i = 1; i < 4; ++i)
+        if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
+    // Edges along the pixel axes, texture x along screen x (no quarter turn).
+    constexpr float kEps = 1e-3f;
+    auto same = [](float a, float b) { return std::fabs(a - b) < kEps; };
+    if (!same(v[0].position.y, v[1].position.y) || !same(v[2].position.y, v[3].position.y) ||
+        !same(v[0].position.x, v[3].position.x) || !same(v[1].position.x, v[2].position.x))
+        return false;
+    const float x0 = v[0].position.x, x1 = v[1].position.x;
+    const float yBottom = v[0].position.y, yTop = v[3].position.y; // of the texture's rows
+    if (same(x0, x1) || same(yBottom, yTop)) return true; // nothing to draw
+    int flip = SDL_FLIP_NONE;
+    if (x1 < x0) flip |= SDL_FLIP_HORIZONTAL;
+    if (yBottom < yTop) flip |= SDL_FLIP_VERTICAL;
+    const SDL_FRect dst{std::min(x0, x1), std::min(yBottom, yTop), std::fabs(x1 - x0), std::fabs(yBottom - yTop)};
+    const SDL_Color c = v[0].color;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    const int rc = flip == SDL_FLIP_NONE
+                       ? SDL_RenderCopyF(m_renderer, tex, nullptr, &dst)
+                       : SDL_RenderCopyExF(m_renderer, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    return rc == 0;
 }
 
 TTF_Font* SdlRenderBackend::font(int pixelSize, bool bold) {

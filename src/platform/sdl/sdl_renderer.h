@@ -60,6 +60,14 @@ public:
     ui::SpriteRef renderText(std::string_view utf8, const ui::TextStyle& style) override;
     void setClip(const ui::Rect& pixels) override;
 
+    // Software rendering: an axis-aligned, evenly tinted sprite quad (the
+    // figure's layers unless the figure is turned) is copied as a scaled
+    // blit, which SDL's software renderer does markedly faster than
+    // rasterising its two triangles (bench/ui: about 1.7× for a frame of
+    // unturned views, half of them mirrored). On by default; off for
+    // comparisons.
+    void setQuadCopies(bool on) { m_quadCopies = on; }
+
     // False when no font could be opened (texts then draw nothing).
     bool fontAvailable() const { return m_fontOk; }
     size_t cachedTextCount() const { return m_textCache.size(); }
@@ -69,6 +77,8 @@ private:
 
     // Software rendering only: see splitLargeTriangles in the .cpp.
     bool m_software = false;
+    bool m_quadCopies = true;
+    bool copyQuad(SDL_Texture* tex, const SDL_Vertex* v, std::span<const int> indices);
     std::vector<SDL_Vertex> m_split;
 
     struct CachedText {
