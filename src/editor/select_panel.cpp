@@ -110,7 +110,7 @@ void obj_selectPanel::build() {
     // Pressing the area between buttons must not reach the figure behind it.
     area->setBlocksInput(true);
 
-    m_slotTitle = emplace<ui::TextView>("m_slotTitle", "", 44, kWhite);
+    m_slotTitle = emplace<ui::TextView>("m_slotTitle", "", 38, kWhite);
     m_slotTitle->setBold(true);
     m_slotTitle->setPosition(0, kTitleY);
     m_backBtn = navButton(*this, "m_backBtn", "ui/back", "Back", -405, [this] { onBackBtn(); });
@@ -229,7 +229,7 @@ void obj_selectPanel::start() {
     const LayerSlot& l = util_ItemInfo::layer(200);
     doSelect(l.ImgID, 200, l.colorType, 1.0f);
     showControlsGroup();
-    m_slotTitle->setText(std::string(slotTitle(m_selectMode)) + "   1 / 19");
+    updateSlotTitle(m_selectMode);
     if (m_scheduler) {
         m_scheduler->after(0.1, owner(), [this] { StartSub(); });
     } else {
@@ -408,8 +408,13 @@ void obj_selectPanel::walkTo(int32_t code) {
     }
     m_armorPanel->offWaku();
 
+    updateSlotTitle(code);
+}
+
+void obj_selectPanel::updateSlotTitle(int32_t code) {
+    // Two lines, so that the longest slot name still fits between Back and Next.
     const auto it = std::find(ed::kSlotWalk.begin(), ed::kSlotWalk.end(), code);
-    m_slotTitle->setText(std::string(slotTitle(code)) + "   " + std::to_string(it - ed::kSlotWalk.begin() + 1) +
+    m_slotTitle->setText(std::string(slotTitle(code)) + "\n" + std::to_string(it - ed::kSlotWalk.begin() + 1) +
                          " / " + std::to_string(ed::kSlotWalk.size()));
 }
 

@@ -110,6 +110,7 @@ private:
     void setStepButtonsVisible(bool visible);
     void layoutStepButtons();
     void scrollToSelected();
+    void updateSlotTitle(int32_t code);
 
     obj_armorPanel* m_armorPanel;
     obj_msgPanel* m_msgPanel;
