@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Regenerates the README's pictures in docs/screenshots/ from the scripts
+# kept beside them, by running the real app headless. Needs a built tree
+# (make build, or BUILD=folder).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD:-$root/build}"
+app="$build/src/app/brastel"
+out="$root/docs/screenshots"
+[ -x "$app" ] || { echo "no app at $app: run 'make build' first" >&2; exit 1; }
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# run SCRIPT SIZE: runs one script in a fresh data folder inside $work.
+run() {
+    local script="$1" size="$2"
+    local dir="$work/$(basename "$script" .script)"
+    mkdir -p "$dir"
+    (cd "$dir" && "$app" --headless --size "$size" --data-dir "$dir/data" \
+        --clock 1767225600 --script "$script" >/dev/null)
+    echo "$dir"
+}
+
+d=$(run "$out/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.png" "$out/"
+d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
+d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
+d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
+cmake --build "$build" --target artwork_sheets >/dev/null
+cp "$build/artwork/figure.png" "$out/armoured-figure.png"
+
+ls -l "$out"/*.png
