@@ -5,7 +5,10 @@
 
 #include "core/canvas_control.h"
 #include "platform/ui/draw_tree.h"
+#include "platform/ui/grid_view.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/input.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/render_backend.h"
 #include "platform/ui/view.h"
 
@@ -177,5 +180,44 @@ TEST(Draw, HiddenAndTransparentViewsDrawNothing) {
     EXPECT_EQ(backend.drawCalls(), 0);
     EXPECT_FALSE(missing->hasArtwork());
     EXPECT_EQ(missing->size(), (Vec2{0, 0}));
+    setSpriteLoader(nullptr);
+}
+
+TEST(Draw, CellsOutsideAScrollWindowAreSkipped) {
+    FakeSpriteLoader loader(100, 100);
+    setSpriteLoader(&loader);
+    View root;
+    auto* scroll = root.emplace<ScrollView>("strip", Vec2{300, 100});
+    auto* grid = scroll->setContent(std::make_unique<GridView>("grid"));
+    grid->setCellSize({100, 100});
+    grid->setConstraint(GridConstraint::FixedRowCount, 1);
+    for (int i = 0; i < 200; ++i) {
+        auto* cell = grid->emplace<View>("cell_" + std::to_string(i));
+        cell->setSize(100, 100);
+        cell->emplace<ImageView>("back", "ui/cell");
+        cell->emplace<ImageView>("m_itemImg", "thumb/" + std::to_string(i));
+    }
+    scroll->clampContent();
+    NullBackend backend;
+    const Affine2 toPixels{1, 0, 0, -1, 540, 960};
+    struct Case {
+        float fraction;
+        const char* lastDrawn;
+    } cases[] = {{0, "thumb/3"}, {0.5f, nullptr}, {1, "thumb/199"}};
+    for (const auto& c : cases) {
+        scroll->setScrollFraction(c.fraction);
+        backend.resetCounts();
+        drawTree(root, backend, toPixels);
+        // Three cells show, a fourth may touch the edge: two sprites each.
+        EXPECT_LE(backend.drawCalls(), 8) << c.fraction;
+        EXPECT_GE(backend.drawCalls(), 6) << c.fraction;
+        if (c.lastDrawn) {
+            EXPECT_EQ(backend.lastTexture()->path(), c.lastDrawn) << c.fraction;
+        }
+    }
+    // Hit testing inside the window still finds the cell under the pointer.
+    scroll->setScrollFraction(0);
+    grid->findAs<View>("cell_1")->tapHandler = [](View&, const PointerEvent&) {};
+    EXPECT_EQ(hitTest(root, {0, 0}), root.find("cell_1"));
     setSpriteLoader(nullptr);
 }

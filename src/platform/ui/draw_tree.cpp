@@ -25,9 +25,8 @@ Vec2 CanvasScaler::visibleCanvas(IntSize screen) const {
 
 namespace {
 
-// The pixel rectangle covering a view's rectangle (its bounding box when
-// turned), intersected with the clip already in force.
-Rect clipFor(const View& v, const DrawState& st) {
+// The pixel bounding box of a view's own rectangle.
+Rect pixelBounds(const View& v, const DrawState& st) {
     const Affine2 m = st.canvasToTarget * v.worldTransform();
     const Rect r = v.localRect();
     const Vec2 p[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x + r.w, r.y + r.h}),
@@ -39,7 +38,15 @@ Rect clipFor(const View& v, const DrawState& st) {
         y0 = std::min(y0, q.y);
         y1 = std::max(y1, q.y);
     }
-    Rect out{std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0), std::ceil(y1) - std::floor(y0)};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The pixel rectangle covering a view's rectangle (its bounding box when
+// turned), intersected with the clip already in force.
+Rect clipFor(const View& v, const DrawState& st) {
+    const Rect b = pixelBounds(v, st);
+    Rect out{std::floor(b.x), std::floor(b.y), std::ceil(b.x + b.w) - std::floor(b.x),
+             std::ceil(b.y + b.h) - std::floor(b.y)};
     if (!st.clip.empty()) {
         const float ax = std::max(out.x, st.clip.x), ay = std::max(out.y, st.clip.y);
         const float bx = std::min(out.x + out.w, st.clip.x + st.clip.w), by = std::min(out.y + out.h, st.clip.y + st.clip.h);
@@ -50,8 +57,20 @@ Rect clipFor(const View& v, const DrawState& st) {
     return out;
 }
 
+bool outsideClip(const View& v, const DrawState& st) {
+    if (st.clip.w <= 0 || st.clip.h <= 0) return false;
+    const Rect r = v.localRect();
+    if (r.empty()) return false; // bounds unknown
+    const View* parent = v.parent();
+    if (!v.children().empty() && !(parent && parent->childrenBoundedByRect())) return false;
+    const Rect b = pixelBounds(v, st);
+    return b.x > st.clip.x + st.clip.w || b.x + b.w < st.clip.x || b.y > st.clip.y + st.clip.h ||
+           b.y + b.h < st.clip.y;
+}
+
 void drawView(const View& v, DrawState st) {
     if (!v.isVisible()) return;
+    if (outsideClip(v, st)) return;
     st.opacity *= v.opacity();
     if (st.opacity <= 0) return;
     v.drawSelf(st);

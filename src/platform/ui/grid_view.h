@@ -36,6 +36,9 @@ public:
     void layout();
 
     void describe(nlohmann::json& out) const override;
+    // Cells keep their content within the cell, so a strip's cells outside
+    // its scroll window cost nothing to draw.
+    bool childrenBoundedByRect() const override { return true; }
 
 protected:
     void onChildrenChanged() override;

@@ -10,8 +10,12 @@ View* hitRecursive(View& v, Vec2 p) {
     if (!v.isVisible() || v.destroyPending()) return nullptr;
     if (v.clipsChildren() && !v.containsCanvasPoint(p)) return nullptr;
     const auto& kids = v.children();
-    for (size_t i = kids.size(); i-- > 0;)
+    const bool bounded = v.childrenBoundedByRect();
+    for (size_t i = kids.size(); i-- > 0;) {
+        // A cell of a grid holds its whole subtree: skip cells not under p.
+        if (bounded && !kids[i]->localRect().empty() && !kids[i]->containsCanvasPoint(p)) continue;
         if (View* hit = hitRecursive(*kids[i], p)) return hit;
+    }
     if (v.acceptsPointer() && v.containsCanvasPoint(p)) return &v;
     return nullptr;
 }

@@ -195,6 +195,10 @@ public:
     virtual void drawSelf(const DrawState& /*state*/) const {}
     // A view whose children are clipped to its rectangle (a scroll grid).
     virtual bool clipsChildren() const { return false; }
+    // True for a layout (a grid) whose children each keep their whole subtree
+    // within their own rectangle: a child outside a clip is skipped, subtree
+    // and all, when drawing and hit testing.
+    virtual bool childrenBoundedByRect() const { return false; }
     // Adds type-specific fields (sprite, tint, text, ...) to a view dump.
     virtual void describe(nlohmann::json& out) const;
 
