@@ -23,7 +23,9 @@ run() {
     echo "$dir"
 }
 
-d=$(run "$out/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.png" "$out/"
+# The README's scripting example is the script itself, so the two never drift.
+awk '/--script - <<.EOF./{f=1;next} f&&/^EOF$/{exit} f{print}' "$root/README.md" > "$work/scripting-example.script"
+d=$(run "$work/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.png" "$out/"
 d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
 d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
