@@ -63,7 +63,7 @@ public:
     // Software rendering: an axis-aligned, evenly tinted sprite quad (the
     // figure's layers unless the figure is turned) is copied as a scaled
     // blit, which SDL's software renderer does markedly faster than
-    // rasterising its two triangles (bench/ui: about 1.7× for a frame of
+    // rasterising its two triangles (bench/ui: 1.3× to 1.7× for a frame of
     // unturned views, half of them mirrored). On by default; off for
     // comparisons.
     void setQuadCopies(bool on) { m_quadCopies = on; }
