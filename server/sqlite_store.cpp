@@ -12,6 +12,13 @@ namespace {
 
 std::atomic<uint64_t> g_nextStoreId{1};
 
+// Appends the first column of every row; false if the statement failed.
+bool collectIds(SqliteStatement& rows, std::vector<int64_t>* out) {
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) out->push_back(rows.columnInt(0));
+    return rc == SQLITE_DONE;
+}
+
 } // namespace
 
 std::string_view to_string(StoreError error) {
@@ -178,9 +185,7 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
             auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND account_id = ?1 "
                                     "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
             rows.bind(1, viewer.accountId).bind(2, count).bind(3, offset);
-            int rc;
-            while ((rc = rows.step()) == SQLITE_ROW) numbers.push_back(rows.columnInt(0));
-            if (rc != SQLITE_DONE) return page;
+            if (!collectIds(rows, &numbers)) return page;
         }
     } else {
         int m = int(mode);
@@ -193,7 +198,7 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
             // Walk the counts down the mode's order, level by level, to the
             // block holding the design at `offset`: each walk returns the
             // entry where the running count passes it.
-            int64_t before = 0, sortKey = 0, lastInBlock = -1;
+            int64_t before = 0, sortKey = 0;
             auto walk = [&](SqliteStatement& counts) -> std::optional<int64_t> {
                 while (counts.step() == SQLITE_ROW) {
                     int64_t n = counts.columnInt(1);
@@ -202,7 +207,6 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                 }
                 return std::nullopt;
             };
-            bool found = false;
             std::optional<int64_t> group, key, super, block;
             {
                 auto groups = db->prepare(
@@ -233,21 +237,13 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                 block = walk(blocks);
             }
             if (block) {
-                lastInBlock = ((*block + 1) << kRankBlockShift) - 1;
-                found = true;
-            }
-            if (found) {
+                const int64_t lastInBlock = ((*block + 1) << kRankBlockShift) - 1;
                 int64_t skip = offset - before;
-                auto collect = [&](SqliteStatement& rows) {
-                    int rc2;
-                    while ((rc2 = rows.step()) == SQLITE_ROW) numbers.push_back(rows.columnInt(0));
-                    return rc2 == SQLITE_DONE;
-                };
                 if (m == kModeNewest) {
                     auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND info_no <= ?1 "
                                             "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
                     rows.bind(1, lastInBlock).bind(2, count).bind(3, skip);
-                    if (!collect(rows)) return page;
+                    if (!collectIds(rows, &numbers)) return page;
                 } else {
                     // Within the sort key first, then on into the lower keys.
                     const char* within =
@@ -262,12 +258,12 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                     {
                         auto rows = db->prepare(within);
                         rows.bind(1, sortKey).bind(2, lastInBlock).bind(3, count).bind(4, skip);
-                        if (!collect(rows)) return page;
+                        if (!collectIds(rows, &numbers)) return page;
                     }
                     if (int(numbers.size()) < count) {
                         auto rows = db->prepare(below);
                         rows.bind(1, sortKey).bind(2, count - int(numbers.size()));
-                        if (!collect(rows)) return page;
+                        if (!collectIds(rows, &numbers)) return page;
                     }
                 }
             }
@@ -414,9 +410,7 @@ std::optional<std::vector<int64_t>> SqliteStore::likedAmong(const Device& device
     // Unused places hold 0, which no design has.
     for (size_t i = 0; i < 4; ++i) liked.bind(int(i) + 2, i < infoNos.size() ? infoNos[i] : 0);
     std::vector<int64_t> out;
-    int rc;
-    while ((rc = liked.step()) == SQLITE_ROW) out.push_back(liked.columnInt(0));
-    if (rc != SQLITE_DONE) return std::nullopt;
+    if (!collectIds(liked, &out)) return std::nullopt;
     return out;
 }
 
@@ -426,9 +420,7 @@ std::optional<std::vector<int64_t>> SqliteStore::likesOf(const Device& device) {
     auto liked = db->prepare("SELECT info_no FROM design_like WHERE account_id = ?1 ORDER BY info_no");
     liked.bind(1, device.accountId);
     std::vector<int64_t> out;
-    int rc;
-    while ((rc = liked.step()) == SQLITE_ROW) out.push_back(liked.columnInt(0));
-    if (rc != SQLITE_DONE) return std::nullopt;
+    if (!collectIds(liked, &out)) return std::nullopt;
     return out;
 }
 
