@@ -93,6 +93,26 @@ Design pauldron(Style st) {
     return d;
 }
 
+namespace {
+
+// An arm's plate between `a` and `b`: the whole tube, or four overlapping
+// lames bowed by `bow` when lamellar.
+void limbPlate(Design& d, bool lamellar, const PathFn& tube, XY a, XY b, double ra, double rb, double bow, XY ga,
+               XY gb) {
+    if (!lamellar) {
+        d.plate.push_back(metal(tube, ga, gb));
+        d.trim.push_back(band(tube, 11, ga, gb));
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        PathFn l = lame(a, b, ra, rb, i * 0.25, i * 0.25 + 0.3, bow);
+        d.plate.push_back(metal(l, ga, gb));
+        d.trim.push_back(band(l, 7, ga, gb));
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- upper arm (uarm)
 
 Design rerebrace(Style st) {
@@ -104,16 +124,7 @@ Design rerebrace(Style st) {
     const double ra = A::kUpperArmR + r.uniform(8, 20), rb = A::kElbowR + r.uniform(8, 20);
     auto [ga, gb] = across(a, b, ra);
     PathFn t = tube(a, b, ra, rb, 12);
-    if (f == 2) {
-        for (int i = 0; i < 4; ++i) {
-            PathFn l = lame(a, b, ra, rb, i * 0.25, i * 0.25 + 0.3, 10);
-            d.plate.push_back(metal(l, ga, gb));
-            d.trim.push_back(band(l, 7, ga, gb));
-        }
-    } else {
-        d.plate.push_back(metal(t, ga, gb));
-        d.trim.push_back(band(t, 11, ga, gb));
-    }
+    limbPlate(d, f == 2, t, a, b, ra, rb, 10, ga, gb);
     if (f == 1 || f == 3) {
         for (double tt : f == 1 ? std::vector<double>{0.5} : std::vector<double>{0.3, 0.7})
             d.trim.push_back(stripIn(t, lame(a, b, ra + 10, rb + 10, tt - 0.04, tt + 0.04, 8), ga, gb));
@@ -202,16 +213,7 @@ Design vambrace(Style st) {
     const double ra = A::kElbowR + r.uniform(8, 14), rb = A::kWristR + r.uniform(8, 14);
     auto [ga, gb] = across(a, b, ra);
     PathFn t = tube(a, b, ra, rb, 10);
-    if (f == 3) {
-        for (int i = 0; i < 4; ++i) {
-            PathFn l = lame(a, b, ra, rb, i * 0.25, i * 0.25 + 0.3, 9);
-            d.plate.push_back(metal(l, ga, gb));
-            d.trim.push_back(band(l, 7, ga, gb));
-        }
-    } else {
-        d.plate.push_back(metal(t, ga, gb));
-        d.trim.push_back(band(t, 11, ga, gb));
-    }
+    limbPlate(d, f == 3, t, a, b, ra, rb, 9, ga, gb);
     if (f == 0 || f == 4) {
         // A flared rim at the elbow end.
         PathFn rim = lame(a, b, ra + 14, rb + 14, -0.04, 0.1, 12);

@@ -356,26 +356,24 @@ void drawMotif(cairo_t* cr, Motif m, double x, double y, double size, int varian
         }
         break;
     }
-    case Motif::Snowflake:
-        for (int i = 0; i < 6; ++i) {
-            double a = i * M_PI / 3;
-            double cx = std::cos(a), sy = std::sin(a);
-            line(cr, 0, 0, cx * s * 0.48, sy * s * 0.48, s * 0.09, 0.3);
-            line(cr, cx * s * 0.28, sy * s * 0.28, cx * s * 0.28 + std::cos(a + 0.8) * s * 0.14,
-                 sy * s * 0.28 + std::sin(a + 0.8) * s * 0.14, s * 0.07, 0.3);
-            line(cr, cx * s * 0.28, sy * s * 0.28, cx * s * 0.28 + std::cos(a - 0.8) * s * 0.14,
-                 sy * s * 0.28 + std::sin(a - 0.8) * s * 0.14, s * 0.07, 0.3);
-        }
-        for (int i = 0; i < 6; ++i) {
-            double a = i * M_PI / 3;
-            double cx = std::cos(a), sy = std::sin(a);
-            line(cr, 0, 0, cx * s * 0.46, sy * s * 0.46, s * 0.05, 0.95);
-            line(cr, cx * s * 0.28, sy * s * 0.28, cx * s * 0.28 + std::cos(a + 0.8) * s * 0.13,
-                 sy * s * 0.28 + std::sin(a + 0.8) * s * 0.13, s * 0.035, 0.95);
-            line(cr, cx * s * 0.28, sy * s * 0.28, cx * s * 0.28 + std::cos(a - 0.8) * s * 0.13,
-                 sy * s * 0.28 + std::sin(a - 0.8) * s * 0.13, s * 0.035, 0.95);
+    case Motif::Snowflake: {
+        // A dark pass, then a thinner light one over it.
+        struct Pass {
+            double spoke, branch, spokeWidth, branchWidth, shade;
+        };
+        for (Pass p : {Pass{0.48, 0.14, 0.09, 0.07, 0.3}, Pass{0.46, 0.13, 0.05, 0.035, 0.95}}) {
+            for (int i = 0; i < 6; ++i) {
+                double a = i * M_PI / 3;
+                double cx = std::cos(a), sy = std::sin(a);
+                line(cr, 0, 0, cx * s * p.spoke, sy * s * p.spoke, s * p.spokeWidth, p.shade);
+                for (double turn : {0.8, -0.8}) {
+                    line(cr, cx * s * 0.28, sy * s * 0.28, cx * s * 0.28 + std::cos(a + turn) * s * p.branch,
+                         sy * s * 0.28 + std::sin(a + turn) * s * p.branch, s * p.branchWidth, p.shade);
+                }
+            }
         }
         break;
+    }
     case Motif::Bolt:
         cairo_move_to(cr, s * 0.1, s * 0.5);
         cairo_line_to(cr, -s * 0.28, -s * 0.02);

@@ -124,6 +124,18 @@ namespace {
 void grey(cairo_pattern_t* p, double offset, double v, double a = 1.0) {
     cairo_pattern_add_color_stop_rgba(p, offset, v, v, v, a);
 }
+// A grey rim of `width` round the shape; none when the width is zero.
+void strokeOutline(cairo_t* cr, const PathFn& shape, double level, double width) {
+    if (width <= 0) return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    shape(cr);
+    cairo_set_source_rgb(cr, level, level, level);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
 } // namespace
 
 void fillMetal(cairo_t* cr, const PathFn& shape, double x0, double y0, double x1, double y1, Shade shade,
@@ -153,16 +165,7 @@ void fillMetal(cairo_t* cr, const PathFn& shape, double x0, double y0, double x1
     cairo_set_line_width(cr, 9);
     cairo_stroke(cr);
     cairo_restore(cr);
-    if (outline > 0) {
-        cairo_save(cr);
-        cairo_new_path(cr);
-        shape(cr);
-        cairo_set_source_rgb(cr, 0.16, 0.16, 0.16);
-        cairo_set_line_width(cr, outline);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-    }
+    strokeOutline(cr, shape, 0.16, outline);
 }
 
 void fillCloth(cairo_t* cr, const PathFn& shape, double x0, double y0, double x1, double y1, double outline) {
@@ -185,16 +188,7 @@ void fillCloth(cairo_t* cr, const PathFn& shape, double x0, double y0, double x1
     cairo_set_line_width(cr, 14);
     cairo_stroke(cr);
     cairo_restore(cr);
-    if (outline > 0) {
-        cairo_save(cr);
-        cairo_new_path(cr);
-        shape(cr);
-        cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-        cairo_set_line_width(cr, outline);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-    }
+    strokeOutline(cr, shape, 0.3, outline);
 }
 
 void edgeBand(cairo_t* cr, const PathFn& shape, double width, double x0, double y0, double x1, double y1) {
