@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/hex.h"
 #include "server/json_writer.h"
 #include "wire/check_key.h"
 #include "wire/design_form.h"
@@ -155,14 +156,7 @@ std::shared_ptr<const ShareService::CachedPage> ShareService::page(protocol::Lis
 std::string ShareService::newIdentity() {
     std::array<unsigned char, 16> bytes{};
     if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(32);
-    for (unsigned char b : bytes) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 0xF]);
-    }
-    return out;
+    return lowerHex(bytes);
 }
 
 std::string ShareService::handle(std::string_view script, std::string_view body, RequestNote* note) {

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <memory>
 
+#include "platform/hex.h"
+
 namespace brastel {
 
 std::string md5Hex(std::string_view text) {
@@ -28,13 +30,7 @@ std::string md5Hex(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) ok = ok && EVP_DigestUpdate(ctx.get(), part.data(), part.size()) == 1;
     ok = ok && EVP_DigestFinal_ex(ctx.get(), digest.data(), &len) == 1;
     if (!ok) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out(2 * len, '0');
-    for (unsigned int i = 0; i < len; ++i) {
-        out[2 * i] = kHex[digest[i] >> 4];
-        out[2 * i + 1] = kHex[digest[i] & 0xF];
-    }
-    return out;
+    return lowerHex(std::span(digest.data(), len));
 }
 
 } // namespace brastel
