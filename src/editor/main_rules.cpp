@@ -35,8 +35,8 @@ PreviewVisit countPreviewVisit(int32_t storedCount) {
 }
 
 std::string uploadWaitText(int64_t elapsed) {
-    // Hours are not shown: the wait is under an hour unless the clock was
-    // set back, and then only minutes and seconds of it are shown.
+    // The wait is always under an hour (a clock set back allows the upload),
+    // so minutes and seconds say it all.
     int64_t r = int64_t(kUploadInterval) - elapsed;
     if (r < 0) r = 0;
     char clock[16];

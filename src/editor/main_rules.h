@@ -48,8 +48,12 @@ PreviewVisit countPreviewVisit(int32_t storedCount);
 
 // The shortest time between two uploads, in seconds.
 inline constexpr int32_t kUploadInterval = 3598;
-// True when `elapsed` seconds since the last upload allow a new one.
-inline bool uploadAllowed(int64_t elapsed) { return elapsed >= kUploadInterval; }
+// True when `elapsed` seconds since the last upload allow a new one. A
+// negative time means the device clock was set back past the last upload;
+// waiting for it to catch up could lock the user out for days, so the app
+// lets the upload through and leaves the interval to the server, which
+// enforces it on its own clock.
+inline bool uploadAllowed(int64_t elapsed) { return elapsed < 0 || elapsed >= kUploadInterval; }
 // The wait message for an upload `elapsed` seconds after the last one:
 // "Please wait\nuntil the next upload\n" and the rest as mm:ss.
 std::string uploadWaitText(int64_t elapsed);

@@ -77,6 +77,8 @@ TEST(UploadWait, RemainingTimeAsMinutesAndSeconds) {
     } cases[] = {
         {0, false, "59:58"}, {1, false, "59:57"}, {3500, false, "01:38"}, {3597, false, "00:01"},
         {3598, true, nullptr}, {3600, true, nullptr}, {100000, true, nullptr},
+        // A clock set back past the last upload must not lock the user out.
+        {-1, true, nullptr}, {-86400, true, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(brastel::editor::uploadAllowed(c.elapsed), c.allowed) << "elapsed " << c.elapsed;
