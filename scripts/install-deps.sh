@@ -12,7 +12,7 @@ PACKAGES=(
   # server
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   # artwork
-  libcairo2-dev
+  libcairo2-dev libpng-dev libfontconfig-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev wrk nginx-light
 )
