@@ -34,16 +34,6 @@ ControlsGroup controlsGroupOf(int32_t code) {
     return ControlsGroup::Layer;
 }
 
-std::string_view toString(ControlsGroup group) {
-    switch (group) {
-    case ControlsGroup::Layer: return "L";
-    case ControlsGroup::Centre: return "B";
-    case ControlsGroup::Paired: return "P";
-    case ControlsGroup::Jewel: return "J";
-    }
-    return "?";
-}
-
 int stripConstraintCount(int32_t code) { return int(util_ItemSort::tableFor(code).size()) + 1; }
 
 float rotateStep(float rotate, float delta) {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 #include "core/item_info.h"
 
@@ -36,7 +35,6 @@ enum class ControlsGroup {
     Jewel,  // Back, Preview
 };
 ControlsGroup controlsGroupOf(int32_t code);
-std::string_view toString(ControlsGroup group);
 
 // Number of cells in a slot's strip: its catalogue entries plus the spacer.
 int stripConstraintCount(int32_t code);

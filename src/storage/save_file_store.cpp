@@ -57,7 +57,6 @@ SaveFileContent SaveFileStore::loadPair(std::string_view saveName, std::string_v
 }
 
 SaveFileContent SaveFileStore::load(std::string_view salt, int32_t initDataTime) {
-    m_loadedPrevious = false;
     SaveFileContent current = loadPair(kSaveFile, kCheckFile, salt, initDataTime, m_current);
     // The previous generation is only an older copy while the current pair is
     // good: the next write replaces it without further ado.
@@ -66,7 +65,6 @@ SaveFileContent SaveFileStore::load(std::string_view salt, int32_t initDataTime)
 
     SaveFileContent previous = loadPair(m_prevSave, m_prevCheck, salt, initDataTime, m_previous);
     if (previous.ok()) {
-        m_loadedPrevious = true;
         logWarning("the save files did not load (" + current.describe() +
                    "); loaded the previous generation of saved designs instead");
         return previous;

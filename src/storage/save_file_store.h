@@ -41,9 +41,6 @@ public:
     bool write(const std::function<std::string_view()>& makeText, std::string_view salt, int32_t initDataTime,
                int64_t now);
 
-    // Whether the last load fell back to the previous generation.
-    bool loadedPrevious() const { return m_loadedPrevious; }
-
 private:
     // What this process knows about a pair of files on disk.
     enum class PairState {
@@ -64,7 +61,6 @@ private:
     std::string m_prevCheck = std::string(kCheckFile) + std::string(kPreviousSuffix);
     PairState m_current = PairState::Unknown;
     PairState m_previous = PairState::Unknown;
-    bool m_loadedPrevious = false;
 };
 
 } // namespace brastel
