@@ -5,6 +5,7 @@
 #include "core/busy_indicator.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
+#include "editor/editor_look.h"
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
 #include "net/util_net.h"
@@ -15,6 +16,7 @@
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;
 namespace sprites = brastel::ui_sprites;
+using namespace brastel::editor_look;
 
 namespace {
 
@@ -27,12 +29,6 @@ constexpr float kStageScale = 0.72f;
 // how far below the stage's origin the editing figure's feet reach.
 constexpr float kFigureSpace = 1080;
 constexpr float kEditFeetDepth = 325;
-
-constexpr ui::Rgba kWhite{1, 1, 1, 1};
-constexpr ui::Rgba kMenuTint{0.24f, 0.22f, 0.34f, 0.92f};
-constexpr ui::Rgba kBarTint{0.12f, 0.11f, 0.16f, 0.88f};
-constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
-constexpr ui::Rgba kInk{0.16f, 0.13f, 0.20f, 1};
 
 // The backdrop behind the figure: a soft vertical gradient made of flat bands,
 // each one plain untextured rectangle, which every renderer fills cheaply

@@ -6,12 +6,14 @@
 #include "core/item_sort.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
+#include "editor/editor_look.h"
 #include "editor/select_item_panel.h"
 #include "figure/armor_panel.h"
 #include "platform/util.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;
+using namespace brastel::editor_look;
 using brastel::figure::fromRgba;
 using brastel::figure::toRgba;
 
@@ -27,12 +29,6 @@ constexpr float kStripY = -330;
 constexpr float kColourRowY = -488;
 constexpr float kStepRowY = -612;
 constexpr float kPickerY = -830;
-
-constexpr ui::Rgba kAreaTint{0.15f, 0.14f, 0.20f, 1};
-constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
-constexpr ui::Rgba kNavTint{0.45f, 0.33f, 0.66f, 1};
-constexpr ui::Rgba kAccentTint{0.93f, 0.71f, 0.26f, 1};
-constexpr ui::Rgba kWhite{1, 1, 1, 1};
 
 // A plain rectangle of one colour: drawn without a texture, which the
 // software renderer fills several times faster than a stretched picture.
