@@ -78,8 +78,7 @@ void pref_jewelItemPanel::report() {
                                    brastel::figure::fromRgba(m_itemImg->tint()), m_structJewel.itemAddID);
 }
 
-void pref_jewelItemPanel::zoom() {
-    const float next = jw::scaleUp(m_nowSacle);
+void pref_jewelItemPanel::scaleStep(float next) {
     if (next != m_nowSacle) {
         m_nowSacle = next;
         setScale(m_nowSacle, m_nowSacle, 1);
@@ -87,14 +86,8 @@ void pref_jewelItemPanel::zoom() {
     report();
 }
 
-void pref_jewelItemPanel::pann() {
-    const float next = jw::scaleDown(m_nowSacle);
-    if (next != m_nowSacle) {
-        m_nowSacle = next;
-        setScale(m_nowSacle, m_nowSacle, 1);
-    }
-    report();
-}
+void pref_jewelItemPanel::zoom() { scaleStep(jw::scaleUp(m_nowSacle)); }
+void pref_jewelItemPanel::pann() { scaleStep(jw::scaleDown(m_nowSacle)); }
 
 void pref_jewelItemPanel::moveStep(float dx, float dy) {
     const Vec2 next = jw::moveBy(localPos(), dx, dy);

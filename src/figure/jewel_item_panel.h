@@ -53,5 +53,6 @@ public:
 
 private:
     void moveUnderPointer(brastel::ui::Vec2 canvas);
+    void scaleStep(float next);
     void moveStep(float dx, float dy);
 };
