@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <type_traits>
 
 #include "wire/defaults.h"
 
@@ -38,54 +39,52 @@ struct Setting {
     std::function<std::string(const ServerConfig&)> show;
 };
 
+// A whole number held in `field`, accepted from `min` to `max`.
+template <typename T>
+Setting numberSetting(const char* name, const char* help, T ServerConfig::*field, std::type_identity_t<T> min,
+                      std::type_identity_t<T> max) {
+    return {name, help, [=](ServerConfig* c, const std::string& v) { return parseNumber(v, min, max, &(c->*field)); },
+            [=](const ServerConfig& c) { return std::to_string(c.*field); }};
+}
+
+// A text held in `field` that must not be empty.
+Setting textSetting(const char* name, const char* help, std::string ServerConfig::*field) {
+    return {name, help, [=](ServerConfig* c, const std::string& v) { return !v.empty() && (c->*field = v, true); },
+            [=](const ServerConfig& c) { return c.*field; }};
+}
+
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> kSettings = {
         {"LISTEN", "address and port to listen on (port 0 picks a free one)", parseListen,
          [](const ServerConfig& c) { return c.listenHost + ":" + std::to_string(c.listenPort); }},
-        {"DB", "SQLite database file (created when missing)",
-         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->db = v, true); },
-         [](const ServerConfig& c) { return c.db; }},
+        textSetting("DB", "SQLite database file (created when missing)", &ServerConfig::db),
         {"BASE_PATH", "path the six scripts live under; starts and ends with /",
          [](ServerConfig* c, const std::string& v) {
              return v.size() >= 1 && v.front() == '/' && v.back() == '/' && (c->basePath = v, true);
          },
          [](const ServerConfig& c) { return c.basePath; }},
-        {"VERSION_TAG", "version tag reported to the app (\"versionChk\")",
-         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->versionTag = v, true); },
-         [](const ServerConfig& c) { return c.versionTag; }},
-        {"THREADS", "worker threads; each open keep-alive connection holds one",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 4096, &c->threads); },
-         [](const ServerConfig& c) { return std::to_string(c.threads); }},
-        {"QUEUE_LIMIT", "accepted connections waiting for a worker before accepting pauses",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 1 << 20, &c->queueLimit); },
-         [](const ServerConfig& c) { return std::to_string(c.queueLimit); }},
-        {"MAX_BODY", "largest request body in bytes; larger ones are refused",
-         [](ServerConfig* c, const std::string& v) { return parseNumber<int64_t>(v, 1024, int64_t(1) << 30, &c->maxBody); },
-         [](const ServerConfig& c) { return std::to_string(c.maxBody); }},
-        {"READ_TIMEOUT", "seconds to wait for a request",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 3600, &c->readTimeout); },
-         [](const ServerConfig& c) { return std::to_string(c.readTimeout); }},
-        {"WRITE_TIMEOUT", "seconds to wait while sending an answer",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 3600, &c->writeTimeout); },
-         [](const ServerConfig& c) { return std::to_string(c.writeTimeout); }},
-        {"KEEPALIVE_TIMEOUT", "seconds an idle keep-alive connection stays open",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 3600, &c->keepAliveTimeout); },
-         [](const ServerConfig& c) { return std::to_string(c.keepAliveTimeout); }},
-        {"KEEPALIVE_MAX", "requests served on one connection before it is closed",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 1 << 30, &c->keepAliveMax); },
-         [](const ServerConfig& c) { return std::to_string(c.keepAliveMax); }},
-        {"PAGE_CACHE", "listing pages kept in memory between changes; 0 when several servers share one database",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 0, 1 << 24, &c->pageCache); },
-         [](const ServerConfig& c) { return std::to_string(c.pageCache); }},
-        {"REPORT_THRESHOLD", "distinct devices whose reports take a design out of every listing",
-         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 1 << 20, &c->reportThreshold); },
-         [](const ServerConfig& c) { return std::to_string(c.reportThreshold); }},
-        {"UPLOAD_INTERVAL", "seconds a device waits between two uploads",
-         [](ServerConfig* c, const std::string& v) { return parseNumber<int64_t>(v, 0, int64_t(1) << 40, &c->uploadInterval); },
-         [](const ServerConfig& c) { return std::to_string(c.uploadInterval); }},
-        {"ACCESS_LOG", "access log: a file to append to, - for stderr, off for none",
-         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->accessLog = v, true); },
-         [](const ServerConfig& c) { return c.accessLog; }},
+        textSetting("VERSION_TAG", "version tag reported to the app (\"versionChk\")", &ServerConfig::versionTag),
+        numberSetting("THREADS", "worker threads; each open keep-alive connection holds one",
+                      &ServerConfig::threads, 1, 4096),
+        numberSetting("QUEUE_LIMIT", "accepted connections waiting for a worker before accepting pauses",
+                      &ServerConfig::queueLimit, 1, 1 << 20),
+        numberSetting("MAX_BODY", "largest request body in bytes; larger ones are refused",
+                      &ServerConfig::maxBody, 1024, int64_t(1) << 30),
+        numberSetting("READ_TIMEOUT", "seconds to wait for a request", &ServerConfig::readTimeout, 1, 3600),
+        numberSetting("WRITE_TIMEOUT", "seconds to wait while sending an answer", &ServerConfig::writeTimeout, 1, 3600),
+        numberSetting("KEEPALIVE_TIMEOUT", "seconds an idle keep-alive connection stays open",
+                      &ServerConfig::keepAliveTimeout, 1, 3600),
+        numberSetting("KEEPALIVE_MAX", "requests served on one connection before it is closed",
+                      &ServerConfig::keepAliveMax, 1, 1 << 30),
+        numberSetting("PAGE_CACHE",
+                      "listing pages kept in memory between changes; 0 when several servers share one database",
+                      &ServerConfig::pageCache, 0, 1 << 24),
+        numberSetting("REPORT_THRESHOLD", "distinct devices whose reports take a design out of every listing",
+                      &ServerConfig::reportThreshold, 1, 1 << 20),
+        numberSetting("UPLOAD_INTERVAL", "seconds a device waits between two uploads",
+                      &ServerConfig::uploadInterval, 0, int64_t(1) << 40),
+        textSetting("ACCESS_LOG", "access log: a file to append to, - for stderr, off for none",
+                    &ServerConfig::accessLog),
         {"CHKKEY_FILE", "file holding the shared request key (else BRASTEL_CHKKEY, else the built-in default)",
          [](ServerConfig* c, const std::string& v) { return (c->chkKeyFile = v, true); },
          [](const ServerConfig& c) { return c.chkKeyFile.empty() ? std::string("(none)") : c.chkKeyFile; }},
