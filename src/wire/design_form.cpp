@@ -9,8 +9,6 @@ namespace brastel {
 
 namespace {
 
-constexpr size_t kJewelFieldCount = 12;
-
 struct UploadJewelKeys {
     std::array<std::array<std::string, kRecordJewelCount>, kJewelFieldCount> keys;
     // Reverse map for spotting jewel fields past "jitemCnt": key -> jewel index.
@@ -18,13 +16,12 @@ struct UploadJewelKeys {
 
     UploadJewelKeys() {
         auto fields = jewelFields();
-        for (size_t f = 0; f < kJewelFieldCount; ++f) {
+        for (size_t f = 0; f < size_t(kJewelFieldCount); ++f) {
             for (int j = 0; j < kRecordJewelCount; ++j) {
-                keys[f][size_t(j)] = "jw" + std::string(fields[f].name) + std::to_string(j);
+                std::string& key = keys[f][size_t(j)];
+                key = "jw" + std::string(fields[f].name) + std::to_string(j);
+                indexOf.emplace(key, j);
             }
-        }
-        for (size_t f = 0; f < kJewelFieldCount; ++f) {
-            for (int j = 0; j < kRecordJewelCount; ++j) indexOf.emplace(keys[f][size_t(j)], j);
         }
     }
 };

@@ -64,7 +64,7 @@ private:
     static constexpr size_t kDesigns = 4;
     std::array<std::string, kDesigns> m_infoNo, m_goodCnt, m_chkGood, m_dlcnt, m_jitemCnt;
     std::array<std::array<std::string, kRecordFieldCount>, kDesigns> m_fields;
-    std::array<std::array<std::array<std::string, 12>, kRecordJewelCount>, kDesigns> m_jewels;
+    std::array<std::array<std::array<std::string, kJewelFieldCount>, kRecordJewelCount>, kDesigns> m_jewels;
 };
 
 // Reads design i of a listing answer through `lookup`, which gives a key's

@@ -10,7 +10,7 @@ constexpr std::array<RecordField, kRecordFieldCount> kFields = {{
 #undef BRASTEL_DESCRIBE_FIELD
 }};
 
-constexpr std::array<JewelField, 12> kJewelFields = {{
+constexpr std::array<JewelField, kJewelFieldCount> kJewelFields = {{
 #define BRASTEL_DESCRIBE_JEWEL(name, kind, live) {#name, FieldKind::kind, &saveJewelInfo::name},
     BRASTEL_JEWEL_FIELDS(BRASTEL_DESCRIBE_JEWEL)
 #undef BRASTEL_DESCRIBE_JEWEL

@@ -60,7 +60,14 @@ struct JewelField {
     int32_t saveJewelInfo::*member;
 };
 
-inline constexpr int kRecordFieldCount = 284;
+// How many fields the two lists in record_fields.def hold. Every stored save
+// file and every peer carries exactly these, so a list that grows or shrinks
+// by mistake stops the build.
+#define BRASTEL_COUNT_FIELD(name, kind, live) +1
+inline constexpr int kRecordFieldCount = 0 BRASTEL_RECORD_FIELDS(BRASTEL_COUNT_FIELD);
+inline constexpr int kJewelFieldCount = 0 BRASTEL_JEWEL_FIELDS(BRASTEL_COUNT_FIELD);
+#undef BRASTEL_COUNT_FIELD
+static_assert(kRecordFieldCount == 284 && kJewelFieldCount == 12);
 
 // The 284 design fields in declaration order.
 std::span<const RecordField> recordFields();
