@@ -12,15 +12,15 @@
 #include <unordered_map>
 
 #include "storage/save_file_check.h"
+#include "storage/save_file_keys.h"
 
 namespace brastel {
 namespace {
 
 namespace od = simdjson::ondemand;
 
-constexpr std::string_view kUnixtime = "unixtime";
-constexpr std::string_view kSaveCnt = "saveCnt";
-constexpr std::string_view kJitemCnt = "jitemCnt";
+using namespace save_file_keys;
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 SaveFileContent failure(SaveFileError error, std::string key = {}) {
@@ -51,13 +51,13 @@ struct KeyPrefix {
     size_t len = 0;
     std::string_view view() const { return {buf, len}; }
     void record(size_t i) {
-        std::memcpy(buf, "si", 2);
-        len = size_t(std::to_chars(buf + 2, buf + sizeof buf, i).ptr - buf);
+        std::memcpy(buf, kRecordPrefix.data(), kRecordPrefix.size());
+        len = size_t(std::to_chars(buf + kRecordPrefix.size(), buf + sizeof buf, i).ptr - buf);
     }
     KeyPrefix jewel(size_t j) const {
         KeyPrefix p = *this;
-        std::memcpy(p.buf + len, "JW", 2);
-        p.len = size_t(std::to_chars(p.buf + len + 2, p.buf + sizeof p.buf, j).ptr - p.buf);
+        std::memcpy(p.buf + len, kJewelPrefix.data(), kJewelPrefix.size());
+        p.len = size_t(std::to_chars(p.buf + len + kJewelPrefix.size(), p.buf + sizeof p.buf, j).ptr - p.buf);
         return p;
     }
 };

@@ -5,8 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/save_file_keys.h"
+
 namespace brastel {
 namespace {
+
+using namespace save_file_keys;
 
 // Each field name followed by the closing quote and the colon, so that a key
 // is two copies: the record's prefix (,"si12 or ,"si12JW3) and this tail.
@@ -25,7 +29,7 @@ const Tails& tails() {
             t.record.push_back(std::string(f.name) + "\":");
             t.recordBytes += t.record.back().size();
         }
-        t.jitemCnt = "jitemCnt\":";
+        t.jitemCnt = std::string(kJitemCnt) + "\":";
         for (const JewelField& f : jewelFields()) {
             t.jewel.push_back(std::string(f.name) + "\":");
             t.jewelBytes += t.jewel.back().size();
@@ -66,7 +70,7 @@ std::string_view writeSaveFileText(std::span<const saveItemInfo> records, int32_
     char* const start = buffer.data();
     char* out = start;
 
-    out = put(out, "{\"unixtime\":");
+    out = put(put(put(out, "{\""), kUnixtime), "\":");
     out = putInt(out, unixtime);
 
     const auto fields = recordFields();
@@ -74,7 +78,7 @@ std::string_view writeSaveFileText(std::span<const saveItemInfo> records, int32_
     char prefix[kMaxPrefix];
     for (size_t i = 0; i < records.size(); ++i) {
         const saveItemInfo& rec = records[i];
-        char* p = put(prefix, ",\"si");
+        char* p = put(put(prefix, ",\""), kRecordPrefix);
         p = std::to_chars(p, prefix + kMaxPrefix, i).ptr;
         const std::string_view recordPrefix(prefix, size_t(p - prefix));
 
@@ -89,7 +93,7 @@ std::string_view writeSaveFileText(std::span<const saveItemInfo> records, int32_
         out = putInt(out, int32_t(jewels.size()));
 
         for (size_t j = 0; j < jewels.size(); ++j) {
-            char* q = put(p, "JW");
+            char* q = put(p, kJewelPrefix);
             q = std::to_chars(q, prefix + kMaxPrefix, j).ptr;
             const std::string_view jewelPrefix(prefix, size_t(q - prefix));
             for (size_t f = 0; f < jewelFieldList.size(); ++f) {
@@ -99,7 +103,7 @@ std::string_view writeSaveFileText(std::span<const saveItemInfo> records, int32_
             }
         }
     }
-    out = put(out, ",\"saveCnt\":");
+    out = put(put(put(out, ",\""), kSaveCnt), "\":");
     out = putInt(out, int32_t(records.size()));
     out = put(out, "}");
     return std::string_view(start, size_t(out - start));
