@@ -25,19 +25,15 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-void fsyncDirectory(const std::filesystem::path& dir) {
+bool fsyncDirectory(const std::filesystem::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
-
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    return writeFileAtomic(path, bytes, DirSync::Now);
-}
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync) {
     std::filesystem::path tmp = path;
@@ -103,21 +99,11 @@ std::optional<std::string> DataDir::readTextPadded(std::string_view name, size_t
     return text;
 }
 
-bool DataDir::writeText(std::string_view name, std::string_view text) const {
-    return writeFileAtomic(pathOf(name), text);
-}
-
 bool DataDir::writeText(std::string_view name, std::string_view text, DirSync sync) const {
     return writeFileAtomic(pathOf(name), text, sync);
 }
 
-bool DataDir::syncDirectory() const {
-    int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
+bool DataDir::syncDirectory() const { return fsyncDirectory(m_root); }
 
 bool DataDir::writeBytes(std::string_view name, std::span<const uint8_t> bytes) const {
     return writeFileAtomic(pathOf(name),

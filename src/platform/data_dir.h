@@ -32,10 +32,10 @@ public:
     // leaves at least `padding` zeroed bytes after the text: for parsers that
     // read ahead of the end (simdjson needs 64).
     std::optional<std::string> readTextPadded(std::string_view name, size_t padding) const;
-    bool writeText(std::string_view name, std::string_view text) const;
-    // writeText whose rename becomes durable only with the next directory sync
-    // when `sync` is DirSync::Later; the file's bytes are synced either way.
-    bool writeText(std::string_view name, std::string_view text, DirSync sync) const;
+    // The rename that puts the text in place becomes durable only with the
+    // next directory sync when `sync` is DirSync::Later; the file's bytes are
+    // synced either way.
+    bool writeText(std::string_view name, std::string_view text, DirSync sync = DirSync::Now) const;
     // Makes every rename so far in the directory durable.
     bool syncDirectory() const;
     bool writeBytes(std::string_view name, std::span<const uint8_t> bytes) const;
@@ -65,7 +65,6 @@ private:
 std::filesystem::path defaultDataDir();
 
 // Atomic whole-file replace of an arbitrary path; shared by DataDir and tools.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync);
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync = DirSync::Now);
 
 } // namespace brastel
