@@ -312,24 +312,16 @@ void go_Main::onHideBtn2() {
 
 // ---- whole-figure operations
 
-void go_Main::onActionRo0() {
-    m_rotate = 0;
-    applyFigureRotation();
-}
-
-void go_Main::onActionRo1() {
+void go_Main::turnFigure(void (ed::FigureViewState::*change)()) {
     ed::FigureViewState v = viewState();
-    v.rotateLeft();
+    (v.*change)();
     setViewState(v);
     applyFigureRotation();
 }
 
-void go_Main::onActionRo2() {
-    ed::FigureViewState v = viewState();
-    v.rotateRight();
-    setViewState(v);
-    applyFigureRotation();
-}
+void go_Main::onActionRo0() { turnFigure(&ed::FigureViewState::rotateReset); }
+void go_Main::onActionRo1() { turnFigure(&ed::FigureViewState::rotateLeft); }
+void go_Main::onActionRo2() { turnFigure(&ed::FigureViewState::rotateRight); }
 
 void go_Main::onActionZoom() {
     ed::FigureViewState v = viewState();
@@ -347,12 +339,7 @@ void go_Main::onActionPann() {
     m_armorPanelRect->setScale(m_nowSacle, m_nowSacle, 1);
 }
 
-void go_Main::onActionHanntenn() {
-    ed::FigureViewState v = viewState();
-    v.toggleMirror();
-    setViewState(v);
-    applyFigureRotation();
-}
+void go_Main::onActionHanntenn() { turnFigure(&ed::FigureViewState::toggleMirror); }
 
 // ---- scene-level handlers
 

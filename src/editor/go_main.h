@@ -112,6 +112,8 @@ private:
     // Places the views that keep to the screen's edges.
     void fitToScreen(brastel::ui::Vec2 visible);
     void applyFigureRotation();
+    // Applies one change of the whole figure's angle or mirroring.
+    void turnFigure(void (brastel::editor::FigureViewState::*change)());
     void placeFigure(float x, float y, float scale);
     brastel::editor::FigureViewState viewState() const;
     void setViewState(const brastel::editor::FigureViewState& v);
