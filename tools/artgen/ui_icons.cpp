@@ -304,7 +304,6 @@ void appIcon(cairo_t* cr, int size) {
     cairo_save(cr);
     cairo_translate(cr, 64, 66);
     cairo_scale(cr, 1, -1);
-    Surface shield(1, 1);
     drawMotif(cr, Motif::Crest, 0, 0, 92, 1);
     cairo_restore(cr);
     // Gold over the grey shield shape.
