@@ -8,13 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "wire/protocol.h"
-
 namespace brastel::server {
 
 namespace {
-
-namespace p = brastel::protocol;
 
 // A fixed set of workers and a bounded queue of accepted connections. When
 // the queue is full the accepting thread waits, so a flood backs up into the
