@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
@@ -68,19 +70,19 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
     mark->setPosition(0, 300);
     m_nodataText->hide();
 
-    m_leftBtn = emplace<ButtonView>("onLeft", UiVec2{200, 110});
-    m_leftBtn->setPosition(-300, kFooterY);
-    m_leftBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kAccent);
-    m_leftBtn->setIcon("ui/page_prev", look::kWhiteInk, {72, 72});
-    m_leftBtn->onPress = [this] { onLeft(); };
+    auto pageButton = [this](const char* buttonName, float x, const char* icon, std::function<void()> press) {
+        auto* button = emplace<ButtonView>(buttonName, UiVec2{200, 110});
+        button->setPosition(x, kFooterY);
+        button->setBackground(brastel::ui_sprites::kButtonBack, look::kAccent);
+        button->setIcon(icon, look::kWhiteInk, {72, 72});
+        button->onPress = std::move(press);
+        return button;
+    };
+    m_leftBtn = pageButton("onLeft", -300, "ui/page_prev", [this] { onLeft(); });
     m_pageText = emplace<TextView>("m_pageText", "1 / 0", 54, look::kInk);
     m_pageText->setBold(true);
     m_pageText->setPosition(0, kFooterY);
-    m_rightBtn = emplace<ButtonView>("onRight", UiVec2{200, 110});
-    m_rightBtn->setPosition(300, kFooterY);
-    m_rightBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kAccent);
-    m_rightBtn->setIcon("ui/page_next", look::kWhiteInk, {72, 72});
-    m_rightBtn->onPress = [this] { onRight(); };
+    m_rightBtn = pageButton("onRight", 300, "ui/page_next", [this] { onRight(); });
 
     m_delKakuninPanel = emplace<ConfirmPanel>(
         "m_delKakuninPanel", ConfirmPanelLook{"Delete this design?", "", "Delete", "delItem2", "hideKakuninn",
