@@ -133,19 +133,17 @@ void obj_armorPanel::drawArmor(int code) {
         a.place->setPosition(s.X, s.Y);
     }
     a.place->setScale(s.ScaleW, s.Scale, 1);
-    a.img[1]->hide();
-    a.img[2]->hide();
-    a.img[0]->setSprite(util_ItemSort::armorPartPath(code, s.ID, 1));
-    a.img[0]->show();
-    if (s.colorType > 1) {
-        a.img[1]->setSprite(util_ItemSort::armorPartPath(code, s.ID, 2));
-        a.img[1]->show();
+    // The first sub-image always shows; the others as the colour type asks.
+    for (int k = 0; k < 3; ++k) {
+        ImageView* img = a.img[k];
+        if (k == 0 || s.colorType > k) {
+            img->setSprite(util_ItemSort::armorPartPath(code, s.ID, k + 1));
+            img->show();
+        } else {
+            img->hide();
+        }
+        img->setTint(toRgba(s.color(k + 1)));
     }
-    if (s.colorType > 2) {
-        a.img[2]->setSprite(util_ItemSort::armorPartPath(code, s.ID, 3));
-        a.img[2]->show();
-    }
-    for (int k = 0; k < 3; ++k) a.img[k]->setTint(toRgba(s.color(k + 1)));
 }
 
 void obj_armorPanel::showPanel() {
