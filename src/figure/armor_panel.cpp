@@ -133,16 +133,20 @@ void obj_armorPanel::drawArmor(int code) {
         a.place->setPosition(s.X, s.Y);
     }
     a.place->setScale(s.ScaleW, s.Scale, 1);
-    // The first sub-image always shows; the others as the colour type asks.
+    const brastel::ui::Rgba tints[3] = {toRgba(s.color(1)), toRgba(s.color(2)), toRgba(s.color(3))};
+    a.showPart(code, s.ID, s.colorType, tints);
+}
+
+void obj_armorPanel::ArmorViews::showPart(int code, int32_t id, int32_t colorType,
+                                          const brastel::ui::Rgba (&tints)[3]) {
     for (int k = 0; k < 3; ++k) {
-        ImageView* img = a.img[k];
-        if (k == 0 || s.colorType > k) {
-            img->setSprite(util_ItemSort::armorPartPath(code, s.ID, k + 1));
-            img->show();
+        if (k == 0 || colorType > k) {
+            img[k]->setSprite(util_ItemSort::armorPartPath(code, id, k + 1));
+            img[k]->show();
         } else {
-            img->hide();
+            img[k]->hide();
         }
-        img->setTint(toRgba(s.color(k + 1)));
+        img[k]->setTint(tints[k]);
     }
 }
 

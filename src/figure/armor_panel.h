@@ -100,6 +100,9 @@ private:
     struct ArmorViews {
         brastel::ui::View* place = nullptr;
         brastel::ui::ImageView* img[3] = {};
+        // Shows part `id` of slot `code`: the first sub-image always, the
+        // others as `colorType` asks, each with its tint.
+        void showPart(int code, int32_t id, int32_t colorType, const brastel::ui::Rgba (&tints)[3]);
     };
     void build();
     void drawArmor(int code);

@@ -143,21 +143,9 @@ void obj_armorPanel::setSaveData(const saveItemInfo& r) {
             a.place->setPosition(fromFixed(r.*f.X), fromFixed(r.*f.Y));
         }
         a.place->setScale(fromFixed(r.*f.ScaleW), fromFixed(r.*f.Scale), 1);
-        const int32_t id = r.*f.ID;
-        const int32_t colorType = r.*f.colorType;
-        a.img[1]->hide();
-        a.img[2]->hide();
-        a.img[0]->setSprite(util_ItemSort::armorPartPath(code, id, 1));
-        a.img[0]->show();
-        if (colorType > 1) {
-            a.img[1]->setSprite(util_ItemSort::armorPartPath(code, id, 2));
-            a.img[1]->show();
-        }
-        if (colorType > 2) {
-            a.img[2]->setSprite(util_ItemSort::armorPartPath(code, id, 3));
-            a.img[2]->show();
-        }
-        for (int k = 0; k < 3; ++k) a.img[k]->setTint(rgb(r, f.color[k][0], f.color[k][1], f.color[k][2]));
+        Rgba tints[3];
+        for (int k = 0; k < 3; ++k) tints[k] = rgb(r, f.color[k][0], f.color[k][1], f.color[k][2]);
+        a.showPart(code, r.*f.ID, r.*f.colorType, tints);
     }
 
     // 7. The record's jewels in order, each taking the next identity of the
