@@ -1,6 +1,7 @@
 // Settings: defaults, settings file, environment and flags in that order, and
 // the shared key only from the environment or a key file.
 #include "server/config.h"
+#include "test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@ struct Env {
 class ServerConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("brastel-config-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
+        m_dir = freshTestDir("config");
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string write(const std::string& name, const std::string& text) {

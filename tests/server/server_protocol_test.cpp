@@ -14,6 +14,7 @@
 #include "wire/check_key.h"
 #include "wire/design_form.h"
 #include "wire/form.h"
+#include "test_dir.h"
 
 using namespace brastel;
 using namespace brastel::server;
@@ -55,11 +56,7 @@ protected:
     }
 
     void start(std::function<void(ServerConfig&)> adjust) {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("brastel-server-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = freshTestDir("server");
         m_config = ServerConfig{};
         m_config.listenPort = 0;
         m_config.db = (m_dir / "server.sqlite").string();

@@ -2,6 +2,7 @@
 // designs: every page of every mode, across block boundaries, before and
 // after likes, downloads and reports move designs around.
 #include "server/sqlite_store.h"
+#include "test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,7 @@ struct Model {
 class StoreRanking : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("brastel-rank-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = freshTestDir("rank");
         std::string error;
         m_store = SqliteStore::open((m_dir / "db.sqlite").string(), StoreLimits{3598, 3}, &error);
         ASSERT_TRUE(m_store) << error;
