@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/ready_notify.h"
 #include "server/server_app.h"
 
 using namespace brastel::server;
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "brastel-server: listening on %s:%d%s, database %s, key from %s\n", config.listenHost.c_str(),
                  app->port(), config.basePath.c_str(), config.db.c_str(), config.chkKeySource.c_str());
+    notifyReady();
 
     std::thread waiter([&] {
         int signal = 0;
