@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/sdl/sound_device_probe.h"
 
 namespace brastel::sdl {
 
@@ -38,6 +39,10 @@ int SdlAudio::mixerLevel(float db) {
 
 SdlAudio::SdlAudio() {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (!soundOutputMayExist()) {
+            logWarning("no sound: this machine has no sound device; the app runs silent");
+            return;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             logWarning(std::string("no sound: no audio device could be started (") + SDL_GetError() + ")");
             return;
