@@ -1,6 +1,7 @@
 #include "app/app_options.h"
 
 #include <charconv>
+#include <system_error>
 
 namespace brastel {
 
@@ -83,6 +84,21 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     return out;
 }
 
+std::filesystem::path assetDirBeside(const std::filesystem::path& binaryDir) {
+    std::error_code ec;
+    for (const char* relative : {BRASTEL_ASSETS_FROM_INSTALLED_BINARY, BRASTEL_ASSETS_FROM_BUILT_BINARY}) {
+        std::filesystem::path candidate = (binaryDir / relative).lexically_normal();
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+    return (binaryDir / BRASTEL_ASSETS_FROM_INSTALLED_BINARY).lexically_normal();
+}
+
+std::filesystem::path defaultAssetDir() {
+    std::error_code ec;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return assetDirBeside(ec ? std::filesystem::current_path(ec) : binary.parent_path());
+}
+
 std::string helpText() {
     return R"(brastel - dress a paper-doll knight, save designs and share them
 
@@ -93,12 +109,13 @@ Usage:
 Options:
   --help            show this text and exit
   --settings FILE   read settings (server URL, links, salts) from FILE instead
-                    of the installed brastel.conf; BRASTEL_<NAME> environment
-                    variables still override single values
+                    of /etc/brastel/brastel.conf and then
+                    $XDG_CONFIG_HOME/brastel/brastel.conf; BRASTEL_<NAME>
+                    environment variables still override single values
   --data-dir DIR    keep designs and preferences in DIR (default:
                     $XDG_DATA_HOME/brastel or ~/.local/share/brastel)
-  --assets DIR      read artwork PNGs from DIR (default: the build's asset
-                    folder, or the installed one)
+  --assets DIR      read artwork PNGs from DIR (default: ../share/brastel/assets
+                    beside the binary, or the build's asset folder)
   --size WxH        window size, or the headless frame size, in pixels
                     (default 540x960; the layout is made for 1080x1920)
   --headless        run without a window or sound device: the software

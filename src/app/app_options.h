@@ -32,6 +32,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args);
 
 std::string helpText();
 
+// Where artwork is read from without --assets, found from where the running
+// binary is, so an installed or relocated tree finds its own: the installed
+// layout (<prefix>/share/brastel/assets beside <prefix>/bin) first, then the
+// build tree's asset folder.
+std::filesystem::path defaultAssetDir();
+std::filesystem::path assetDirBeside(const std::filesystem::path& binaryDir);
+
 // "540x960" → {540, 960}; nullopt for anything else (or sizes outside 64..8192).
 std::optional<ui::IntSize> parseSize(std::string_view text);
 

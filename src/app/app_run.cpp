@@ -194,13 +194,6 @@ int runHeadless(const AppOptions& o, Services& services, FakeClock& clock, const
 
 } // namespace
 
-std::filesystem::path defaultAssetDir() {
-    std::error_code ec;
-    const std::filesystem::path built = BRASTEL_BUILD_ASSET_DIR;
-    if (std::filesystem::is_directory(built, ec)) return built;
-    return BRASTEL_INSTALLED_ASSET_DIR;
-}
-
 int runApp(const AppOptions& o) {
     std::vector<std::string> errors;
     appSettings() = AppSettings::load(o.settingsFile, &errors);

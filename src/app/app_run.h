@@ -8,10 +8,6 @@
 
 namespace brastel {
 
-// Where artwork is read from without --assets: the build tree's asset folder
-// when it exists, else the installed one.
-std::filesystem::path defaultAssetDir();
-
 // Returns the process exit status.
 int runApp(const AppOptions& options);
 

@@ -103,31 +103,46 @@ bool AppSettings::applyText(const std::string& text, std::vector<std::string>* e
     return ok;
 }
 
+std::vector<std::filesystem::path> AppSettings::searchPath() {
+    std::filesystem::path user;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        user = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        user = std::filesystem::path(home && *home ? home : ".") / ".config";
+    }
+    return {BRASTEL_SETTINGS_SYSTEM, user / "brastel" / "brastel.conf"};
+}
+
+bool AppSettings::applyFiles(const std::vector<std::filesystem::path>& files, Missing missing,
+                             std::vector<std::string>* errors) {
+    bool ok = true;
+    for (const std::filesystem::path& path : files) {
+        std::error_code ec;
+        if (missing == Missing::Skip && !std::filesystem::exists(path, ec)) continue;
+        std::ifstream in(path);
+        if (!in) {
+            ok = false;
+            if (errors) errors->push_back("cannot read settings file " + path.string());
+            continue;
+        }
+        std::stringstream buf;
+        buf << in.rdbuf();
+        std::vector<std::string> fileErrors;
+        ok = applyText(buf.str(), &fileErrors) && ok;
+        if (errors) {
+            for (auto& e : fileErrors) errors->push_back(path.string() + ": " + e);
+        }
+    }
+    return ok;
+}
+
 AppSettings AppSettings::load(const std::optional<std::filesystem::path>& file, std::vector<std::string>* errors) {
     AppSettings s = defaults();
-    std::optional<std::filesystem::path> path = file;
-    if (!path) {
-        for (const char* candidate : {BRASTEL_SETTINGS_INSTALLED, BRASTEL_SETTINGS_SOURCE}) {
-            if (std::filesystem::exists(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
-    }
-    if (path) {
-        std::ifstream in(*path);
-        if (!in) {
-            if (errors) errors->push_back("cannot read settings file " + path->string());
-        } else {
-            std::stringstream buf;
-            buf << in.rdbuf();
-            std::vector<std::string> fileErrors;
-            s.applyText(buf.str(), &fileErrors);
-            if (errors) {
-                for (auto& e : fileErrors) errors->push_back(path->string() + ": " + e);
-            }
-        }
-    }
+    if (file)
+        s.applyFiles({*file}, Missing::Error, errors);
+    else
+        s.applyFiles(searchPath(), Missing::Skip, errors);
     for (const Entry& e : kEntries) {
         std::string envName = std::string("BRASTEL_") + e.name;
         if (const char* v = std::getenv(envName.c_str())) {

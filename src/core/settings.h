@@ -1,6 +1,7 @@
 // App settings: the values that differ per deployment. Defaults are fixed in
-// code and repeated in config/brastel.conf (installed with the app); a
-// settings file, then BRASTEL_<NAME> environment variables, override them.
+// code and repeated in config/brastel.conf (installed as the system's file);
+// the system's file, then the user's, then BRASTEL_<NAME> environment
+// variables override them.
 #pragma once
 
 #include <filesystem>
@@ -21,11 +22,23 @@ struct AppSettings {
 
     static AppSettings defaults();
 
-    // Defaults, then `file` (when given, else the installed settings file if
-    // present), then the environment. Errors (unreadable file, unknown name,
+    // Defaults, then `file` when given, else each of searchPath() that
+    // exists, then the environment. Errors (unreadable file, unknown name,
     // a malformed key or salt) are returned as messages; the value concerned
     // keeps its previous setting.
     static AppSettings load(const std::optional<std::filesystem::path>& file, std::vector<std::string>* errors);
+
+    // The settings files read without --settings, later ones overriding
+    // earlier ones: the system's (/etc/brastel/brastel.conf for the
+    // packaged app), then $XDG_CONFIG_HOME/brastel/brastel.conf (an empty
+    // XDG_CONFIG_HOME counts as unset: ~/.config).
+    static std::vector<std::filesystem::path> searchPath();
+
+    // Applies the settings files in order, later ones overriding earlier
+    // ones; a missing file is an error or skipped, as `missing` says.
+    enum class Missing { Skip, Error };
+    bool applyFiles(const std::vector<std::filesystem::path>& files, Missing missing,
+                    std::vector<std::string>* errors);
 
     // Applies NAME = value lines. Returns false with a message on a bad line.
     bool applyText(const std::string& text, std::vector<std::string>* errors);
