@@ -127,3 +127,16 @@ TEST_F(SettingsFiles, LoadReadsTheUsersFileUnlessGivenOneAndTheEnvironmentWins) 
     EXPECT_EQ(AppSettings::load(std::nullopt, &errors).NEWS_URL, "https://news-env/");
     EXPECT_TRUE(errors.empty());
 }
+
+TEST_F(SettingsFiles, TheInstalledFileHoldsTheBuiltInDefaults) {
+    // The app runs from the build tree without it, so the two must agree.
+    AppSettings s = AppSettings::defaults();
+    std::vector<std::string> errors;
+    EXPECT_TRUE(s.applyFiles({BRASTEL_TEST_SETTINGS_FILE}, AppSettings::Missing::Error, &errors));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const AppSettings d = AppSettings::defaults();
+    for (const auto& [name, value] : s.describe()) EXPECT_EQ(value, d.describe().at(name)) << name;
+    EXPECT_EQ(s.DATA_CHKKEY, d.DATA_CHKKEY);
+    EXPECT_EQ(s.SAVE_HASH, d.SAVE_HASH);
+    EXPECT_EQ(s.LOGINBONUS_HASH, d.LOGINBONUS_HASH);
+}
