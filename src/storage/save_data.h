@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/store_report.h"
 #include "wire/save_item_info.h"
 
 class util_SaveData {
@@ -22,9 +23,18 @@ public:
     static inline int32_t g_InitDataTime = 0;
     static inline int32_t g_isStart = 0;
     static inline int32_t g_TtrEnd = 0;
+    // What the store has to tell the user (see takeReport).
+    static inline brastel::StoreReport g_storeReport;
 
     // Prepares the store at start-up; false: the saved designs cannot be used.
+    // Removes leftovers of interrupted writes, finds the first-start time
+    // (from the preferences, or from its copy beside the save files when the
+    // preferences lost it), loads the newest consistent pair and sets aside
+    // the files that match nothing. What happened is in g_storeReport.
     static bool initData();
+    // The report of the last start-up, with every file set aside since, and
+    // forgets the notice (the directory and counts stay).
+    static brastel::StoreReport takeReport();
     // Writes the current list to both files; the list itself never changes.
     static bool saveData();
     // Reads both files into the list; false with an empty list when no

@@ -362,15 +362,15 @@ TEST_F(SaveData, FailedSaveFileWriteLeavesTheFilesAlone) {
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 2u);
 }
 
-// Files that failed to load are kept under dated names before the next write
-// replaces them, both files of a pair with the same name.
-TEST_F(SaveData, FilesThatFailedToLoadAreMovedAsideBeforeTheNextWrite) {
+// Files that failed to load are set aside under dated names at start-up, both
+// files of a pair with the same name, and the report says so.
+TEST_F(SaveData, FilesThatFailedToLoadAreSetAsideAtStart) {
     ASSERT_TRUE(util_SaveData::initData());
     editLiveDesign(4);
     ASSERT_TRUE(util_SaveData::doSaveData());
+    ASSERT_TRUE(util_SaveData::doSaveData());
     const std::string check = readFile(file(kCheck));
     const std::string prevText = readFile(file(kSave + ".prev"));
-    const std::string prevCheck = readFile(file(kCheck + ".prev"));
     std::string damaged = readFile(file(kSave));
     damaged[damaged.size() / 2] ^= 1;
     writeFile(file(kSave), damaged);
@@ -379,29 +379,32 @@ TEST_F(SaveData, FilesThatFailedToLoadAreMovedAsideBeforeTheNextWrite) {
     m_services->clock().set(1767090000); // 2025-12-30 10:20:00
     EXPECT_FALSE(restart());
     EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
-    // Loading alone moves nothing.
-    EXPECT_TRUE(filesStartingWith(kSave + ".damaged").empty());
-
-    editLiveDesign(1);
-    ASSERT_TRUE(util_SaveData::doSaveData());
     const std::string stamp = ".damaged-20251230-102000";
     EXPECT_EQ(readFile(file(kSave + stamp)), damaged);
     EXPECT_EQ(readFile(file(kCheck + stamp)), check);
     EXPECT_EQ(readFile(file(kSave + ".prev" + stamp)), prevText);
     EXPECT_EQ(readFile(file(kCheck + ".prev" + stamp)), "0123456789abcdef0123456789abcdef");
-    EXPECT_NE(prevCheck, "");
+    const StoreReport report = util_SaveData::takeReport();
+    EXPECT_EQ(report.loaded, StoreReport::Loaded::Nothing);
+    EXPECT_TRUE(report.needsNotice());
+    EXPECT_EQ(report.directory, m_root);
+    EXPECT_EQ(report.setAside, (std::vector<std::string>{kSave + stamp, kCheck + stamp, kSave + ".prev" + stamp,
+                                                         kCheck + ".prev" + stamp}));
+    EXPECT_FALSE(util_SaveData::takeReport().needsNotice()) << "told once";
+
+    // An empty store took their place, so the next start is a clean one.
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(util_SaveData::takeReport().needsNotice());
 
     // A second failure in the same second does not overwrite the first.
+    editLiveDesign(1);
+    ASSERT_TRUE(util_SaveData::doSaveData());
     writeFile(file(kCheck), "garbage");
     fs::remove(file(kSave + ".prev"));
     fs::remove(file(kCheck + ".prev"));
     EXPECT_FALSE(restart());
-    ASSERT_TRUE(util_SaveData::doSaveData());
     EXPECT_EQ(readFile(file(kCheck + stamp + "-2")), "garbage");
     EXPECT_EQ(readFile(file(kCheck + stamp)), check);
-
-    ASSERT_TRUE(restart());
-    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
 }
 
 // The previous generation that a load fell back to is the good copy: it
@@ -425,22 +428,30 @@ TEST_F(SaveData, FallbackKeepsThePreviousGenerationAndMovesTheDamagedPair) {
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
 }
 
-// Lost preferences make the next start a first start; the designs already on
-// disk are kept rather than replaced by an empty store.
-TEST_F(SaveData, FirstStartKeepsFilesItFinds) {
+// Files that match nothing on a first start (the preferences and the copy of
+// the first-start time both lost) are set aside, not replaced.
+TEST_F(SaveData, FirstStartSetsAsideFilesThatMatchNothing) {
     ASSERT_TRUE(util_SaveData::initData());
     editLiveDesign(3);
     ASSERT_TRUE(util_SaveData::doSaveData());
     const std::string text = readFile(file(kSave));
     fs::remove(file("prefs.json"));
+    fs::remove(file("FILENAME_INITDATA"));
 
     m_services->clock().set(1767090000);
     ASSERT_TRUE(restart());
     EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
     EXPECT_EQ(readFile(file(kSave + ".damaged-20251230-102000")), text);
     EXPECT_EQ(readFile(file(kSave)), R"({"unixtime":1767090000,"saveCnt":0})");
+    const StoreReport report = util_SaveData::takeReport();
+    EXPECT_EQ(report.loaded, StoreReport::Loaded::FirstStart);
+    EXPECT_EQ(report.setAside.size(), 2u);
+    EXPECT_TRUE(report.needsNotice());
 }
 
+// The first write failed after the copy of the first-start time was in
+// place: the next start tries again with that time, the preferences still
+// untouched until it succeeds.
 TEST_F(SaveData, FailedFirstStartLeavesThePreferencesUntouched) {
     fs::create_directories(file(kSave + ".tmp") / "blocker");
     EXPECT_FALSE(util_SaveData::initData());
@@ -451,7 +462,8 @@ TEST_F(SaveData, FailedFirstStartLeavesThePreferencesUntouched) {
     fs::remove_all(file(kSave + ".tmp"));
     m_services->clock().advance(10);
     ASSERT_TRUE(restart());
-    EXPECT_EQ(util_SaveData::g_InitDataTime, kFirstStart + 10);
+    EXPECT_EQ(util_SaveData::g_InitDataTime, kFirstStart);
+    EXPECT_EQ(services().prefs->getInt("strKeyInitDataTime"), kFirstStart);
 }
 
 TEST_F(SaveData, SaveDataNeverChangesTheList) {
