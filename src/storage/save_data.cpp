@@ -136,3 +136,71 @@ bool util_SaveData::doSaveData() {
     }
     return true;
 }
+
+brastel::AddReport util_SaveData::addDesigns(std::span<const saveItemInfo> designs) {
+    brastel::AddReport report;
+    const size_t before = g_saveItemInfoArr.size();
+    std::vector<bool> matched(before, false);
+    for (const saveItemInfo& design : designs) {
+        bool present = false;
+        for (size_t i = 0; i < before && !present; ++i) {
+            if (!matched[i] && g_saveItemInfoArr[i].sameDesign(design)) present = matched[i] = true;
+        }
+        if (present) {
+            ++report.alreadyPresent;
+        } else if (g_saveItemInfoArr.size() >= size_t(MAXSaveCnt)) {
+            ++report.didNotFit;
+        } else {
+            g_saveItemInfoArr.push_back(design);
+            ++report.added;
+        }
+    }
+    if (report.added > 0 && !saveData()) {
+        g_saveItemInfoArr.resize(before);
+        report.saved = false;
+        report.added = 0;
+    }
+    return report;
+}
+
+brastel::DesignFileError util_SaveData::exportDesign(const std::filesystem::path& path) {
+    const saveItemInfo design = brastel::recordFromLiveDesign();
+    return brastel::writeDesignFile(path, brastel::DesignFileKind::Design, std::span(&design, 1),
+                                    util::GetUnixTimeNOW());
+}
+
+brastel::DesignFileError util_SaveData::backup(const std::filesystem::path& path) {
+    return brastel::writeDesignFile(path, brastel::DesignFileKind::Backup, g_saveItemInfoArr, util::GetUnixTimeNOW());
+}
+
+util_SaveData::RestoreResult util_SaveData::restore(const std::filesystem::path& path) {
+    RestoreResult result;
+    brastel::DesignFileContent content = brastel::readDesignFile(path, brastel::DesignFileKind::Backup);
+    if (!content.ok()) {
+        brastel::logWarning("cannot restore from " + path.string() + ": " + std::string(to_string(content.error)) +
+                            (content.detail.empty() ? "" : " (" + content.detail + ")"));
+        result.error = content.error;
+        return result;
+    }
+    result.added = addDesigns(content.designs);
+    return result;
+}
+
+std::vector<brastel::SetAsideFile> util_SaveData::setAsideFiles() {
+    brastel::SaveFileStore* store = fileStore();
+    if (!store) return {};
+    return brastel::SetAsideFiles(store->dir()).list(appSettings().SAVE_HASH, g_InitDataTime);
+}
+
+brastel::AddReport util_SaveData::recoverSetAside(const brastel::SetAsideFile& file, std::span<const size_t> chosen) {
+    std::vector<saveItemInfo> designs;
+    for (size_t i : chosen) {
+        if (i < file.content.designs.size()) designs.push_back(file.content.designs[i]);
+    }
+    brastel::AddReport report = addDesigns(designs);
+    brastel::SaveFileStore* store = fileStore();
+    if (report.saved && report.added + report.alreadyPresent > 0 && store) {
+        brastel::SetAsideFiles(store->dir()).markRecovered(file);
+    }
+    return report;
+}

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "storage/design_file.h"
+#include "storage/set_aside_files.h"
 #include "storage/store_report.h"
 #include "wire/save_item_info.h"
 
@@ -44,6 +48,27 @@ public:
     // the record is removed again and false is returned. Also false, with
     // the list unchanged, when the list already holds MAXSaveCnt designs.
     static bool doSaveData();
+
+    // Adds designs to free places after the saved ones and writes; on a
+    // failed write the list is as before and `saved` is false.
+    static brastel::AddReport addDesigns(std::span<const saveItemInfo> designs);
+
+    // The live design as a design file at `path`.
+    static brastel::DesignFileError exportDesign(const std::filesystem::path& path);
+    // Every saved design in one backup file at `path`.
+    static brastel::DesignFileError backup(const std::filesystem::path& path);
+    struct RestoreResult {
+        brastel::DesignFileError error = brastel::DesignFileError::None; // the file could not be used
+        brastel::AddReport added;
+    };
+    // Adds the designs of a backup file; a bad file changes nothing.
+    static RestoreResult restore(const std::filesystem::path& path);
+
+    // The files set aside in the data directory, with what can still be read.
+    static std::vector<brastel::SetAsideFile> setAsideFiles();
+    // Adds the chosen designs (indices into file.content.designs) of a
+    // set-aside file and, when written, notes the file as recovered.
+    static brastel::AddReport recoverSetAside(const brastel::SetAsideFile& file, std::span<const size_t> chosen);
 
     // Forgets what this process learnt about the files on disk (which pair
     // loaded, which is damaged), as a restarted app would. For tests and the

@@ -38,4 +38,17 @@ struct StoreReport {
     }
 };
 
+// What adding designs to the store (restore, recovery) did. Designs go to
+// free places after the saved ones, in order; none is overwritten.
+struct AddReport {
+    int added = 0;
+    // Equal to a saved design not already matched by an earlier one, so
+    // restoring the same backup twice adds nothing the second time.
+    int alreadyPresent = 0;
+    // Left out because the store was full.
+    int didNotFit = 0;
+    // False when the save files could not be written: nothing was added.
+    bool saved = true;
+};
+
 } // namespace brastel
