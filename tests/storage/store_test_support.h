@@ -79,8 +79,10 @@ inline void writeFile(const fs::path& p, std::string_view text) {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Parameterised tests are named "Name/0".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_root = baseDir() / ("store_" + name);
         fs::remove_all(m_root);
         m_services = std::make_unique<ScopedServices>(m_root, kFirstStart);
         appSettings() = AppSettings::defaults();
@@ -88,6 +90,9 @@ protected:
         util_SaveData::g_saveItemInfoArr.clear();
         util_SaveData::forgetFileState();
     }
+    // Where the test's data directory is made.
+    virtual fs::path baseDir() const { return fs::path(::testing::TempDir()); }
+
     void TearDown() override {
         util_SaveData::forgetFileState();
         util_SaveData::g_saveItemInfoArr.clear();
