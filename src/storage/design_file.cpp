@@ -11,6 +11,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/md5.h"
+#include "storage/save_file_object_reader.h"
 #include "storage/save_file_reader.h"
 #include "storage/save_file_writer.h"
 
@@ -76,6 +77,74 @@ DesignFileError readEnvelope(simdjson::padded_string_view text, Envelope& out) {
     return DesignFileError::None;
 }
 
+template <class Hash>
+std::future<std::string> onHelper(Hash hash) {
+    try {
+        return std::async(std::launch::async, hash);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, hash);
+    }
+}
+
+// The designs' text when it is the last value of the file: from the opening
+// brace `start` to the brace before the file's closing one.
+std::optional<std::string_view> lastValueText(std::string_view whole, const char* start) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t end = whole.size();
+    while (end > 0 && isSpace(whole[end - 1])) --end;
+    if (end == 0 || whole[end - 1] != '}') return std::nullopt;
+    --end;
+    while (end > 0 && isSpace(whole[end - 1])) --end;
+    const size_t from = size_t(start - whole.data());
+    if (end == 0 || whole[end - 1] != '}' || from >= end) return std::nullopt;
+    return whole.substr(from, end - from);
+}
+
+// Files as the writer lays them out ("designs" last, its keys in order) are
+// read in one pass, the check hashed alongside. Nullopt for any other layout,
+// which readEnvelope then reads the general way.
+std::optional<DesignFileContent> readInOnePass(simdjson::padded_string_view text, std::string_view whole,
+                                               DesignFileKind expected) {
+    thread_local od::parser parser;
+    od::document doc;
+    od::object obj;
+    if (parser.iterate(text).get(doc) || doc.get_object().get(obj)) return std::nullopt;
+    std::string_view kind, check;
+    int64_t version = 0;
+    std::optional<SaveFileContent> content;
+    std::future<std::string> expectedCheck;
+    for (auto entry : obj) {
+        od::field field;
+        std::string_view key;
+        if (content || std::move(entry).get(field) || field.unescaped_key().get(key)) return std::nullopt;
+        if (key == kKindKey) {
+            if (field.value().get_string().get(kind)) return std::nullopt;
+        } else if (key == kVersionKey) {
+            if (field.value().get_int64().get(version)) return std::nullopt;
+        } else if (key == kCheckKey) {
+            if (field.value().get_string().get(check)) return std::nullopt;
+        } else if (key == kDesignsKey) {
+            if (kind != kindName(expected) || version != kDesignFileVersion || check.empty()) return std::nullopt;
+            od::value value = field.value();
+            const std::string_view token = value.raw_json_token();
+            const std::optional<std::string_view> designs = lastValueText(whole, token.data());
+            od::object inner;
+            if (!designs || value.get_object().get(inner)) return std::nullopt;
+            expectedCheck = onHelper([kind, version, designs] { return checkOf(kind, version, *designs); });
+            content = readSaveFileObjectInOrder(inner);
+            if (!content) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const char* rest = nullptr;
+    if (!content || !doc.current_location().get(rest)) return std::nullopt;
+    if (expectedCheck.get() != check) return failure(DesignFileError::CheckMismatch);
+    DesignFileContent out;
+    out.designs = std::move(content->records);
+    return out;
+}
+
 } // namespace
 
 std::string_view to_string(DesignFileError error) {
@@ -111,14 +180,14 @@ std::string writeDesignFileText(DesignFileKind kind, std::span<const saveItemInf
     text += "\":";
     text += std::to_string(kDesignFileVersion);
     text += ",\"";
-    text += kDesignsKey;
-    text += "\":";
-    text += inner;
-    text += ",\"";
     text += kCheckKey;
     text += "\":\"";
     text += checkOf(name, kDesignFileVersion, inner);
-    text += "\"}";
+    text += "\",\"";
+    text += kDesignsKey;
+    text += "\":";
+    text += inner;
+    text += "}";
     return text;
 }
 
@@ -133,6 +202,12 @@ DesignFileContent readDesignFileText(std::string_view text, DesignFileKind expec
         readableAfter = simdjson::SIMDJSON_PADDING;
     }
     const std::string_view whole(padded.data(), text.size());
+    std::optional<DesignFileContent> fast = readInOnePass(padded, whole, expected);
+    if (fast && fast->ok() && expected == DesignFileKind::Design && fast->designs.size() != 1) {
+        return failure(DesignFileError::NotOneDesign, std::to_string(fast->designs.size()));
+    }
+    if (fast) return std::move(*fast);
+
     Envelope env;
     if (DesignFileError e = readEnvelope(padded, env); e != DesignFileError::None) return failure(e);
     if (env.kind != kindName(expected)) {
@@ -145,12 +220,7 @@ DesignFileContent readDesignFileText(std::string_view text, DesignFileKind expec
     auto hash = [kind = env.kind, version = env.version, designs = env.designs] {
         return checkOf(kind, version, designs);
     };
-    std::future<std::string> expectedCheck;
-    try {
-        expectedCheck = std::async(std::launch::async, hash);
-    } catch (const std::system_error&) {
-        expectedCheck = std::async(std::launch::deferred, hash);
-    }
+    std::future<std::string> expectedCheck = onHelper(hash);
     // The designs' text lies inside the input, so the input's read-ahead
     // after it can be read too.
     const size_t after = size_t(whole.data() + whole.size() - (env.designs.data() + env.designs.size())) + readableAfter;

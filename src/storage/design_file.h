@@ -1,6 +1,6 @@
 // Designs as files the user keeps or passes on: one design (".brastel") or a
 // backup of every saved design. Both are one JSON object:
-//   {"brastelFile":"design","version":1,"designs":{…},"check":"<md5>"}
+//   {"brastelFile":"design","version":1,"check":"<md5>","designs":{…}}
 // where "designs" is exactly a save file's text ("unixtime", the records'
 // "si<i>…" keys, "saveCnt") and "check" is the MD5 of the kind, the version in
 // decimal and that text. The check ties the file to nothing on this device,

@@ -58,7 +58,7 @@ TEST_F(DesignFiles, ExportThenImportGivesTheSameDesign) {
         const saveItemInfo live = recordFromLiveDesign();
         const fs::path path = outside("design" + std::to_string(jewels) + ".brastel");
         ASSERT_EQ(util_SaveData::exportDesign(path), DesignFileError::None);
-        EXPECT_EQ(readFile(path).rfind(R"({"brastelFile":"design","version":1,"designs":{"unixtime":1700000000,)", 0),
+        EXPECT_EQ(readFile(path).rfind(R"({"brastelFile":"design","version":1,"check":")", 0),
                   0u);
 
         const DesignFileContent got = readDesignFile(path, DesignFileKind::Design);
@@ -150,9 +150,11 @@ TEST_F(DesignFiles, DamagedFilesAreRefusedAndChangeNothing) {
                md5Hex({kind, std::to_string(version), designs}) + "\"}";
     };
     std::string flipped = backup;
-    flipped[backup.size() / 2] = flipped[backup.size() / 2] == '1' ? '2' : '1';
+    const size_t digit = flipped.find_first_of("3456789", backup.size() / 2);
+    flipped[digit] = '1';
     std::string upperCheck = backup;
-    for (size_t i = backup.size() - 34; i < backup.size() - 2; ++i) {
+    const size_t checkAt = backup.find("\"check\":\"") + 9;
+    for (size_t i = checkAt; i < checkAt + 32; ++i) {
         upperCheck[i] = char(std::toupper(static_cast<unsigned char>(upperCheck[i])));
     }
     std::string tooManyJewels = writeSaveFileText(distinctDesigns(1), 1700000000);
