@@ -3,7 +3,8 @@
 //   rewrite limit: memcpy of the bytes + MD5 + one atomic replace of them;
 //   load limit:    read of the file + MD5 + a bare simdjson parse.
 // Both the store and its limits must stay inside one 60 Hz frame (16.7 ms)
-// and the store within 1.5x its limit.
+// and the store within 1.5x its limit; so must a backup of the full store and
+// its restore into an empty one, on two cores (taskset -c 0,1).
 //
 //   bench_storage [--data-dir DIR] --benchmark_repetitions=12
 //                 --benchmark_enable_random_interleaving=true
@@ -22,6 +23,7 @@
 #include "core/settings.h"
 #include "platform/md5.h"
 #include "platform/services.h"
+#include "storage/design_file.h"
 #include "storage/save_data.h"
 #include "storage/save_file_check.h"
 #include "storage/save_file_reader.h"
@@ -123,6 +125,45 @@ void BM_LoadLimit(benchmark::State& state) {
     }
 }
 
+// Every saved design of a full store written to one backup file.
+void BM_Backup(benchmark::State& state) {
+    StoreFixture fx;
+    const fs::path path = g_dir / "backup.brastel";
+    for (auto _ : state) {
+        if (util_SaveData::backup(path) != DesignFileError::None) state.SkipWithError("backup failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
+}
+
+// A full backup read, checked and added to an empty store, which is then
+// written: the whole of "Restore from backup".
+void BM_Restore(benchmark::State& state) {
+    StoreFixture fx;
+    const fs::path path = g_dir / "restore.brastel";
+    if (util_SaveData::backup(path) != DesignFileError::None) state.SkipWithError("backup failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        util_SaveData::g_saveItemInfoArr.clear();
+        state.ResumeTiming();
+        const util_SaveData::RestoreResult r = util_SaveData::restore(path);
+        if (r.error != DesignFileError::None || r.added.added != util_SaveData::MAXSaveCnt) {
+            state.SkipWithError("restore failed");
+        }
+    }
+}
+
+// Reading and checking a full backup alone, without writing the store.
+void BM_ReadBackup(benchmark::State& state) {
+    StoreFixture fx;
+    const fs::path path = g_dir / "read.brastel";
+    if (util_SaveData::backup(path) != DesignFileError::None) state.SkipWithError("backup failed");
+    for (auto _ : state) {
+        const DesignFileContent c = readDesignFile(path, DesignFileKind::Backup);
+        if (!c.ok()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(c);
+    }
+}
+
 // The parts, for seeing where the time goes.
 void BM_WriteText(benchmark::State& state) {
     const auto list = fullStore();
@@ -165,6 +206,9 @@ BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RewriteLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);

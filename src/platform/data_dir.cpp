@@ -10,11 +10,33 @@
 #include <unistd.h>
 
 namespace brastel {
+
+int FileCalls::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t FileCalls::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int FileCalls::fsync(int fd) { return ::fsync(fd); }
+int FileCalls::close(int fd) { return ::close(fd); }
+int FileCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileCalls::unlink(const char* path) { return ::unlink(path); }
+int FileCalls::link(const char* from, const char* to) { return ::link(from, to); }
+
+int FileCalls::syncDirectory(const char* dir) {
+    int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int rc = ::fsync(fd);
+    ::close(fd);
+    return rc;
+}
+
+FileCalls& FileCalls::real() {
+    static FileCalls calls;
+    return calls;
+}
+
 namespace {
 
-bool writeAll(int fd, const char* data, size_t size) {
+bool writeAll(FileCalls& calls, int fd, const char* data, size_t size) {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        ssize_t n = calls.write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -25,30 +47,24 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool fsyncDirectory(const std::filesystem::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+bool syncDir(FileCalls& calls, const std::filesystem::path& dir) {
+    return calls.syncDirectory((dir.empty() ? std::filesystem::path(".") : dir).c_str()) == 0;
 }
 
 } // namespace
 
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync) {
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync, FileCalls& calls) {
     std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    tmp += std::string(kTempSuffix);
+    int fd = calls.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
+    bool ok = writeAll(calls, fd, bytes.data(), bytes.size()) && calls.fsync(fd) == 0;
+    ok = (calls.close(fd) == 0) && ok;
+    if (!ok || calls.rename(tmp.c_str(), path.c_str()) != 0) {
+        calls.unlink(tmp.c_str());
         return false;
     }
-    if (sync == DirSync::Now) {
-        fsyncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
-    }
+    if (sync == DirSync::Now) syncDir(calls, path.parent_path());
     return true;
 }
 
@@ -100,14 +116,15 @@ std::optional<std::string> DataDir::readTextPadded(std::string_view name, size_t
 }
 
 bool DataDir::writeText(std::string_view name, std::string_view text, DirSync sync) const {
-    return writeFileAtomic(pathOf(name), text, sync);
+    return writeFileAtomic(pathOf(name), text, sync, *m_calls);
 }
 
-bool DataDir::syncDirectory() const { return fsyncDirectory(m_root); }
+bool DataDir::syncDirectory() const { return syncDir(*m_calls, m_root); }
 
 bool DataDir::writeBytes(std::string_view name, std::span<const uint8_t> bytes) const {
     return writeFileAtomic(pathOf(name),
-                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                           DirSync::Now, *m_calls);
 }
 
 bool DataDir::exists(std::string_view name) const {
@@ -116,14 +133,14 @@ bool DataDir::exists(std::string_view name) const {
 }
 
 bool DataDir::remove(std::string_view name) const {
-    std::error_code ec;
-    std::filesystem::remove(pathOf(name), ec);
-    return !ec;
+    return m_calls->unlink(pathOf(name).c_str()) == 0 || errno == ENOENT;
 }
 
 bool DataDir::rename(std::string_view from, std::string_view to) const {
-    if (::rename(pathOf(from).c_str(), pathOf(to).c_str()) != 0) return false;
-    fsyncDirectory(m_root);
+    if (m_calls->rename(pathOf(from).c_str(), pathOf(to).c_str()) != 0) return false;
+    // The rename has happened either way; a lost sync only means a power cut
+    // may undo it, which leaves the file under its old name.
+    syncDirectory();
     return true;
 }
 
@@ -138,11 +155,11 @@ bool DataDir::copyFiles(std::span<const CopyRequest> copies) const {
         const std::filesystem::path src = pathOf(c.from);
         const std::filesystem::path dst = pathOf(c.to);
         std::filesystem::path tmp = dst;
-        tmp += ".tmp";
-        ::unlink(tmp.c_str());
-        if (::link(src.c_str(), tmp.c_str()) == 0) {
-            if (::rename(tmp.c_str(), dst.c_str()) != 0) {
-                ::unlink(tmp.c_str());
+        tmp += std::string(kTempSuffix);
+        m_calls->unlink(tmp.c_str());
+        if (m_calls->link(src.c_str(), tmp.c_str()) == 0) {
+            if (m_calls->rename(tmp.c_str(), dst.c_str()) != 0) {
+                m_calls->unlink(tmp.c_str());
                 return false;
             }
             linked = true;
@@ -150,10 +167,30 @@ bool DataDir::copyFiles(std::span<const CopyRequest> copies) const {
         }
         // No hard links here (or another failure): copy the bytes instead.
         auto bytes = readText(c.from);
-        if (!bytes || !writeFileAtomic(dst, *bytes)) return false;
+        if (!bytes || !writeFileAtomic(dst, *bytes, DirSync::Now, *m_calls)) return false;
     }
-    if (linked) fsyncDirectory(m_root);
-    return true;
+    // Callers rely on the copies being durable before they replace the
+    // originals, so a failed sync is a failed copy.
+    return !linked || syncDirectory();
+}
+
+std::vector<std::string> DataDir::fileNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(m_root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int DataDir::removeLeftoverTempFiles() const {
+    int removed = 0;
+    for (const std::string& name : fileNames()) {
+        if (name.size() > kTempSuffix.size() && name.ends_with(kTempSuffix) && remove(name)) ++removed;
+    }
+    return removed;
 }
 
 std::filesystem::path defaultDataDir() {

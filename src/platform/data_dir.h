@@ -9,8 +9,29 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <vector>
 
 namespace brastel {
+
+// The system calls through which files of a data directory change. The real
+// calls by default; a test hands in its own to make any one of them fail, or
+// to let nothing happen after one of them (a simulated kill).
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void* data, size_t size);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+    virtual int link(const char* from, const char* to);
+    // Makes the renames inside `dir` durable (open, fsync, close of it).
+    virtual int syncDirectory(const char* dir);
+
+    static FileCalls& real();
+};
 
 // Whether a write syncs the directory (making its rename durable) at once,
 // or leaves that to a later DataDir::syncDirectory() that covers several.
@@ -19,6 +40,10 @@ enum class DirSync { Now, Later };
 class DataDir {
 public:
     explicit DataDir(std::filesystem::path root);
+
+    // Every change to the directory's files goes through `calls` from now on.
+    void setFileCalls(FileCalls& calls) { m_calls = &calls; }
+    FileCalls& fileCalls() const { return *m_calls; }
 
     const std::filesystem::path& root() const { return m_root; }
     std::filesystem::path pathOf(std::string_view name) const { return m_root / std::string(name); }
@@ -55,8 +80,15 @@ public:
     };
     bool copyFiles(std::span<const CopyRequest> copies) const;
 
+    // The names of the regular files in the directory, sorted.
+    std::vector<std::string> fileNames() const;
+    // Removes what interrupted writes left behind ("<name>.tmp"); the count
+    // removed.
+    int removeLeftoverTempFiles() const;
+
 private:
     std::filesystem::path m_root;
+    FileCalls* m_calls = &FileCalls::real();
 };
 
 // Where the app keeps its data when no --data-dir is given:
@@ -65,6 +97,10 @@ private:
 std::filesystem::path defaultDataDir();
 
 // Atomic whole-file replace of an arbitrary path; shared by DataDir and tools.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync = DirSync::Now);
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync = DirSync::Now,
+                     FileCalls& calls = FileCalls::real());
+
+// The suffix of the temp file an atomic write goes through.
+inline constexpr std::string_view kTempSuffix = ".tmp";
 
 } // namespace brastel

@@ -14,9 +14,17 @@ void PrefStore::load() {
     if (!text || text->empty()) return;
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object()) {
-        std::string aside = std::string(kFileName) + ".damaged";
-        m_dir->rename(kFileName, aside);
-        logWarning("preferences file was damaged; starting with defaults (old file kept as " + aside + ")");
+        // Each damage keeps its own copy: an earlier one may hold values the
+        // later lacks.
+        std::string aside;
+        for (int n = 1; aside.empty() || m_dir->exists(aside); ++n) {
+            aside = std::string(kFileName) + std::string(kDamagedInfix) + std::to_string(n);
+        }
+        if (m_dir->rename(kFileName, aside)) {
+            logWarning("preferences file was damaged; starting with defaults (old file kept as " + aside + ")");
+        } else {
+            logWarning("preferences file was damaged and cannot be moved aside; starting with defaults");
+        }
         return;
     }
     for (auto& [key, value] : doc.items()) {

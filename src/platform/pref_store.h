@@ -16,6 +16,8 @@ namespace brastel {
 class PrefStore {
 public:
     static constexpr std::string_view kFileName = "prefs.json";
+    // A damaged file is kept as prefs.json.damaged-1, -2, … (the first free).
+    static constexpr std::string_view kDamagedInfix = ".damaged-";
 
     // Reads the file at once; a missing or damaged file gives an empty store
     // (the damaged file is kept aside as prefs.json.damaged-<n> for recovery).

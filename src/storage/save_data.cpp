@@ -11,6 +11,7 @@
 #include "storage/design_record.h"
 #include "storage/save_file_store.h"
 #include "storage/save_file_writer.h"
+#include "storage/set_aside_files.h"
 
 namespace {
 
@@ -38,23 +39,63 @@ void util_SaveData::forgetFileState() { fileStoreSlot().reset(); }
 bool util_SaveData::initData() {
     g_saveItemInfoArr.clear();
     brastel::PrefStore* prefs = brastel::services().prefs;
-    if (!prefs) return false;
-    if (prefs->getInt(KEY_KeyInitFile, 0) != 0) {
-        g_InitDataTime = prefs->getInt(KEY_KeyInitDataTime, 0);
-        return loadData();
+    brastel::SaveFileStore* store = fileStore();
+    if (!prefs || !store) return false;
+    const std::string_view salt = appSettings().SAVE_HASH;
+    const int32_t now = util::GetUnixTimeNOW();
+    brastel::StoreReport report;
+    report.directory = store->dir().root();
+    report.removedTempFiles = store->dir().removeLeftoverTempFiles();
+    report.removedRecoveredFiles = brastel::SetAsideFiles(store->dir()).removeOldRecovered(now);
+
+    // The first-start time: the preferences', or when they lost it, the copy
+    // kept beside the save files; with neither, this is a first start.
+    const bool known = prefs->getInt(KEY_KeyInitFile, 0) != 0;
+    const std::optional<int32_t> copy = store->initCopy(salt);
+    g_InitDataTime = known ? prefs->getInt(KEY_KeyInitDataTime, 0) : copy.value_or(now);
+    brastel::SaveFileStore::Loaded loaded = store->load(salt, g_InitDataTime);
+    if (loaded.ok()) {
+        g_saveItemInfoArr = std::move(loaded.content.records);
+        store->ensureInitCopy(salt, g_InitDataTime);
+        report.loaded = loaded.source == brastel::SaveFileStore::Source::Current ? brastel::StoreReport::Loaded::Current
+                                                                                 : brastel::StoreReport::Loaded::Previous;
+    } else {
+        report.loaded = known ? brastel::StoreReport::Loaded::Nothing : brastel::StoreReport::Loaded::FirstStart;
     }
-    // First start on this device: an empty store with a new first-start time.
-    // On failure the preferences stay untouched, so the next start repeats
-    // this with a new time.
-    g_InitDataTime = util::GetUnixTimeNOW();
-    if (!saveData()) return false;
-    prefs->setInt(KEY_KeyInitDataTime, g_InitDataTime);
-    prefs->setInt(KEY_KeyInitFile, 1);
-    if (!prefs->save()) {
-        brastel::logWarning("cannot save the preferences after creating the save files; "
-                            "the next start will create them again and keep these under dated names");
+    // Only files that matched nothing are set aside, at once, so the user
+    // hears of them now rather than at the next save.
+    report.setAside = store->setAsideDamaged(now);
+    report.restoredDesigns = int(g_saveItemInfoArr.size());
+    g_storeReport = report;
+
+    bool ok = loaded.ok();
+    if (!known) {
+        // First start on this device, or the preferences were lost and the
+        // files found match the copy. On a failed first write the preferences
+        // stay untouched, so the next start repeats this.
+        if (!loaded.ok() && !saveData()) return false;
+        prefs->setInt(KEY_KeyInitDataTime, g_InitDataTime);
+        prefs->setInt(KEY_KeyInitFile, 1);
+        g_storeReport.preferencesRestored = loaded.ok();
+        if (!prefs->save()) {
+            brastel::logWarning("cannot save the preferences after preparing the save files; "
+                                "the next start finds the first-start time beside them");
+        }
+        ok = true;
+    } else if (!ok && !report.setAside.empty()) {
+        // The damaged files are kept aside; an empty store in their place
+        // makes the next start a clean one.
+        saveData();
     }
-    return true;
+    return ok;
+}
+
+brastel::StoreReport util_SaveData::takeReport() {
+    brastel::StoreReport out = g_storeReport;
+    g_storeReport.setAside.clear();
+    g_storeReport.loaded = brastel::StoreReport::Loaded::Current;
+    g_storeReport.preferencesRestored = false;
+    return out;
 }
 
 bool util_SaveData::saveData() {
@@ -67,7 +108,9 @@ bool util_SaveData::saveData() {
     static std::string buffer;
     const int32_t now = util::GetUnixTimeNOW();
     auto text = [now]() { return brastel::writeSaveFileText(g_saveItemInfoArr, now, buffer); };
-    if (!store->write(text, appSettings().SAVE_HASH, g_InitDataTime, now)) {
+    const bool written = store->write(text, appSettings().SAVE_HASH, g_InitDataTime, now);
+    for (std::string& name : store->takeSetAside()) g_storeReport.setAside.push_back(std::move(name));
+    if (!written) {
         brastel::logWarning("cannot write the save files; the designs saved before still load");
         return false;
     }
@@ -78,9 +121,9 @@ bool util_SaveData::loadData() {
     g_saveItemInfoArr.clear();
     brastel::SaveFileStore* store = fileStore();
     if (!store) return false;
-    brastel::SaveFileContent content = store->load(appSettings().SAVE_HASH, g_InitDataTime);
-    if (!content.ok()) return false;
-    g_saveItemInfoArr = std::move(content.records);
+    brastel::SaveFileStore::Loaded loaded = store->load(appSettings().SAVE_HASH, g_InitDataTime);
+    if (!loaded.ok()) return false;
+    g_saveItemInfoArr = std::move(loaded.content.records);
     return true;
 }
 
@@ -92,4 +135,72 @@ bool util_SaveData::doSaveData() {
         return false;
     }
     return true;
+}
+
+brastel::AddReport util_SaveData::addDesigns(std::span<const saveItemInfo> designs) {
+    brastel::AddReport report;
+    const size_t before = g_saveItemInfoArr.size();
+    std::vector<bool> matched(before, false);
+    for (const saveItemInfo& design : designs) {
+        bool present = false;
+        for (size_t i = 0; i < before && !present; ++i) {
+            if (!matched[i] && g_saveItemInfoArr[i].sameDesign(design)) present = matched[i] = true;
+        }
+        if (present) {
+            ++report.alreadyPresent;
+        } else if (g_saveItemInfoArr.size() >= size_t(MAXSaveCnt)) {
+            ++report.didNotFit;
+        } else {
+            g_saveItemInfoArr.push_back(design);
+            ++report.added;
+        }
+    }
+    if (report.added > 0 && !saveData()) {
+        g_saveItemInfoArr.resize(before);
+        report.saved = false;
+        report.added = 0;
+    }
+    return report;
+}
+
+brastel::DesignFileError util_SaveData::exportDesign(const std::filesystem::path& path) {
+    const saveItemInfo design = brastel::recordFromLiveDesign();
+    return brastel::writeDesignFile(path, brastel::DesignFileKind::Design, std::span(&design, 1),
+                                    util::GetUnixTimeNOW());
+}
+
+brastel::DesignFileError util_SaveData::backup(const std::filesystem::path& path) {
+    return brastel::writeDesignFile(path, brastel::DesignFileKind::Backup, g_saveItemInfoArr, util::GetUnixTimeNOW());
+}
+
+util_SaveData::RestoreResult util_SaveData::restore(const std::filesystem::path& path) {
+    RestoreResult result;
+    brastel::DesignFileContent content = brastel::readDesignFile(path, brastel::DesignFileKind::Backup);
+    if (!content.ok()) {
+        brastel::logWarning("cannot restore from " + path.string() + ": " + std::string(to_string(content.error)) +
+                            (content.detail.empty() ? "" : " (" + content.detail + ")"));
+        result.error = content.error;
+        return result;
+    }
+    result.added = addDesigns(content.designs);
+    return result;
+}
+
+std::vector<brastel::SetAsideFile> util_SaveData::setAsideFiles() {
+    brastel::SaveFileStore* store = fileStore();
+    if (!store) return {};
+    return brastel::SetAsideFiles(store->dir()).list(appSettings().SAVE_HASH, g_InitDataTime);
+}
+
+brastel::AddReport util_SaveData::recoverSetAside(const brastel::SetAsideFile& file, std::span<const size_t> chosen) {
+    std::vector<saveItemInfo> designs;
+    for (size_t i : chosen) {
+        if (i < file.content.designs.size()) designs.push_back(file.content.designs[i]);
+    }
+    brastel::AddReport report = addDesigns(designs);
+    brastel::SaveFileStore* store = fileStore();
+    if (report.saved && report.added + report.alreadyPresent > 0 && store) {
+        brastel::SetAsideFiles(store->dir()).markRecovered(file);
+    }
+    return report;
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "storage/save_file_check.h"
+#include "storage/save_file_object_reader.h"
 #include "storage/save_file_keys.h"
 
 namespace brastel {
@@ -253,6 +254,8 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     return text;
 }
+
+std::optional<SaveFileContent> readSaveFileObjectInOrder(od::object& obj) { return InOrderReader(obj).read(); }
 
 SaveFileContent parseSaveFileText(std::string_view text, size_t readableAfter) {
     static_assert(kSaveFileReadAhead >= simdjson::SIMDJSON_PADDING);

@@ -3,9 +3,11 @@
 #include <ctime>
 #include <future>
 #include <system_error>
+#include <utility>
 
 #include "platform/log.h"
 #include "storage/save_file_check.h"
+#include "storage/store_init_file.h"
 
 namespace brastel {
 namespace {
@@ -56,27 +58,95 @@ SaveFileContent SaveFileStore::loadPair(std::string_view saveName, std::string_v
     return content;
 }
 
-SaveFileContent SaveFileStore::load(std::string_view salt, int32_t initDataTime) {
-    SaveFileContent current = loadPair(kSaveFile, kCheckFile, salt, initDataTime, m_current);
+bool SaveFileStore::anyFiles() const {
+    return pairExists(kSaveFile, kCheckFile) || pairExists(m_prevSave, m_prevCheck);
+}
+
+SaveFileStore::Loaded SaveFileStore::load(std::string_view salt, int32_t initDataTime) {
+    Loaded out;
+    out.content = loadPair(kSaveFile, kCheckFile, salt, initDataTime, m_current);
     // The previous generation is only an older copy while the current pair is
     // good: the next write replaces it without further ado.
     m_previous = PairState::Unknown;
-    if (current.ok()) return current;
+    if (out.ok()) {
+        out.source = Source::Current;
+        return out;
+    }
 
     SaveFileContent previous = loadPair(m_prevSave, m_prevCheck, salt, initDataTime, m_previous);
     if (previous.ok()) {
-        logWarning("the save files did not load (" + current.describe() +
+        logWarning("the save files did not load (" + out.content.describe() +
                    "); loaded the previous generation of saved designs instead");
-        return previous;
+        out.content = std::move(previous);
+        out.source = Source::Previous;
+        return out;
     }
     if (m_current == PairState::Damaged || m_previous == PairState::Damaged) {
-        logWarning("the save files did not load (" + current.describe() +
-                   "); they will be kept under dated names before anything is saved");
+        logWarning("the save files did not load (" + out.content.describe() + ")");
     }
-    return current;
+    return out;
 }
 
-bool SaveFileStore::moveAside(std::string_view saveName, std::string_view checkName, int64_t now) const {
+bool SaveFileStore::holdsNothing(std::string_view saveName) const {
+    const std::optional<std::string> text = m_dir.readText(saveName);
+    if (!text) return !m_dir.exists(saveName);
+    const SaveFileContent content = parseSaveFileText(withoutByteOrderMark(*text));
+    return content.ok() && content.records.empty();
+}
+
+std::vector<std::string> SaveFileStore::setAsideDamaged(int64_t now) {
+    std::vector<std::string> names;
+    auto handle = [&](std::string_view saveName, std::string_view checkName, PairState& state) {
+        if (state != PairState::Damaged) return;
+        if (holdsNothing(saveName)) {
+            // An empty store (an interrupted first start, say): nothing to keep.
+            if (m_dir.remove(saveName) && m_dir.remove(checkName)) state = PairState::Unknown;
+            return;
+        }
+        if (moveAside(saveName, checkName, now, names)) state = PairState::Unknown;
+    };
+    handle(kSaveFile, kCheckFile, m_current);
+    handle(m_prevSave, m_prevCheck, m_previous);
+    return names;
+}
+
+std::vector<std::string> SaveFileStore::takeSetAside() { return std::exchange(m_setAside, {}); }
+
+std::optional<int32_t> SaveFileStore::initCopy(std::string_view salt) const {
+    const std::optional<std::string> text = m_dir.readText(kStoreInitFileName);
+    if (!text) return std::nullopt;
+    return parseStoreInitFile(*text, salt);
+}
+
+bool SaveFileStore::ensureInitCopy(std::string_view salt, int32_t initDataTime) {
+    if (m_initCopyWritten == initDataTime && m_dir.exists(kStoreInitFileName)) return true;
+    if (initCopy(salt) == initDataTime) {
+        m_initCopyWritten = initDataTime;
+        return true;
+    }
+    // Durable before any save file checked with this time replaces another.
+    if (!m_dir.writeText(kStoreInitFileName, storeInitFileText(salt, initDataTime), DirSync::Now)) {
+        logWarning("cannot write " + std::string(kStoreInitFileName) + "; not saving");
+        return false;
+    }
+    m_initCopyWritten = initDataTime;
+    return true;
+}
+
+void SaveFileStore::rollBack(bool previousKept) {
+    // The check file still holds the old check (its write failed, or the
+    // rollback below restores it), so the old save file next to it makes a
+    // consistent pair again.
+    const bool restored = previousKept ? [&] {
+        const DataDir::CopyRequest back[] = {{m_prevSave, kSaveFile}, {m_prevCheck, kCheckFile}};
+        return m_dir.copyFiles(back);
+    }()
+                                       : m_dir.remove(kSaveFile) && m_dir.remove(kCheckFile) && m_dir.syncDirectory();
+    m_current = restored ? (previousKept ? PairState::Consistent : PairState::Unknown) : PairState::Damaged;
+}
+
+bool SaveFileStore::moveAside(std::string_view saveName, std::string_view checkName, int64_t now,
+                              std::vector<std::string>& names) const {
     const std::string base = std::string(kDamagedInfix) + stamp(now);
     // Both files of a pair get the same dated suffix, so they stay a pair.
     std::string suffix = base;
@@ -90,6 +160,7 @@ bool SaveFileStore::moveAside(std::string_view saveName, std::string_view checkN
         const std::string aside = std::string(name) + suffix;
         if (m_dir.rename(name, aside)) {
             logWarning("kept the unreadable file " + std::string(name) + " as " + aside);
+            names.push_back(aside);
         } else {
             logWarning("cannot move the unreadable file " + std::string(name) + " aside; not overwriting it");
             ok = false;
@@ -102,6 +173,7 @@ bool SaveFileStore::write(const std::function<std::string_view()>& makeText, std
                           int32_t initDataTime, int64_t now) {
     // Files removed behind our back leave nothing to keep.
     if (m_current == PairState::Consistent && !pairExists(kSaveFile, kCheckFile)) m_current = PairState::Unknown;
+    if (!ensureInitCopy(salt, initDataTime)) return false;
 
     // Keeping the previous generation (directory syncs) runs on a helper
     // thread while this one writes the text, and the check is hashed on
@@ -121,10 +193,10 @@ bool SaveFileStore::write(const std::function<std::string_view()>& makeText, std
     } else {
         // The current files are not known to be good: keep them, whatever
         // they hold, before writing new ones.
-        if (pairExists(kSaveFile, kCheckFile) && !moveAside(kSaveFile, kCheckFile, now)) return false;
+        if (pairExists(kSaveFile, kCheckFile) && !moveAside(kSaveFile, kCheckFile, now, m_setAside)) return false;
         m_current = PairState::Unknown;
         if (m_previous != PairState::Consistent && pairExists(m_prevSave, m_prevCheck)) {
-            if (!moveAside(m_prevSave, m_prevCheck, now)) return false;
+            if (!moveAside(m_prevSave, m_prevCheck, now, m_setAside)) return false;
             m_previous = PairState::Unknown;
         }
     }
@@ -133,7 +205,8 @@ bool SaveFileStore::write(const std::function<std::string_view()>& makeText, std
     std::future<std::string> check =
         onHelper([saveText, salt, initDataTime] { return saveFileCheck(salt, initDataTime, saveText); });
 
-    if (kept.valid()) {
+    const bool previousKept = kept.valid();
+    if (previousKept) {
         if (!kept.get()) {
             m_previous = PairState::Damaged;
             return false;
@@ -147,11 +220,12 @@ bool SaveFileStore::write(const std::function<std::string_view()>& makeText, std
     if (!m_dir.writeText(kSaveFile, saveText, DirSync::Later)) return false;
     m_current = PairState::Damaged;
     const std::string checkText = check.get();
-    if (checkText.empty() || !m_dir.writeText(kCheckFile, checkText, DirSync::Later)) {
-        m_dir.syncDirectory();
+    // After a failure from here on the caller takes its change back, so the
+    // files go back to what they held: a failed save changes nothing.
+    if (checkText.empty() || !m_dir.writeText(kCheckFile, checkText, DirSync::Later) || !m_dir.syncDirectory()) {
+        rollBack(previousKept);
         return false;
     }
-    if (!m_dir.syncDirectory()) return false;
     m_current = PairState::Consistent;
     return true;
 }

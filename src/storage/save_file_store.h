@@ -5,13 +5,20 @@
 //     the last consistent pair, refreshed just before each write, so a crash
 //     between the two files (or inside either) leaves one loadable pair;
 //   - files that failed to load, moved aside as "<name>.damaged-YYYYMMDD-HHMMSS"
-//     before any write would replace them.
+//     at start-up, or at the latest before any write would replace them;
+//   - a copy of the first-start time ("FILENAME_INITDATA"), written before
+//     any save file that depends on it.
+// A write that fails puts back what it replaced, so a failed save leaves the
+// files as they were.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/data_dir.h"
 #include "storage/save_file_reader.h"
@@ -29,9 +36,31 @@ public:
 
     const DataDir& dir() const { return m_dir; }
 
+    enum class Source { Current, Previous, Nothing };
+    struct Loaded {
+        SaveFileContent content; // what loaded, or the current pair's reason
+        Source source = Source::Nothing;
+        bool ok() const { return content.ok(); }
+    };
+
     // The current pair, or when it does not load, the previous generation.
     // Fails (with the current pair's reason) only when neither loads.
-    SaveFileContent load(std::string_view salt, int32_t initDataTime);
+    Loaded load(std::string_view salt, int32_t initDataTime);
+    // Whether any save file or check file (current or previous) exists.
+    bool anyFiles() const;
+
+    // Moves aside the pairs the last load found damaged, keeping the one that
+    // loaded. Returns the new names. A damaged pair that is still readable
+    // whole as an empty store holds nothing worth keeping and is removed.
+    std::vector<std::string> setAsideDamaged(int64_t now);
+    // Names of files that write() had to move aside since the last call.
+    std::vector<std::string> takeSetAside();
+
+    // The first-start time kept beside the save files, if that copy is intact.
+    std::optional<int32_t> initCopy(std::string_view salt) const;
+    // Writes that copy unless it already holds `initDataTime`. Every write()
+    // does this first; start-up too, for stores older than the copy.
+    bool ensureInitCopy(std::string_view salt, int32_t initDataTime);
 
     // Writes the save file with the text `makeText` returns (called once; the
     // text must stay valid until write returns) and its check over salt +
@@ -51,16 +80,24 @@ private:
 
     SaveFileContent loadPair(std::string_view saveName, std::string_view checkName, std::string_view salt,
                              int32_t initDataTime, PairState& state) const;
-    // Renames whichever of the two files exist to dated names. False when a
-    // present file could not be moved.
-    bool moveAside(std::string_view saveName, std::string_view checkName, int64_t now) const;
+    // Renames whichever of the two files exist to dated names, noting each
+    // new name in `names`. False when a present file could not be moved.
+    bool moveAside(std::string_view saveName, std::string_view checkName, int64_t now,
+                   std::vector<std::string>& names) const;
     bool pairExists(std::string_view saveName, std::string_view checkName) const;
+    bool holdsNothing(std::string_view saveName) const;
+    // Puts the previous generation back in place of a half-written current
+    // pair (or, with none kept, removes the new save file). Used when a write
+    // fails after replacing the save file.
+    void rollBack(bool previousKept);
 
     const DataDir& m_dir;
     std::string m_prevSave = std::string(kSaveFile) + std::string(kPreviousSuffix);
     std::string m_prevCheck = std::string(kCheckFile) + std::string(kPreviousSuffix);
     PairState m_current = PairState::Unknown;
     PairState m_previous = PairState::Unknown;
+    std::optional<int32_t> m_initCopyWritten;
+    std::vector<std::string> m_setAside;
 };
 
 } // namespace brastel

@@ -15,110 +15,16 @@
 #include "storage/save_file_check.h"
 #include "storage/save_file_writer.h"
 #include "wire/fixed_point.h"
+#include "store_test_support.h"
 
 using namespace brastel;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t kFirstStart = 1700000000;
-const std::string kSave = "FILENAME_SAVEDATA";
-const std::string kCheck = "FILENAME_CHK";
+using namespace store_test;
 
-structJewel jewel(int i) {
-    structJewel j;
-    j.itemID = 100000 + i;
-    j.itemColortype = 1;
-    j.scale = 0.5f + 0.01f * float(i);
-    j.pos = {-700.25f + 20.0f * float(i), 1000.5f - 30.0f * float(i)};
-    j.rotate = float((i * 7) % 360) - 90.0f;
-    j.itemColor1 = {0.25f, 0.5f, float(i) / 60.0f, 1};
-    j.itemColor2 = {0.125f, 0, 1, 1};
-    j.itemAddID = 500 + i;
-    return j;
-}
-
-// Gives the live design values unlike the defaults in every kind of field.
-void editLiveDesign(int jewels, int variant = 0) {
-    util_ItemInfo::resetData();
-    const float v = float(variant);
-    util_ItemInfo::g_bodyColor = {0.9f, 0.1f, 0.3f, 1};
-    util_ItemInfo::layer(202) = {300007, 1, {0.2f, 0.4f, 0.6f, 1}};
-    util_ItemInfo::g_lipID = 400003 + variant;
-    util_ItemInfo::g_lipY = 515.5f;
-    util_ItemInfo::g_eyerotate = -12.3456789f;
-    util_ItemInfo::g_eyeBX = -60.25f;
-    util_ItemInfo::g_eyeColor4 = {0.5f, 0.75f, 1, 1};
-    ArmorSlot& head = util_ItemInfo::armor(12);
-    head.ID = 120004;
-    head.colorType = 3;
-    head.Scale = 1.25f + v;
-    head.LR = 1;
-    ArmorSlot& shoulder = util_ItemInfo::armor(4);
-    shoulder.ID = 40002;
-    shoulder.rotate = 33.5f;
-    shoulder.X = 310.75f;
-    shoulder.ScaleW = 0.8f;
-    shoulder.Color3 = {0.01f, 0.02f, 0.03f, 1};
-    for (int i = 0; i < jewels; ++i) util_ItemInfo::g_listJewel.push_back(jewel(i));
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, std::string_view text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-class SaveData : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("save_data_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        m_services = std::make_unique<ScopedServices>(m_root, kFirstStart);
-        appSettings() = AppSettings::defaults();
-        util_ItemInfo::resetData();
-        util_SaveData::g_saveItemInfoArr.clear();
-        util_SaveData::forgetFileState();
-    }
-    void TearDown() override {
-        util_SaveData::forgetFileState();
-        util_SaveData::g_saveItemInfoArr.clear();
-        util_ItemInfo::resetData();
-        m_services.reset();
-        fs::remove_all(m_root);
-    }
-
-    // The app starting again: nothing in memory but what the files hold.
-    bool restart() {
-        util_SaveData::forgetFileState();
-        util_SaveData::g_saveItemInfoArr = {saveItemInfo{}}; // must be replaced
-        m_services->reloadPrefs();
-        return util_SaveData::initData();
-    }
-
-    fs::path file(std::string_view name) const { return m_root / std::string(name); }
-
-    // Files of the data directory whose names start with `prefix`.
-    std::vector<std::string> filesStartingWith(std::string_view prefix) const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(m_root)) {
-            std::string n = e.path().filename().string();
-            if (n.rfind(prefix, 0) == 0) out.push_back(n);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    fs::path m_root;
-    std::unique_ptr<ScopedServices> m_services;
-};
+class SaveData : public StoreTest {};
 
 } // namespace
 
@@ -362,15 +268,15 @@ TEST_F(SaveData, FailedSaveFileWriteLeavesTheFilesAlone) {
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 2u);
 }
 
-// Files that failed to load are kept under dated names before the next write
-// replaces them, both files of a pair with the same name.
-TEST_F(SaveData, FilesThatFailedToLoadAreMovedAsideBeforeTheNextWrite) {
+// Files that failed to load are set aside under dated names at start-up, both
+// files of a pair with the same name, and the report says so.
+TEST_F(SaveData, FilesThatFailedToLoadAreSetAsideAtStart) {
     ASSERT_TRUE(util_SaveData::initData());
     editLiveDesign(4);
     ASSERT_TRUE(util_SaveData::doSaveData());
+    ASSERT_TRUE(util_SaveData::doSaveData());
     const std::string check = readFile(file(kCheck));
     const std::string prevText = readFile(file(kSave + ".prev"));
-    const std::string prevCheck = readFile(file(kCheck + ".prev"));
     std::string damaged = readFile(file(kSave));
     damaged[damaged.size() / 2] ^= 1;
     writeFile(file(kSave), damaged);
@@ -379,29 +285,32 @@ TEST_F(SaveData, FilesThatFailedToLoadAreMovedAsideBeforeTheNextWrite) {
     m_services->clock().set(1767090000); // 2025-12-30 10:20:00
     EXPECT_FALSE(restart());
     EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
-    // Loading alone moves nothing.
-    EXPECT_TRUE(filesStartingWith(kSave + ".damaged").empty());
-
-    editLiveDesign(1);
-    ASSERT_TRUE(util_SaveData::doSaveData());
     const std::string stamp = ".damaged-20251230-102000";
     EXPECT_EQ(readFile(file(kSave + stamp)), damaged);
     EXPECT_EQ(readFile(file(kCheck + stamp)), check);
     EXPECT_EQ(readFile(file(kSave + ".prev" + stamp)), prevText);
     EXPECT_EQ(readFile(file(kCheck + ".prev" + stamp)), "0123456789abcdef0123456789abcdef");
-    EXPECT_NE(prevCheck, "");
+    const StoreReport report = util_SaveData::takeReport();
+    EXPECT_EQ(report.loaded, StoreReport::Loaded::Nothing);
+    EXPECT_TRUE(report.needsNotice());
+    EXPECT_EQ(report.directory, m_root);
+    EXPECT_EQ(report.setAside, (std::vector<std::string>{kSave + stamp, kCheck + stamp, kSave + ".prev" + stamp,
+                                                         kCheck + ".prev" + stamp}));
+    EXPECT_FALSE(util_SaveData::takeReport().needsNotice()) << "told once";
+
+    // An empty store took their place, so the next start is a clean one.
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(util_SaveData::takeReport().needsNotice());
 
     // A second failure in the same second does not overwrite the first.
+    editLiveDesign(1);
+    ASSERT_TRUE(util_SaveData::doSaveData());
     writeFile(file(kCheck), "garbage");
     fs::remove(file(kSave + ".prev"));
     fs::remove(file(kCheck + ".prev"));
     EXPECT_FALSE(restart());
-    ASSERT_TRUE(util_SaveData::doSaveData());
     EXPECT_EQ(readFile(file(kCheck + stamp + "-2")), "garbage");
     EXPECT_EQ(readFile(file(kCheck + stamp)), check);
-
-    ASSERT_TRUE(restart());
-    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
 }
 
 // The previous generation that a load fell back to is the good copy: it
@@ -425,22 +334,30 @@ TEST_F(SaveData, FallbackKeepsThePreviousGenerationAndMovesTheDamagedPair) {
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 1u);
 }
 
-// Lost preferences make the next start a first start; the designs already on
-// disk are kept rather than replaced by an empty store.
-TEST_F(SaveData, FirstStartKeepsFilesItFinds) {
+// Files that match nothing on a first start (the preferences and the copy of
+// the first-start time both lost) are set aside, not replaced.
+TEST_F(SaveData, FirstStartSetsAsideFilesThatMatchNothing) {
     ASSERT_TRUE(util_SaveData::initData());
     editLiveDesign(3);
     ASSERT_TRUE(util_SaveData::doSaveData());
     const std::string text = readFile(file(kSave));
     fs::remove(file("prefs.json"));
+    fs::remove(file("FILENAME_INITDATA"));
 
     m_services->clock().set(1767090000);
     ASSERT_TRUE(restart());
     EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
     EXPECT_EQ(readFile(file(kSave + ".damaged-20251230-102000")), text);
     EXPECT_EQ(readFile(file(kSave)), R"({"unixtime":1767090000,"saveCnt":0})");
+    const StoreReport report = util_SaveData::takeReport();
+    EXPECT_EQ(report.loaded, StoreReport::Loaded::FirstStart);
+    EXPECT_EQ(report.setAside.size(), 2u);
+    EXPECT_TRUE(report.needsNotice());
 }
 
+// The first write failed after the copy of the first-start time was in
+// place: the next start tries again with that time, the preferences still
+// untouched until it succeeds.
 TEST_F(SaveData, FailedFirstStartLeavesThePreferencesUntouched) {
     fs::create_directories(file(kSave + ".tmp") / "blocker");
     EXPECT_FALSE(util_SaveData::initData());
@@ -451,7 +368,8 @@ TEST_F(SaveData, FailedFirstStartLeavesThePreferencesUntouched) {
     fs::remove_all(file(kSave + ".tmp"));
     m_services->clock().advance(10);
     ASSERT_TRUE(restart());
-    EXPECT_EQ(util_SaveData::g_InitDataTime, kFirstStart + 10);
+    EXPECT_EQ(util_SaveData::g_InitDataTime, kFirstStart);
+    EXPECT_EQ(services().prefs->getInt("strKeyInitDataTime"), kFirstStart);
 }
 
 TEST_F(SaveData, SaveDataNeverChangesTheList) {

@@ -1,0 +1,22 @@
+// A copy of the store's first-start time kept beside the save files, so that
+// save files whose preferences were lost can still be checked and loaded.
+// It holds the time and a check of its own:
+//   {"strKeyInitDataTime":1700000000,"check":"<md5 of salt + time>"}
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brastel {
+
+inline constexpr std::string_view kStoreInitFileName = "FILENAME_INITDATA";
+
+std::string storeInitFileText(std::string_view salt, int32_t initDataTime);
+
+// The time the text holds, or nullopt when it is not such a file or its
+// check does not match (a damaged copy names no time at all).
+std::optional<int32_t> parseStoreInitFile(std::string_view text, std::string_view salt);
+
+} // namespace brastel

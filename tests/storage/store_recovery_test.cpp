@@ -1,0 +1,288 @@
+// Recovering designs: lost preferences, a damaged current file, the files
+// set aside and what can still be read from them, and the housekeeping at
+// start-up (interrupted writes, old recovered files, damaged preferences).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "storage/design_record.h"
+#include "storage/save_file_salvage.h"
+#include "storage/save_file_writer.h"
+#include "store_test_support.h"
+
+using namespace store_test;
+
+namespace {
+
+class StoreRecovery : public StoreTest {
+protected:
+    // Saves `count` different designs through the live design.
+    std::vector<saveItemInfo> saveDesigns(int count) {
+        std::vector<saveItemInfo> saved;
+        for (int i = 0; i < count; ++i) {
+            editLiveDesign(i * 20, i);
+            EXPECT_TRUE(util_SaveData::doSaveData()) << i;
+            saved.push_back(util_SaveData::g_saveItemInfoArr.back());
+        }
+        return saved;
+    }
+
+    void expectStoreHolds(const std::vector<saveItemInfo>& want) {
+        ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_TRUE(util_SaveData::g_saveItemInfoArr[i].sameDesign(want[i])) << "design " << i;
+        }
+    }
+
+    // Back to an empty data directory, as on a new device.
+    void wipe() {
+        util_SaveData::forgetFileState();
+        for (const auto& e : fs::directory_iterator(m_root)) fs::remove_all(e.path());
+        m_services->reloadPrefs();
+    }
+};
+
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = char(rng() & 0xFF);
+    return out;
+}
+
+} // namespace
+
+// Lost preferences used to make the next start a first start that set every
+// intact save file aside: the copy of the first-start time now loads them.
+TEST_F(StoreRecovery, LostPreferencesStillLoadTheThreeDesigns) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        bool copyKept; // the damaged preferences are kept as prefs.json.damaged-1
+    } cases[] = {
+        {"deleted", [](const fs::path& p) { fs::remove(p); }, false},
+        {"truncated", [](const fs::path& p) { writeFile(p, readFile(p).substr(0, readFile(p).size() / 2)); }, true},
+        {"random bytes", [](const fs::path& p) { writeFile(p, randomBytes(300, 7)); }, true},
+        {"emptied", [](const fs::path& p) { writeFile(p, ""); }, false},
+    };
+    for (const Case& c : cases) {
+        wipe();
+        ASSERT_TRUE(util_SaveData::initData()) << c.what;
+        const int32_t firstStart = util_SaveData::g_InitDataTime;
+        const std::vector<saveItemInfo> saved = saveDesigns(3);
+        c.damage(file("prefs.json"));
+        m_services->clock().advance(86400);
+
+        ASSERT_TRUE(restart()) << c.what;
+        expectStoreHolds(saved);
+        EXPECT_EQ(util_SaveData::g_InitDataTime, firstStart) << c.what;
+        const StoreReport report = util_SaveData::takeReport();
+        EXPECT_EQ(report.loaded, StoreReport::Loaded::Current) << c.what;
+        EXPECT_TRUE(report.preferencesRestored) << c.what;
+        EXPECT_TRUE(report.setAside.empty()) << c.what;
+        EXPECT_EQ(fs::exists(file("prefs.json.damaged-1")), c.copyKept) << c.what;
+
+        // The preferences hold the time again, so the start after is ordinary.
+        ASSERT_TRUE(restart()) << c.what;
+        expectStoreHolds(saved);
+        EXPECT_FALSE(util_SaveData::takeReport().preferencesRestored) << c.what;
+        EXPECT_EQ(services().prefs->getInt("strKeyInitDataTime"), firstStart) << c.what;
+    }
+}
+
+// A store written before the copy existed gets it at the next start, so
+// preferences lost after that start are no longer fatal either.
+TEST_F(StoreRecovery, AStoreWithoutTheCopyGetsItAtStart) {
+    ASSERT_TRUE(util_SaveData::initData());
+    const std::vector<saveItemInfo> saved = saveDesigns(2);
+    fs::remove(file("FILENAME_INITDATA"));
+    ASSERT_TRUE(restart());
+    EXPECT_TRUE(fs::exists(file("FILENAME_INITDATA")));
+    fs::remove(file("prefs.json"));
+    ASSERT_TRUE(restart());
+    expectStoreHolds(saved);
+}
+
+// A damaged copy names no time, and the files then match nothing.
+TEST_F(StoreRecovery, ADamagedCopyOfTheTimeIsNotTrusted) {
+    ASSERT_TRUE(util_SaveData::initData());
+    saveDesigns(1);
+    std::string copy = readFile(file("FILENAME_INITDATA"));
+    copy.replace(copy.find("1700000000"), 10, "1700000001");
+    writeFile(file("FILENAME_INITDATA"), copy);
+    fs::remove(file("prefs.json"));
+    m_services->clock().advance(60);
+    ASSERT_TRUE(restart());
+    EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
+    EXPECT_EQ(util_SaveData::takeReport().setAside.size(), 2u);
+    // The set-aside file is still readable for recovery.
+    const auto files = util_SaveData::setAsideFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].content.designs.size(), 1u);
+    EXPECT_FALSE(files[0].checkMatches);
+}
+
+// The falling back to the previous generation used to be silent, and the
+// damaged pair was only set aside at the next save.
+TEST_F(StoreRecovery, DamagedCurrentFileIsReportedAndItsNewestDesignRecovered) {
+    ASSERT_TRUE(util_SaveData::initData());
+    const std::vector<saveItemInfo> saved = saveDesigns(3);
+    std::string text = readFile(file(kSave));
+    text.replace(text.find("\"si0lipID\":400003"), 17, "\"si0lipID\":400009");
+    writeFile(file(kSave), text);
+    m_services->clock().set(1767090000); // 2025-12-30 10:20:00
+
+    ASSERT_TRUE(restart());
+    expectStoreHolds({saved[0], saved[1]});
+    const StoreReport report = util_SaveData::takeReport();
+    EXPECT_EQ(report.loaded, StoreReport::Loaded::Previous);
+    EXPECT_EQ(report.restoredDesigns, 2);
+    EXPECT_TRUE(report.needsNotice());
+    EXPECT_EQ(report.directory, m_root);
+    EXPECT_EQ(report.setAside, (std::vector<std::string>{kSave + ".damaged-20251230-102000",
+                                                         kCheck + ".damaged-20251230-102000"}));
+
+    std::vector<SetAsideFile> files = util_SaveData::setAsideFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const SetAsideFile& aside = files[0];
+    EXPECT_EQ(aside.saveName, kSave + ".damaged-20251230-102000");
+    EXPECT_EQ(aside.checkName, kCheck + ".damaged-20251230-102000");
+    EXPECT_EQ(aside.setAsideAt, 1767090000);
+    EXPECT_FALSE(aside.checkMatches);
+    EXPECT_FALSE(aside.recovered);
+    EXPECT_TRUE(aside.content.whole);
+    ASSERT_EQ(aside.content.designs.size(), 3u);
+
+    const size_t newest[] = {2};
+    const AddReport added = util_SaveData::recoverSetAside(aside, newest);
+    EXPECT_EQ(added.added, 1);
+    EXPECT_TRUE(added.saved);
+    expectStoreHolds(saved);
+    ASSERT_TRUE(restart());
+    expectStoreHolds(saved);
+    EXPECT_TRUE(util_SaveData::setAsideFiles()[0].recovered);
+
+    // Recovering the same design again adds nothing.
+    EXPECT_EQ(util_SaveData::recoverSetAside(aside, newest).alreadyPresent, 1);
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 3u);
+}
+
+TEST_F(StoreRecovery, RecoveredFilesAreRemovedAfterThirtyDaysAndNoOthers) {
+    ASSERT_TRUE(util_SaveData::initData());
+    saveDesigns(2);
+    // Two damage events a day apart, each setting a pair aside.
+    for (int day = 0; day < 2; ++day) {
+        writeFile(file(kCheck), "garbage");
+        m_services->clock().set(1767090000 + 86400 * day);
+        ASSERT_TRUE(restart());
+        saveDesigns(1);
+    }
+    std::vector<SetAsideFile> files = util_SaveData::setAsideFiles();
+    ASSERT_EQ(files.size(), 2u);
+    const size_t first[] = {0};
+    util_SaveData::recoverSetAside(files[1], first); // the older one
+    const std::string recovered = files[1].saveName;
+    const std::string kept = files[0].saveName;
+
+    struct Case {
+        int64_t daysAfter;
+        bool recoveredStays;
+    } cases[] = {{30, true}, {31, false}};
+    for (const Case& c : cases) {
+        m_services->clock().set(1767090000 + 86400 * c.daysAfter);
+        ASSERT_TRUE(restart());
+        EXPECT_EQ(fs::exists(file(recovered)), c.recoveredStays) << c.daysAfter;
+        EXPECT_EQ(util_SaveData::takeReport().removedRecoveredFiles, c.recoveredStays ? 0 : 1) << c.daysAfter;
+        EXPECT_TRUE(fs::exists(file(kept))) << "never recovered, so never removed";
+    }
+    EXPECT_FALSE(fs::exists(file(recovered + ".recovered")));
+    EXPECT_EQ(util_SaveData::setAsideFiles().size(), 1u);
+}
+
+TEST_F(StoreRecovery, RecoveryIntoAFullStoreReportsWhatDidNotFit) {
+    ASSERT_TRUE(util_SaveData::initData());
+    saveDesigns(3);
+    writeFile(file(kCheck), "garbage");
+    ASSERT_TRUE(restart());
+    editLiveDesign(1, 40);
+    util_SaveData::g_saveItemInfoArr.assign(size_t(util_SaveData::MAXSaveCnt) - 1, recordFromLiveDesign());
+    ASSERT_TRUE(util_SaveData::saveData());
+
+    const auto files = util_SaveData::setAsideFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const size_t all[] = {0, 1, 2};
+    const AddReport report = util_SaveData::recoverSetAside(files[0], all);
+    EXPECT_EQ(report.added, 1);
+    EXPECT_EQ(report.didNotFit, 2);
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), size_t(util_SaveData::MAXSaveCnt));
+}
+
+// Kills used to leave "<name>.tmp" files behind for good.
+TEST_F(StoreRecovery, LeftoversOfInterruptedWritesAreRemovedAtStart) {
+    ASSERT_TRUE(util_SaveData::initData());
+    for (const char* name : {"FILENAME_SAVEDATA.tmp", "FILENAME_CHK.prev.tmp", "prefs.json.tmp", "image.png.tmp"}) {
+        writeFile(file(name), "half");
+    }
+    writeFile(file("notes.tmpl"), "not ours to remove");
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(util_SaveData::takeReport().removedTempFiles, 4);
+    EXPECT_TRUE(filesStartingWith("notes").size() == 1);
+    for (const auto& e : fs::directory_iterator(m_root)) {
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    }
+}
+
+// A second damage used to overwrite the copy of the first.
+TEST_F(StoreRecovery, EachDamagedPreferencesFileIsKeptUnderItsOwnNumber) {
+    ASSERT_TRUE(util_SaveData::initData());
+    for (const char* text : {"{\"strKeyInitFile\":1,", "\x01\x02 not json"}) {
+        writeFile(file("prefs.json"), text);
+        m_services->reloadPrefs();
+    }
+    EXPECT_EQ(readFile(file("prefs.json.damaged-1")), "{\"strKeyInitFile\":1,");
+    EXPECT_EQ(readFile(file("prefs.json.damaged-2")), "\x01\x02 not json");
+}
+
+// What a damaged save file still gives, whatever its check says.
+TEST(SaveFileSalvage, ReadsWhatSurvives) {
+    std::vector<saveItemInfo> designs;
+    for (int i = 0; i < 3; ++i) {
+        saveItemInfo rec;
+        int32_t v = 1000 * i;
+        for (const RecordField& f : recordFields()) rec.*f.member = v++;
+        auto jewels = std::make_shared<JewelArray>();
+        for (int j = 0; j < 10; ++j) {
+            for (const JewelField& f : jewelFields()) (*jewels)[size_t(j)].*f.member = v++;
+        }
+        rec.jitemCnt = 10;
+        rec.structJewelArr = jewels;
+        designs.push_back(rec);
+    }
+    const std::string text = writeSaveFileText(designs, 1700000000);
+    const size_t secondDesign = text.find("\"si1");
+    const size_t thirdDesignJewels = text.find("\"si2JW4");
+    std::string brokenKey = text;
+    brokenKey[text.find("si1headX") + 2] = '#'; // the second design loses a field
+
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t designs;
+        int32_t lastJewels; // jewels of the last design read
+        bool whole;
+    } cases[] = {
+        {"intact", text, 3, 10, true},
+        {"cut inside the second design", text.substr(0, secondDesign + 400), 1, 10, false},
+        {"cut inside the third design's jewels", text.substr(0, thirdDesignJewels + 30), 3, 4, false},
+        {"a key of the second design damaged", brokenKey, 2, 10, false},
+        {"random bytes", randomBytes(5000, 3), 0, 0, false},
+        {"empty", "", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        const SalvagedDesigns got = salvageSaveFileText(c.text);
+        ASSERT_EQ(got.designs.size(), c.designs) << c.what;
+        EXPECT_EQ(got.whole, c.whole) << c.what;
+        if (c.designs == 0) continue;
+        EXPECT_TRUE(got.designs[0].sameDesign(designs[0])) << c.what;
+        EXPECT_EQ(got.designs.back().jitemCnt, c.lastJewels) << c.what;
+    }
+}
