@@ -68,23 +68,18 @@ ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon,
 
 go_Main::go_Main(brastel::Scene& scene) : m_scene(scene) {}
 
-std::vector<go_Main::Extension>& go_Main::extensions() {
-    static std::vector<Extension> list;
-    return list;
-}
-
-void go_Main::addExtension(Extension extension) { extensions().push_back(std::move(extension)); }
-
-std::unique_ptr<brastel::Scene> go_Main::build(brastel::SceneContext& context) {
+std::unique_ptr<brastel::Scene> go_Main::build(brastel::SceneContext& context, const MainPanels& panels) {
     auto scene = std::make_unique<brastel::Scene>("S_Main", context);
     scene->setBackgroundColour({0.09f, 0.08f, 0.12f, 1});
     auto* c = scene->setController(std::make_unique<go_Main>(*scene));
     c->buildLayout();
-    for (const Extension& e : extensions()) e(*c, *scene);
+    for (const MainPanel& wire : panels) wire(*c, *scene);
     return scene;
 }
 
-std::unique_ptr<brastel::Scene> brastel::editor::buildMainScene(SceneContext& context) { return go_Main::build(context); }
+std::unique_ptr<brastel::Scene> brastel::editor::buildMainScene(SceneContext& context, const MainPanels& panels) {
+    return go_Main::build(context, panels);
+}
 
 void go_Main::buildLayout() {
     ui::View& root = m_scene.root();

@@ -26,7 +26,9 @@ std::string saveQuestion() {
            std::to_string(util_SaveData::MAXSaveCnt) + " places will be used.";
 }
 
-void addSavePanels(go_Main& c, brastel::Scene& scene) {
+} // namespace
+
+void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     brastel::ui::View& root = scene.root();
     // Below the message panels, which the layout adds last.
     size_t at = root.childCount();
@@ -48,14 +50,6 @@ void addSavePanels(go_Main& c, brastel::Scene& scene) {
     c.m_saveKakuninPanel = root.add(std::move(confirm));
     c.m_saveKakuninPanel->setSiblingIndex(at + 1);
 }
-
-// Registers the panels with every main scene built in this process.
-const bool kRegistered = [] {
-    go_Main::addExtension(addSavePanels);
-    return true;
-}();
-
-} // namespace
 
 void go_Main::onSave() {
     util::showAppXLog("onSave");

@@ -39,7 +39,9 @@ protected:
         m_ctx.audio = &m_audio;
         m_ctx.clock = &m_services->clock();
         m_ctx.services = &brastel::services();
-        m_registry.add("S_Main", brastel::editor::buildMainScene);
+        // Read when the scene is built, so a test may add a panel first.
+        m_registry.add("S_Main",
+                       [this](brastel::SceneContext& c) { return brastel::editor::buildMainScene(c, m_mainPanels); });
         auto empty = [](const char* name) {
             return [name](brastel::SceneContext& c) { return std::make_unique<brastel::Scene>(name, c); };
         };
@@ -109,6 +111,8 @@ protected:
     brastel::ui::NullAudio m_audio;
     brastel::SceneContext m_ctx;
     brastel::SceneRegistry m_registry;
+    // The editor's own panels; the app's whole list is the scene table's.
+    brastel::editor::MainPanels m_mainPanels{brastel::editor::addSavePanels};
     std::unique_ptr<brastel::SceneDirector> m_director;
     double m_time = 0;
 };
