@@ -247,7 +247,9 @@ void obj_selectPanel::setViewItem() {
     const auto table = util_ItemSort::tableFor(m_selectMode);
     for (size_t i = 0; i < table.size(); ++i) {
         auto* cell = m_grid->emplace<pref_selectItemPanel>();
-        cell->setInfo(table[i], int32_t(i), m_selectMode, this);
+        cell->setInfo(
+            table[i], int32_t(i), m_selectMode,
+            [this](const ItemPick& p) { doSelect(p.itemID, p.itemType, p.colorType, p.defaultScale); }, m_bonusLock);
     }
     m_grid->emplace<ui::View>("spacer")->setSize(pref_selectItemPanel::kCellSide, pref_selectItemPanel::kCellSide);
     m_grid->setConstraint(ui::GridConstraint::FixedColumnCount, ed::stripConstraintCount(m_selectMode));

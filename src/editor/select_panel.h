@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "editor/part_steps.h"
+#include "editor/select_item_panel.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/grid_view.h"
@@ -29,6 +30,10 @@ public:
     static constexpr float SCALE_MIN = brastel::editor::SCALE_MIN;
     static constexpr float POSY_MAX = brastel::editor::POSY_MAX, POSY_MIN = brastel::editor::POSY_MIN;
     static constexpr float POSX_MAX = brastel::editor::POSX_MAX, POSX_MIN = brastel::editor::POSX_MIN;
+
+    // The login bonus's lock on catalogue cells, handed to every cell the
+    // strip builds (see BonusLock); unset, no cell is locked.
+    BonusLock m_bonusLock;
 
     int32_t m_selectMode = 200;
     int32_t m_ColorMode = 1;

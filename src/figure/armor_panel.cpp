@@ -217,13 +217,26 @@ int32_t obj_armorPanel::addJewel(int32_t itemID, int32_t itemColortype, float de
     return id;
 }
 
+JewelCellHooks obj_armorPanel::jewelHooks() {
+    JewelCellHooks h;
+    h.pickable = m_isMain;
+    h.onPick = [this](pref_jewelItemPanel& j) { setSelect(&j); };
+    h.onChange = [this](pref_jewelItemPanel& j) {
+        jewelInfoChg(j.m_setIndex, j.m_rotate, j.m_nowSacle, j.localPos(), brastel::figure::fromRgba(j.m_itemImg->tint()),
+                     j.m_structJewel.itemAddID);
+    };
+    h.onDelete = [this](pref_jewelItemPanel& j) { onDellItem(j.m_setIndex, &j); };
+    h.onDrag = [this](bool dragging) { showDeleteZone(dragging); };
+    return h;
+}
+
 void obj_armorPanel::setJW() {
     m_jewelBasePanel->destroyChildren();
     m_pref_jewelItemPanelSelect = nullptr;
     const auto& list = util_ItemInfo::g_listJewel;
     for (size_t i = 0; i < list.size(); ++i) {
         auto* v = m_jewelBasePanel->emplace<pref_jewelItemPanel>();
-        v->showObj(this, list[i], int32_t(i));
+        v->showObj(jewelHooks(), list[i], int32_t(i));
         v->setWaku(false);
     }
 }

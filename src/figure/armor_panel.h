@@ -19,6 +19,7 @@ Color fromRgba(const ui::Rgba& c);
 } // namespace brastel::figure
 
 class pref_jewelItemPanel;
+struct JewelCellHooks;
 
 // Whether a figure panel draws the live design of the main scene or a record.
 enum class PanelRole { Main, Thumbnail };
@@ -52,6 +53,8 @@ public:
     // ---- jewels
     int32_t addJewel(int32_t itemID, int32_t itemColortype, float defaultscale, Color in_Color);
     void setJW();
+    // What its jewels report back to this panel.
+    JewelCellHooks jewelHooks();
     void delAllJW();
     void updateCnt();
     void setSelect(pref_jewelItemPanel* view);

@@ -55,6 +55,8 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
 
     for (int k = 0; k < SHOW_ITEM_CNT_MAX; ++k) {
         auto* cell = emplace<pref_loadItemPanel>("cell_" + std::to_string(k));
+        cell->m_onLoad = [this](const saveItemInfo& record) { selectItem(record); };
+        cell->m_onDelete = [this](int32_t index) { delItem(index); };
         cell->setPosition(kCellPos[k].x, kCellPos[k].y);
         m_pref_loadItemPanelArr[size_t(k)] = cell;
     }
@@ -129,7 +131,7 @@ void obj_selectDataPanel::setItem() {
     for (int k = 0; k < SHOW_ITEM_CNT_MAX; ++k) {
         const int32_t index = (m_pageCnt - 1) * SHOW_ITEM_CNT_MAX + k;
         if (index < 0 || index >= count) continue;
-        m_pref_loadItemPanelArr[used++]->showItem(index, list[size_t(index)], this);
+        m_pref_loadItemPanelArr[used++]->showItem(index, list[size_t(index)]);
     }
     m_nodataText->setVisible(used == 0);
     m_pageText->setText(std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));
