@@ -94,6 +94,7 @@ void go_Main::buildLayout() {
     m_Indicatorcc->setSize(760, 110);
     m_Indicatorcc->setPosition(0, -1105);
     m_obj_armorPanel = m_armorPanelRect->add(std::make_unique<obj_armorPanel>(PanelRole::Main, scheduler));
+    m_obj_armorPanel->m_sprites = context().sprites;
     m_obj_armorPanel->m_go_Main_onActionRo0 = [this] { onActionRo0(); };
     m_obj_armorPanel->m_showMessage = [this](const std::string& t) { showMessage(t); };
     placeFigure(0, 500, 0.75f);
@@ -120,6 +121,7 @@ void go_Main::buildLayout() {
 
     auto* editor = root.add(std::make_unique<obj_selectPanel>(m_obj_armorPanel, nullptr, scheduler));
     m_obj_selectPanel = editor;
+    editor->m_sprites = context().sprites;
     editor->setIndicator(m_Indicatorcc);
     editor->m_onPreview = [this] { onPREVIEWBtn(); };
     editor->m_onFace = [this] { onFaceBtn(); };
@@ -249,7 +251,7 @@ void go_Main::placeFigure(float x, float y, float scale) {
 
 void go_Main::onPREVIEWBtn() {
     util::showAppXLog("onPREVIEWBtn");
-    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    context().releaseUnusedSprites();
     m_obj_selectPanel->hidePanel();
     m_menuPanel->hide();
     m_prevBtnPanel->hide();
@@ -396,7 +398,7 @@ void go_Main::onNetworkUpload() {
         return;
     }
     const int64_t elapsed =
-        int64_t(util::GetUnixTimeNOW()) - int64_t(context().prefs().getInt(util_Net::KEY_UploadTime, 0));
+        int64_t(int32_t(context().now())) - int64_t(context().prefs().getInt(util_Net::KEY_UploadTime, 0));
     if (ed::uploadAllowed(elapsed)) {
         if (m_openUploadPanel) m_openUploadPanel();
         return;

@@ -36,6 +36,7 @@ void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
 
     auto browser = std::make_unique<obj_selectDataPanel>();
+    browser->m_sprites = scene.context().sprites;
     browser->m_obj_armorPanel = c.m_obj_armorPanel;
     browser->m_obj_msgPanel = c.m_obj_msgPanel;
     browser->m_go_Main_onPREVIEWBtn2 = [&c] { c.onPREVIEWBtn2(); };

@@ -242,7 +242,7 @@ void obj_selectPanel::showPanel() { show(); }
 void obj_selectPanel::hidePanel() { hide(); }
 
 void obj_selectPanel::setViewItem() {
-    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    if (m_sprites) m_sprites->releaseUnused();
     delViewItem();
     const auto table = util_ItemSort::tableFor(m_selectMode);
     for (size_t i = 0; i < table.size(); ++i) {
@@ -286,7 +286,7 @@ void obj_selectPanel::doSelect(int32_t itemID, int32_t itemType, int32_t itemCol
     m_armorPanel->showPanel();
     if (itemType == ItemType::jewel) m_armorPanel->setCurrenJWItem(jewelId);
     setBtnColor();
-    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    if (m_sprites) m_sprites->releaseUnused();
 }
 
 void obj_selectPanel::setColorBtn() {

@@ -4,6 +4,8 @@
 // action writes the live design and redraws the figure panel.
 #pragma once
 
+#include "platform/ui/sprite.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +23,9 @@ class pref_selectItemPanel;
 
 class obj_selectPanel : public brastel::ui::View {
 public:
+    // The scene's artwork loader (SceneContext::sprites), told to let go of
+    // artwork no longer shown; unset, nothing is released.
+    brastel::ui::SpriteLoader* m_sprites = nullptr;
     // The figure it redraws and the message panel it reports to belong to
     // the scene and outlive the editor.
     obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPanel, brastel::ui::Scheduler* scheduler);

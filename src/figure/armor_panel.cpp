@@ -309,7 +309,7 @@ void obj_armorPanel::onDellItem(int32_t /*index*/, pref_jewelItemPanel* view) {
     // The deleted jewel's view stays on screen until this redraw.
     auto redraw = [this] {
         showPanel();
-        if (auto* loader = brastel::ui::spriteLoader()) loader->releaseUnused();
+        if (m_sprites) m_sprites->releaseUnused();
     };
     if (m_scheduler) {
         m_scheduler->after(0.1, owner(), redraw);

@@ -4,6 +4,8 @@
 // count text and the jewel controls.
 #pragma once
 
+#include "platform/ui/sprite.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +28,9 @@ enum class PanelRole { Main, Thumbnail };
 
 class obj_armorPanel : public brastel::ui::View {
 public:
+    // The scene's artwork loader (SceneContext::sprites), told to let go of
+    // artwork no longer shown; unset, nothing is released.
+    brastel::ui::SpriteLoader* m_sprites = nullptr;
     // The process-wide jewel counter: every jewel created takes its value as
     // its identity and increments it, so identity 0 never names a jewel.
     static inline int32_t m_addItemID = 1;

@@ -11,6 +11,7 @@
 
 #include "core/msg_panel.h"
 #include "core/scene_director.h"
+#include "core/scene_fakes.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
@@ -34,6 +35,7 @@ protected:
         util_Net::DATA_versionChk_server = "var.1";
         util_SaveData::g_TtrEnd = 0;
         brastel::ui::setSpriteLoader(&m_loader);
+        m_fakes.fill(m_ctx);
         m_ctx.scheduler = &m_scheduler;
         m_ctx.sprites = &m_loader;
         m_ctx.audio = &m_audio;
@@ -109,6 +111,7 @@ protected:
     brastel::ui::Scheduler m_scheduler;
     brastel::ui::FakeSpriteLoader m_loader;
     brastel::ui::NullAudio m_audio;
+    brastel::SceneFakes m_fakes; // network, capture, share sheet, links, clipboard
     brastel::SceneContext m_ctx;
     brastel::SceneRegistry m_registry;
     // The editor's own panels; the app's whole list is the scene table's.

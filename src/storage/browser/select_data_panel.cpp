@@ -26,10 +26,6 @@ constexpr UiVec2 kCellPos[obj_selectDataPanel::SHOW_ITEM_CNT_MAX] = {
     {-247, 335}, {247, 335}, {-247, -335}, {247, -335}};
 constexpr float kHeaderY = 790, kFooterY = -770;
 
-void releaseUnusedArtwork() {
-    if (auto* loader = brastel::ui::spriteLoader()) loader->releaseUnused();
-}
-
 int32_t savedCount() { return int32_t(util_SaveData::g_saveItemInfoArr.size()); }
 
 } // namespace
@@ -106,7 +102,7 @@ void obj_selectDataPanel::hideCells() {
 }
 
 void obj_selectDataPanel::openPanl() {
-    releaseUnusedArtwork();
+    if (m_sprites) m_sprites->releaseUnused();
     hideCells();
     const int32_t count = savedCount();
     m_ttlPageCnt = count / SHOW_ITEM_CNT_MAX + (count % SHOW_ITEM_CNT_MAX != 0 ? 1 : 0);
@@ -120,7 +116,7 @@ void obj_selectDataPanel::openPanl() {
 void obj_selectDataPanel::hidePanl() {
     hide();
     hideCells();
-    releaseUnusedArtwork();
+    if (m_sprites) m_sprites->releaseUnused();
 }
 
 void obj_selectDataPanel::setItem() {
