@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_shell.h"
 #include "platform/clock.h"
@@ -46,7 +47,46 @@ public:
     std::string viewsJson() const;
     std::string stateJson() const;
 
+    // One command line split into words; `rest` is the text after the first
+    // argument, for commands that take the rest of the line.
+    struct CommandLine {
+        std::string_view line;
+        std::vector<std::string> words;
+        std::string_view rest;
+    };
+    using Handler = Result (HeadlessDriver::*)(const CommandLine&);
+    static constexpr int kRestOfLine = -1;
+    // A driver command: its name, its arguments as the help shows them, how
+    // many words follow the name (or kRestOfLine), its help (one line per
+    // '\n'), its handler, and what the usage error adds after the arguments.
+    struct Command {
+        std::string_view name;
+        std::string_view args;
+        int argCount;
+        std::string_view help;
+        Handler handler;
+        std::string_view usageNote = "";
+    };
+    // Every command, in the order the help lists them.
+    static const std::vector<Command>& commands();
+    // The "Headless commands" lines of --help, made from commands().
+    static std::string commandHelp();
+
 private:
+    Result cmdTap(const CommandLine& c);
+    Result cmdTapAt(const CommandLine& c);
+    Result cmdDrag(const CommandLine& c);
+    Result cmdWait(const CommandLine& c);
+    Result cmdAdvanceClock(const CommandLine& c);
+    Result cmdPickColor(const CommandLine& c);
+    Result cmdScreenshot(const CommandLine& c);
+    Result cmdDumpViews(const CommandLine& c);
+    Result cmdDumpState(const CommandLine& c);
+    Result cmdExpectScene(const CommandLine& c);
+    Result cmdExpectShown(const CommandLine& c);
+    Result cmdExpectText(const CommandLine& c);
+    Result cmdQuit(const CommandLine& c);
+
     Result tap(std::string_view name);
     Result tapAt(float x, float y);
     Result drag(std::string_view name, float dx, float dy);

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "core/settings.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -92,4 +94,19 @@ bool util_SaveData::doSaveData() {
         return false;
     }
     return true;
+}
+
+void util_SaveData::resetState() {
+    g_isStart = 0;
+    g_TtrEnd = 0;
+    g_InitDataTime = 0;
+    g_saveItemInfoArr.clear();
+    forgetFileState();
+}
+
+nlohmann::json util_SaveData::dumpState() {
+    return {{"g_isStart", g_isStart},
+            {"g_TtrEnd", g_TtrEnd},
+            {"g_InitDataTime", g_InitDataTime},
+            {"count", g_saveItemInfoArr.size()}};
 }

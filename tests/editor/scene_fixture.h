@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/process_state.h"
 #include "core/msg_panel.h"
 #include "core/scene_director.h"
 #include "core/scene_fakes.h"
@@ -29,11 +30,8 @@ protected:
                 (std::string("editor_") + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(m_dir);
         m_services = std::make_unique<brastel::ScopedServices>(m_dir);
-        util_ItemInfo::resetData();
-        util_Net::g_uuid.clear();
-        util_Net::g_netAccCnt = 0;
-        util_Net::DATA_versionChk_server = "var.1";
-        util_SaveData::g_TtrEnd = 0;
+        brastel::resetProcessState();
+        util_Net::DATA_versionChk_server = "var.1"; // the server's tag matches
         brastel::ui::setSpriteLoader(&m_loader);
         m_fakes.fill(m_ctx);
         m_ctx.scheduler = &m_scheduler;
@@ -55,10 +53,7 @@ protected:
     void TearDown() override {
         m_director.reset();
         brastel::ui::setSpriteLoader(nullptr);
-        util_ItemInfo::resetData();
-        util_Net::g_uuid.clear();
-        util_Net::g_netAccCnt = 0;
-        util_SaveData::g_TtrEnd = 0;
+        brastel::resetProcessState();
         m_services.reset();
         std::filesystem::remove_all(m_dir);
     }
