@@ -239,3 +239,13 @@ TEST_F(HeadlessApp, DragMovesByScreenPixelsInCanvasUnits) {
     EXPECT_EQ(r.status, Status::Failed);
     EXPECT_NE(r.message.find("does not take drags"), std::string::npos) << r.message;
 }
+
+namespace {
+TEST_F(HeadlessApp, StateDumpReplacesBytesThatAreNotUtf8) {
+    launch();
+    util_Net::g_uuid = "id-\xff";
+    std::string text;
+    ASSERT_NO_THROW(text = driver->stateJson());
+    EXPECT_EQ(nlohmann::json::parse(text)["util_Net"]["g_uuid"], "id-\xEF\xBF\xBD");
+}
+} // namespace
