@@ -8,8 +8,8 @@
 #include "core/msg_panel.h"
 #include "editor/go_main.h"
 #include "platform/util.h"
-#include "storage/browser/confirm_panel.h"
-#include "storage/browser/select_data_panel.h"
+#include "browser/confirm_panel.h"
+#include "browser/select_data_panel.h"
 #include "storage/design_record.h"
 #include "storage/save_data.h"
 

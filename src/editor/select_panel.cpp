@@ -8,14 +8,15 @@
 #include "core/ui_sprites.h"
 #include "editor/editor_look.h"
 #include "editor/select_item_panel.h"
+#include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "platform/util.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;
 using namespace brastel::editor_look;
-using brastel::figure::fromRgba;
-using brastel::figure::toRgba;
+using brastel::fromRgba;
+using brastel::toRgba;
 
 namespace {
 

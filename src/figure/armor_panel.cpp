@@ -16,14 +16,7 @@ using brastel::ui::ImageView;
 using brastel::ui::View;
 namespace layout = brastel::figure_layout;
 
-namespace brastel::figure {
-
-ui::Rgba toRgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-Color fromRgba(const ui::Rgba& c) { return {c.r, c.g, c.b, c.a}; }
-
-} // namespace brastel::figure
-
-using brastel::figure::toRgba;
+using brastel::toRgba;
 
 namespace {
 
@@ -222,7 +215,7 @@ JewelCellHooks obj_armorPanel::jewelHooks() {
     h.pickable = m_isMain;
     h.onPick = [this](pref_jewelItemPanel& j) { setSelect(&j); };
     h.onChange = [this](pref_jewelItemPanel& j) {
-        jewelInfoChg(j.m_setIndex, j.m_rotate, j.m_nowSacle, j.localPos(), brastel::figure::fromRgba(j.m_itemImg->tint()),
+        jewelInfoChg(j.m_setIndex, j.m_rotate, j.m_nowSacle, j.localPos(), brastel::fromRgba(j.m_itemImg->tint()),
                      j.m_structJewel.itemAddID);
     };
     h.onDelete = [this](pref_jewelItemPanel& j) { onDellItem(j.m_setIndex, &j); };

@@ -9,16 +9,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/color_rgba.h"
 #include "core/item_info.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
 #include "wire/save_item_info.h"
-
-namespace brastel::figure {
-ui::Rgba toRgba(const Color& c);
-Color fromRgba(const ui::Rgba& c);
-} // namespace brastel::figure
 
 class pref_jewelItemPanel;
 struct JewelCellHooks;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/item_sort.h"
+#include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_rules.h"
 #include "platform/ui/render_backend.h"
@@ -63,7 +64,7 @@ void pref_jewelItemPanel::showObj(JewelCellHooks hooks, const structJewel& entry
     m_rotate = entry.rotate;
     setScale(entry.scale, entry.scale, 1);
     m_itemImg->setSprite(util_ItemSort::jewelPath(entry.itemID));
-    m_itemImg->setTint(brastel::figure::toRgba(entry.itemColor1));
+    m_itemImg->setTint(brastel::toRgba(entry.itemColor1));
     setRotation(0, 0, entry.rotate);
     setPosition(entry.pos.x, entry.pos.y, 0);
 }
@@ -111,7 +112,7 @@ void pref_jewelItemPanel::turnRight() {
 }
 
 void pref_jewelItemPanel::doColor(Color in_Color) {
-    m_itemImg->setTint(brastel::figure::toRgba(in_Color));
+    m_itemImg->setTint(brastel::toRgba(in_Color));
     report();
 }
 

@@ -16,7 +16,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
-#include "storage/browser/select_data_panel.h"
+#include "browser/select_data_panel.h"
 #include "storage/design_record.h"
 
 using namespace brastel;

@@ -157,7 +157,7 @@ TEST_F(ArmorPanel, RightEyeIsTheMirrorImageOfTheLeft) {
 
 TEST_F(ArmorPanel, MouthSubImagesTakeTheirColours) {
     m_panel->showPanel();
-    using brastel::figure::toRgba;
+    using brastel::toRgba;
     EXPECT_EQ(img("mouth/img1")->tint(), toRgba(util_ItemInfo::face(ItemType::mouth).Color2));
     EXPECT_EQ(img("mouth/img2")->tint(), toRgba(util_ItemInfo::face(ItemType::mouth).Color1));
     EXPECT_EQ(img("mouth/img3")->tint(), toRgba(util_ItemInfo::face(ItemType::mouth).Color3));

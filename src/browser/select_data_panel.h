@@ -12,8 +12,8 @@
 
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
-#include "storage/browser/confirm_panel.h"
-#include "storage/browser/load_item_panel.h"
+#include "browser/confirm_panel.h"
+#include "browser/load_item_panel.h"
 #include "wire/save_item_info.h"
 
 class obj_armorPanel;

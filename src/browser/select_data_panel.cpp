@@ -1,4 +1,4 @@
-#include "storage/browser/select_data_panel.h"
+#include "browser/select_data_panel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +9,7 @@
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
-#include "storage/browser/browser_look.h"
+#include "browser/browser_look.h"
 #include "storage/save_data.h"
 
 using brastel::ui::ButtonView;
