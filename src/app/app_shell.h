@@ -1,6 +1,6 @@
 // The running app without its platform loop: the scene director, scheduler,
 // renderer, sprites and input, stepped one frame at a time. The window loop
-// (run_window.cpp) and the headless driver both drive this.
+// (app_run.cpp) and the headless driver both drive this.
 #pragma once
 
 #include <filesystem>
