@@ -133,7 +133,16 @@ std::optional<std::string> viewText(const ui::View& v) {
 }
 
 HeadlessDriver::HeadlessDriver(AppShell& shell, FakeClock& clock)
-    : m_shell(shell), m_clock(clock), m_clockStart(clock.localUnixSeconds()) {}
+    : m_shell(shell), m_clock(clock), m_clockStart(clock.localUnixSeconds()),
+      m_shellLinks(shell.context().links), m_shellClipboard(shell.context().clipboard) {
+    m_shell.context().links = &m_links;
+    m_shell.context().clipboard = &m_clipboard;
+}
+
+HeadlessDriver::~HeadlessDriver() {
+    m_shell.context().links = m_shellLinks;
+    m_shell.context().clipboard = m_shellClipboard;
+}
 
 void HeadlessDriver::frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -273,6 +282,8 @@ std::string HeadlessDriver::stateJson() const {
     j["MasterVolume"] = m_shell.context().audio ? m_shell.context().audio->masterVolumeDb() : 0.0f;
     j["clock"] = m_clock.localUnixSeconds();
     j["simulatedSeconds"] = simulatedSeconds();
+    j["openedLinks"] = m_links.opened();
+    j["clipboard"] = m_clipboard.text();
     // Text from a server may hold bytes that are not UTF-8: replace, not throw.
     return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

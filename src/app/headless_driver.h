@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/app_shell.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/link_opener.h"
 
 namespace brastel {
 
@@ -27,6 +29,10 @@ public:
 
     // `clock` is the wall clock the app's services use.
     HeadlessDriver(AppShell& shell, FakeClock& clock);
+    // Hands the shell its own link opener and clipboard back.
+    ~HeadlessDriver();
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
     // Runs one command line (comments and blank lines do nothing).
     Result run(std::string_view line);
@@ -100,6 +106,12 @@ private:
     uint64_t m_frame = 0;
     int64_t m_clockStart;
     int64_t m_clockAdvanced = 0; // by advance-clock
+    // A headless run opens no browser and leaves the desktop's clipboard
+    // alone: links and copied text are recorded and shown by dump-state.
+    FakeLinkOpener m_links;
+    FakeClipboard m_clipboard;
+    LinkOpener* m_shellLinks;
+    Clipboard* m_shellClipboard;
 };
 
 // Text of a view for expect-text: a text view's text, a button's label, a

@@ -249,3 +249,16 @@ TEST_F(HeadlessApp, StateDumpReplacesBytesThatAreNotUtf8) {
     EXPECT_EQ(nlohmann::json::parse(text)["util_Net"]["g_uuid"], "id-\xEF\xBF\xBD");
 }
 } // namespace
+
+namespace {
+// A headless run opens no browser and leaves the desktop clipboard alone; the
+// state dump shows what the app asked for instead.
+TEST_F(HeadlessApp, LinksAndClipboardAreRecordedNotSent) {
+    launch();
+    EXPECT_TRUE(shell->context().openUrl("https://example.invalid/review"));
+    ASSERT_TRUE(shell->context().clipboard->setText("copied"));
+    const auto state = nlohmann::json::parse(driver->stateJson());
+    EXPECT_EQ(state["openedLinks"], nlohmann::json::array({"https://example.invalid/review"}));
+    EXPECT_EQ(state["clipboard"], "copied");
+}
+} // namespace
