@@ -75,7 +75,7 @@ struct LayerSlot {
 // g_lipColor1..3; eyes g_eyeID, …, g_eyeX, g_eyerotate, g_eyeColor1..4;
 // eyebrows g_eyeB…, g_eyeBColor; skin g_bodyImgPath, g_bodyImgID,
 // g_bodycolorType, g_bodyColor. A part uses only the fields its names list
-// (faceFieldsOf in item_info.cpp); the others keep their defaults.
+// (kFaceFields in item_info.cpp); the others keep their defaults.
 struct FaceSlot {
     int32_t ID = 0;
     int32_t colorType = 1;
