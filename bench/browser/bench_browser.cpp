@@ -13,7 +13,7 @@
 #include "platform/ui/draw_tree.h"
 #include "platform/ui/render_backend.h"
 #include "platform/ui/sprite.h"
-#include "storage/browser/select_data_panel.h"
+#include "browser/select_data_panel.h"
 #include "storage/save_data.h"
 #include "wire/fixed_point.h"
 

@@ -67,7 +67,7 @@ struct MainSceneFrame {
         ctx.clock = &services.clock();
         ctx.services = &brastel::services();
         ctx.screen = {1080, 1920};
-        scene = go_Main::build(ctx);
+        scene = go_Main::build(ctx, {brastel::editor::addSavePanels});
         scene->fitScreen();
         main = scene->controllerAs<go_Main>();
         main->start();

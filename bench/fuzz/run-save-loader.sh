@@ -1,34 +1,44 @@
 #!/bin/sh
 # Builds the save-file loader's fuzz target with clang's libFuzzer, address
-# and undefined-behaviour sanitizers, generates its seed corpus and fuzzes
-# for a bounded time (default 60 seconds). Not part of CTest.
+# and undefined-behaviour sanitizers, from the project's own CMake targets (a
+# BRASTEL_FUZZ build tree), generates its seed corpus and fuzzes for a bounded
+# time (default 60 seconds). CTest runs it for a few seconds when clang is
+# installed (bench/fuzz/CMakeLists.txt).
 #
 #   bench/fuzz/run-save-loader.sh [SECONDS]
 #
-# Work files go to $BRASTEL_FUZZ_DIR (default /tmp/brastel-fuzz-save-loader);
-# a crash leaves its input there as crash-*. BRASTEL_FUZZ_JOBS=N runs N
-# workers in parallel.
+# The clang build tree is $BRASTEL_FUZZ_BUILD (default
+# /tmp/brastel-fuzz-build); work files go to $BRASTEL_FUZZ_DIR (default
+# /tmp/brastel-fuzz-save-loader); a crash leaves its input there as crash-*.
+# BRASTEL_FUZZ_JOBS=N runs N workers in parallel.
 set -eu
 
 SECONDS_TO_RUN=${1:-60}
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 WORK=${BRASTEL_FUZZ_DIR:-/tmp/brastel-fuzz-save-loader}
+BUILD=${BRASTEL_FUZZ_BUILD:-/tmp/brastel-fuzz-build}
 CXX=${CXX:-$(command -v clang++-14 || command -v clang++)}
+CC=${CC:-$(command -v clang-14 || command -v clang)}
 JOBS=${BRASTEL_FUZZ_JOBS:-1}
+BUILD_JOBS=${BRASTEL_FUZZ_BUILD_JOBS:-4}
 
 mkdir -p "$WORK/corpus"
-SOURCES="$ROOT/src/storage/save_file_reader.cpp $ROOT/src/storage/save_file_check.cpp
-         $ROOT/src/storage/save_file_writer.cpp $ROOT/src/wire/save_item_info.cpp"
-FLAGS="-std=c++20 -O1 -g -I$ROOT/src -fno-omit-frame-pointer"
+if command -v ccache >/dev/null 2>&1; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+fi
 
-echo "building the fuzz target with $CXX"
-# shellcheck disable=SC2086
-"$CXX" $FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    "$HERE/save_loader_fuzz.cpp" $SOURCES -lsimdjson -lcrypto -o "$WORK/save_loader_fuzz"
-# shellcheck disable=SC2086
-"$CXX" $FLAGS "$HERE/save_loader_seeds.cpp" $SOURCES -lsimdjson -lcrypto -o "$WORK/save_loader_seeds"
-"$WORK/save_loader_seeds" "$WORK/corpus"
+echo "building the fuzz target with $CXX in $BUILD"
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
+        -DCMAKE_C_COMPILER="$CC" -DBRASTEL_FUZZ=ON -DBRASTEL_WERROR=OFF >"$BUILD.configure.log" 2>&1 ||
+        { cat "$BUILD.configure.log" >&2; exit 1; }
+fi
+cmake --build "$BUILD" --target save_loader_fuzz save_loader_seeds -j "$BUILD_JOBS" >"$BUILD.build.log" 2>&1 ||
+    { tail -50 "$BUILD.build.log" >&2; exit 1; }
+FUZZ="$BUILD/bench/fuzz/save_loader_fuzz"
+"$BUILD/bench/fuzz/save_loader_seeds" "$WORK/corpus"
 
 # Tokens of the file format, so mutations build plausible keys.
 cat > "$WORK/save-file.dict" <<'DICT'
@@ -55,5 +65,5 @@ cd "$WORK"
 PARALLEL=""
 if [ "$JOBS" -gt 1 ]; then PARALLEL="-jobs=$JOBS -workers=$JOBS"; fi
 # shellcheck disable=SC2086
-exec ./save_loader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+exec "$FUZZ" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     $PARALLEL -dict="$WORK/save-file.dict" -print_final_stats=1 "$WORK/corpus"

@@ -15,11 +15,13 @@ namespace {
 
 saveItemInfo design(int seed, int jewels) {
     saveItemInfo rec;
-    int32_t v = seed;
-    for (const RecordField& f : recordFields()) rec.*f.member = (v = v * 48271 % 2147483647) % 2000000 - 1000000;
+    // A Lehmer generator in 64 bits, so the product cannot overflow.
+    int64_t v = seed;
+    auto next = [&v] { return int32_t(v = v * 48271 % 2147483647); };
+    for (const RecordField& f : recordFields()) rec.*f.member = next() % 2000000 - 1000000;
     auto arr = std::make_shared<JewelArray>();
     for (int j = 0; j < jewels; ++j) {
-        for (const JewelField& f : jewelFields()) (*arr)[size_t(j)].*f.member = (v = v * 48271 % 2147483647) % 100000;
+        for (const JewelField& f : jewelFields()) (*arr)[size_t(j)].*f.member = next() % 100000;
     }
     rec.jitemCnt = jewels;
     rec.structJewelArr = arr;

@@ -1,7 +1,10 @@
 #include "app/app_options.h"
 
+
 #include <charconv>
 #include <system_error>
+
+#include "app/headless_driver.h"
 
 namespace brastel {
 
@@ -127,25 +130,7 @@ Options:
                     window it runs on in real time
 
 Headless commands (one per line, # starts a comment):
-  tap NAME                 tap a view by name, or by a/b/c path when a name
-                           is not unique; fails when absent, hidden or covered
-  tap-at X Y               tap at screen pixel X Y
-  drag NAME DX DY          drag from the view's centre by DX DY screen pixels
-  wait SECONDS             run frames for SECONDS of simulated time
-  advance-clock SECONDS    move the wall clock on without running frames
-  pick-color NAME R G B    change a colour picker as a user would
-                           (0..255 each, or 0..1 when written with a point)
-  screenshot FILE.png      save the current frame
-  dump-views FILE.json     write the scene's views (name, path, type, shown,
-                           world position, rotation, scale, sprite, tint, text)
-  dump-state FILE.json     write the process-wide state by field name
-  expect-scene NAME        fail unless NAME is the current scene
-  expect-shown NAME        fail unless the view is shown
-  expect-hidden NAME       fail unless the view is hidden
-  expect-text NAME "TEXT"  fail unless the view's text is TEXT (\n, \" and \\
-                           are escapes)
-  quit                     stop here (the end of the script also stops)
-Exit status: 0 all commands passed, 1 an expectation or a command failed,
+)" + HeadlessDriver::commandHelp() + R"(Exit status: 0 all commands passed, 1 an expectation or a command failed,
 2 a line could not be understood, 3 the app could not start.
 )";
 }

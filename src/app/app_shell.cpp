@@ -11,16 +11,19 @@ namespace brastel {
 
 AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path assets, ui::Audio& audio,
                    Services& services)
-    : m_renderer(renderer), m_window(window), m_backend(renderer), m_sprites(m_backend, std::move(assets)) {
+    : m_renderer(renderer), m_window(window), m_backend(renderer), m_sprites(m_backend, std::move(assets)),
+      m_capture(renderer) {
     m_context.scheduler = &m_scheduler;
     m_context.sprites = &m_sprites;
     m_context.audio = &audio;
     m_context.clock = services.clock;
     m_context.services = &services;
     m_context.screen = m_backend.outputSize();
-    m_context.openUrl = [](std::string url) {
-        if (SDL_OpenURL(url.c_str()) != 0) logWarning("cannot open " + url + ": " + SDL_GetError());
-    };
+    m_context.http = &m_http;
+    m_context.capture = &m_capture;
+    m_context.shareSheet = &m_shareSheet;
+    m_context.links = &m_links;
+    m_context.clipboard = &m_clipboard;
     if (services.clock) m_context.random.seed(static_cast<uint32_t>(services.clock->localUnixSeconds()));
     ui::setSpriteLoader(&m_sprites);
     ui::ButtonView::setPressSound([&audio] { audio.playClick(); });

@@ -1,6 +1,6 @@
 // The running app without its platform loop: the scene director, scheduler,
 // renderer, sprites and input, stepped one frame at a time. The window loop
-// (run_window.cpp) and the headless driver both drive this.
+// (app_run.cpp) and the headless driver both drive this.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "core/scene_director.h"
+#include "platform/sdl/sdl_outside.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
 
@@ -67,6 +68,13 @@ private:
     sdl::SdlRenderBackend m_backend;
     sdl::SdlSpriteLoader m_sprites;
     ui::Scheduler m_scheduler;
+    // The outside world of the scenes (see SceneContext). No network client
+    // is installed yet: requests fail at once.
+    OfflineHttpClient m_http;
+    sdl::SdlScreenCapture m_capture;
+    NoShareSheet m_shareSheet;
+    sdl::SdlLinkOpener m_links;
+    sdl::SdlClipboard m_clipboard;
     SceneContext m_context;
     SceneRegistry m_registry;
     std::unique_ptr<SceneDirector> m_director;

@@ -10,20 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/item_info.h"
+#include "app/process_state.h"
 #include "core/msg_panel.h"
-#include "engage/util_login_bonus.h"
-#include "net/util_net.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_input.h"
 #include "platform/ui/input.h"
+#include "platform/ui/tap_check.h"
 #include "platform/ui/text_view.h"
-#include "storage/save_data.h"
-#if __has_include("figure/armor_panel.h")
-#include "figure/armor_panel.h"
-#define BRASTEL_HAS_FIGURE_PANEL 1
-#endif
 
 namespace brastel {
 
@@ -96,17 +90,6 @@ std::string shown(const std::string& s) {
     return out + "\"";
 }
 
-ui::Vec2 rectCentre(const ui::View& v) {
-    const ui::Rect r = v.localRect();
-    return v.localToWorld({r.x + r.w / 2, r.y + r.h / 2});
-}
-
-bool isInside(const ui::View* v, const ui::View* ancestor) {
-    for (; v; v = v->parent())
-        if (v == ancestor) return true;
-    return false;
-}
-
 nlohmann::json viewJson(const ui::View& v) {
     nlohmann::json j;
     j["name"] = v.name();
@@ -150,7 +133,16 @@ std::optional<std::string> viewText(const ui::View& v) {
 }
 
 HeadlessDriver::HeadlessDriver(AppShell& shell, FakeClock& clock)
-    : m_shell(shell), m_clock(clock), m_clockStart(clock.localUnixSeconds()) {}
+    : m_shell(shell), m_clock(clock), m_clockStart(clock.localUnixSeconds()),
+      m_shellLinks(shell.context().links), m_shellClipboard(shell.context().clipboard) {
+    m_shell.context().links = &m_links;
+    m_shell.context().clipboard = &m_clipboard;
+}
+
+HeadlessDriver::~HeadlessDriver() {
+    m_shell.context().links = m_shellLinks;
+    m_shell.context().clipboard = m_shellClipboard;
+}
 
 void HeadlessDriver::frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -161,17 +153,7 @@ void HeadlessDriver::frames(int n) {
     }
 }
 
-std::string HeadlessDriver::scenePath(const ui::View& v) {
-    std::vector<std::string> parts;
-    for (const ui::View* at = &v; at && at->parent(); at = at->parent())
-        parts.push_back(at->name().empty() ? "#" + std::to_string(at->siblingIndex()) : at->name());
-    std::string out;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        if (!out.empty()) out += '/';
-        out += *it;
-    }
-    return out;
-}
+std::string HeadlessDriver::scenePath(const ui::View& v) { return ui::viewPath(v); }
 
 ui::View* HeadlessDriver::resolve(std::string_view name, std::string* error) const {
     Scene* scene = m_shell.scene();
@@ -206,18 +188,10 @@ Result HeadlessDriver::tap(std::string_view name) {
     std::string error;
     ui::View* v = resolve(name, &error);
     if (!v) return fail("tap: " + error);
-    if (!v->shownInHierarchy()) return fail("tap: " + scenePath(*v) + " is hidden");
-    const ui::Vec2 centre = rectCentre(*v);
-    ui::View* hit = ui::hitTest(m_shell.scene()->root(), centre);
-    if (!hit) return fail("tap: " + scenePath(*v) + " does not take taps (nothing under its centre responds)");
-    if (!isInside(hit, v) && !isInside(v, hit))
-        return fail("tap: " + scenePath(*v) + " is covered by " + scenePath(*hit));
-    // The gesture goes to the nearest view at or above the named one that
-    // responds (a label inside a button presses the button).
-    ui::View* target = isInside(hit, v) ? v : hit;
-    while (target && !target->acceptsPointer()) target = target->parent();
-    const ui::Vec2 px = m_shell.canvasToPixel(centre);
-    m_shell.pointerDownOn(target, 0, px);
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (!check.reachable()) return fail("tap: " + scenePath(*v) + " " + check.whyNot());
+    const ui::Vec2 px = m_shell.canvasToPixel(check.centre);
+    m_shell.pointerDownOn(check.target, 0, px);
     frames(1);
     m_shell.pointerUp(0, px);
     frames(1);
@@ -236,12 +210,10 @@ Result HeadlessDriver::drag(std::string_view name, float dx, float dy) {
     std::string error;
     ui::View* v = resolve(name, &error);
     if (!v) return fail("drag: " + error);
-    if (!v->shownInHierarchy()) return fail("drag: " + scenePath(*v) + " is hidden");
-    const ui::Vec2 start = m_shell.canvasToPixel(rectCentre(*v));
-    ui::View* hit = ui::hitTest(m_shell.scene()->root(), rectCentre(*v));
-    if (!hit) return fail("drag: " + scenePath(*v) + " does not take drags");
-    if (!isInside(hit, v) && !isInside(v, hit))
-        return fail("drag: " + scenePath(*v) + " is covered by " + scenePath(*hit));
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (check.reach == ui::TapCheck::Reach::NoResponder) return fail("drag: " + scenePath(*v) + " does not take drags");
+    if (!check.reachable()) return fail("drag: " + scenePath(*v) + " " + check.whyNot());
+    const ui::Vec2 start = m_shell.canvasToPixel(check.centre);
     constexpr int kSteps = 10;
     m_shell.pointerDown(0, start);
     frames(1);
@@ -300,38 +272,20 @@ std::string HeadlessDriver::viewsJson() const {
     j["scene"] = s ? s->name() : "";
     j["views"] = nlohmann::json::array();
     if (s) collectViews(s->root(), j["views"]);
-    return j.dump(1);
+    return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string HeadlessDriver::stateJson() const {
-    nlohmann::json j = util_ItemInfo::dumpState();
-    j["g_TtrEnd"] = util_SaveData::g_TtrEnd;
-    j["g_netAccCnt"] = util_Net::g_netAccCnt;
-    j["g_uuid"] = util_Net::g_uuid;
-    j["DATA_versionChk_server"] = util_Net::DATA_versionChk_server;
-    j["g_saveItemInfoArr_count"] = util_SaveData::g_saveItemInfoArr.size();
-    j["g_loginBonus_time"] = util_loginBonus::g_loginBonus_time;
-    j["g_loginBonus_cnt"] = util_loginBonus::g_loginBonus_cnt;
-    j["util_SaveData"] = {{"g_isStart", util_SaveData::g_isStart},
-                          {"g_TtrEnd", util_SaveData::g_TtrEnd},
-                          {"g_InitDataTime", util_SaveData::g_InitDataTime},
-                          {"count", util_SaveData::g_saveItemInfoArr.size()}};
-    j["util_Net"] = {{"g_isStart", util_Net::g_isStart},
-                     {"g_uuid", util_Net::g_uuid},
-                     {"g_accountID", util_Net::g_accountID},
-                     {"g_netAccCnt", util_Net::g_netAccCnt},
-                     {"DATA_versionChk_server", util_Net::DATA_versionChk_server}};
-#ifdef BRASTEL_HAS_FIGURE_PANEL
-    j["m_addItemID"] = obj_armorPanel::m_addItemID; // the jewel counter
-#endif
-    j["util_loginBonus"] = {{"g_loginBonus_time", util_loginBonus::g_loginBonus_time},
-                            {"g_loginBonus_cnt", util_loginBonus::g_loginBonus_cnt}};
+    nlohmann::json j = dumpProcessState();
     Scene* s = m_shell.scene();
     j["scene"] = s ? s->name() : "";
     j["MasterVolume"] = m_shell.context().audio ? m_shell.context().audio->masterVolumeDb() : 0.0f;
     j["clock"] = m_clock.localUnixSeconds();
     j["simulatedSeconds"] = simulatedSeconds();
-    return j.dump(1);
+    j["openedLinks"] = m_links.opened();
+    j["clipboard"] = m_clipboard.text();
+    // Text from a server may hold bytes that are not UTF-8: replace, not throw.
+    return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Result HeadlessDriver::expectText(std::string_view name, std::string_view rest) {
@@ -347,100 +301,138 @@ Result HeadlessDriver::expectText(std::string_view name, std::string_view rest) 
     return ok();
 }
 
+namespace {
+std::optional<double> argNumber(const HeadlessDriver::CommandLine& c, size_t i) { return number(c.words[i]); }
+} // namespace
+
+// The commands: the help text, the usage errors and the dispatch all come
+// from this table. A new command is one row and one handler.
+const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
+    static const std::vector<Command> table = {
+        {"tap", "NAME", 1,
+         "tap a view by name, or by a/b/c path when a name\nis not unique; fails when absent, hidden or covered",
+         &HeadlessDriver::cmdTap},
+        {"tap-at", "X Y", 2, "tap at screen pixel X Y", &HeadlessDriver::cmdTapAt, " (screen pixels)"},
+        {"drag", "NAME DX DY", 3, "drag from the view's centre by DX DY screen pixels", &HeadlessDriver::cmdDrag,
+         " (screen pixels)"},
+        {"wait", "SECONDS", 1, "run frames for SECONDS of simulated time", &HeadlessDriver::cmdWait},
+        {"advance-clock", "SECONDS", 1, "move the wall clock on without running frames",
+         &HeadlessDriver::cmdAdvanceClock},
+        {"pick-color", "NAME R G B", 4,
+         "change a colour picker as a user would\n(0..255 each, or 0..1 when written with a point)",
+         &HeadlessDriver::cmdPickColor},
+        {"screenshot", "FILE.png", 1, "save the current frame", &HeadlessDriver::cmdScreenshot},
+        {"dump-views", "FILE.json", 1,
+         "write the scene's views (name, path, type, shown,\nworld position, rotation, scale, sprite, tint, text)",
+         &HeadlessDriver::cmdDumpViews},
+        {"dump-state", "FILE.json", 1, "write the process-wide state by field name", &HeadlessDriver::cmdDumpState},
+        {"expect-scene", "NAME", 1, "fail unless NAME is the current scene", &HeadlessDriver::cmdExpectScene},
+        {"expect-shown", "NAME", 1, "fail unless the view is shown", &HeadlessDriver::cmdExpectShown},
+        {"expect-hidden", "NAME", 1, "fail unless the view is hidden", &HeadlessDriver::cmdExpectShown},
+        {"expect-text", "NAME \"TEXT\"", kRestOfLine,
+         "fail unless the view's text is TEXT (\\n, \\\" and \\\\\nare escapes)", &HeadlessDriver::cmdExpectText},
+        {"quit", "", 0, "stop here (the end of the script also stops)", &HeadlessDriver::cmdQuit},
+    };
+    return table;
+}
+
+std::string HeadlessDriver::commandHelp() {
+    constexpr size_t kHelpColumn = 27;
+    std::string out;
+    for (const Command& c : commands()) {
+        std::string head = "  " + std::string(c.name);
+        if (!c.args.empty()) head += " " + std::string(c.args);
+        head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+        std::string_view help = c.help;
+        bool first = true;
+        while (!help.empty()) {
+            const size_t nl = help.find('\n');
+            out += (first ? head : std::string(kHelpColumn, ' ')) + std::string(help.substr(0, nl)) + "\n";
+            first = false;
+            help = nl == std::string_view::npos ? std::string_view() : help.substr(nl + 1);
+        }
+    }
+    return out;
+}
+
 Result HeadlessDriver::run(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    const std::vector<std::string> w = words(line);
-    if (w.empty() || w[0][0] == '#') return ok();
-    const std::string& cmd = w[0];
-    auto need = [&](size_t n, const char* usage) -> std::optional<Result> {
-        if (w.size() != n + 1) return bad(cmd + ": expected " + usage);
-        return std::nullopt;
-    };
-    auto num = [&](size_t i, double* out) -> bool {
-        auto n = number(w[i]);
-        if (!n) return false;
-        *out = *n;
-        return true;
-    };
-
-    if (cmd == "tap") {
-        if (auto e = need(1, "tap NAME")) return *e;
-        return tap(w[1]);
+    CommandLine c{line, words(line), {}};
+    if (c.words.empty() || c.words[0][0] == '#') return ok();
+    const std::string& name = c.words[0];
+    for (const Command& cmd : commands()) {
+        if (cmd.name != name) continue;
+        const std::string usage = std::string(cmd.name) + (cmd.args.empty() ? "" : " ") + std::string(cmd.args);
+        if (cmd.argCount == kRestOfLine) {
+            if (c.words.size() < 3) return bad(name + ": expected " + usage);
+            const size_t at = line.find(c.words[1], line.find(name) + name.size());
+            c.rest = line.substr(at + c.words[1].size());
+        } else if (c.words.size() != size_t(cmd.argCount) + 1) {
+            // expect-shown / expect-hidden have always said only "NAME".
+            const bool bare = name == "expect-shown" || name == "expect-hidden";
+            return bad(name + ": expected " + (bare ? std::string(cmd.args) : usage + std::string(cmd.usageNote)));
+        }
+        return (this->*cmd.handler)(c);
     }
-    if (cmd == "tap-at") {
-        if (auto e = need(2, "tap-at X Y (screen pixels)")) return *e;
-        double x, y;
-        if (!num(1, &x) || !num(2, &y)) return bad("tap-at: X and Y must be numbers");
-        return tapAt(static_cast<float>(x), static_cast<float>(y));
-    }
-    if (cmd == "drag") {
-        if (auto e = need(3, "drag NAME DX DY (screen pixels)")) return *e;
-        double dx, dy;
-        if (!num(2, &dx) || !num(3, &dy)) return bad("drag: DX and DY must be numbers");
-        return drag(w[1], static_cast<float>(dx), static_cast<float>(dy));
-    }
-    if (cmd == "wait") {
-        if (auto e = need(1, "wait SECONDS")) return *e;
-        double s;
-        if (!num(1, &s) || s < 0) return bad("wait: SECONDS must be a number of seconds, 0 or more");
-        if (s > kMaxWait) return bad("wait: at most 3600 seconds at a time");
-        frames(static_cast<int>(std::lround(s * kFps)));
-        return ok();
-    }
-    if (cmd == "advance-clock") {
-        if (auto e = need(1, "advance-clock SECONDS")) return *e;
-        double s;
-        if (!num(1, &s) || std::fabs(s) > 1e9) return bad("advance-clock: SECONDS must be a whole number of seconds");
-        m_clockAdvanced += static_cast<int64_t>(s);
-        m_clock.set(m_clockStart + m_clockAdvanced + static_cast<int64_t>(m_frame / kFps));
-        return ok();
-    }
-    if (cmd == "pick-color") {
-        if (auto e = need(4, "pick-color NAME R G B")) return *e;
-        return pickColor(w[1], w[2], w[3], w[4]);
-    }
-    if (cmd == "screenshot") {
-        if (auto e = need(1, "screenshot FILE.png")) return *e;
-        return screenshot(w[1]);
-    }
-    if (cmd == "dump-views") {
-        if (auto e = need(1, "dump-views FILE.json")) return *e;
-        return writeFile(w[1], viewsJson());
-    }
-    if (cmd == "dump-state") {
-        if (auto e = need(1, "dump-state FILE.json")) return *e;
-        return writeFile(w[1], stateJson());
-    }
-    if (cmd == "expect-scene") {
-        if (auto e = need(1, "expect-scene NAME")) return *e;
-        Scene* s = m_shell.scene();
-        const std::string now = s ? s->name() : "(none)";
-        if (now != w[1]) return fail("expect-scene: expected " + w[1] + " but the scene is " + now);
-        return ok();
-    }
-    if (cmd == "expect-shown" || cmd == "expect-hidden") {
-        if (auto e = need(1, "NAME")) return *e;
-        std::string error;
-        ui::View* v = resolve(w[1], &error);
-        if (!v) return fail(cmd + ": " + error);
-        const bool want = cmd == "expect-shown";
-        if (v->shownInHierarchy() != want)
-            return fail(cmd + ": " + scenePath(*v) + " is " + (want ? "hidden" : "shown"));
-        return ok();
-    }
-    if (cmd == "expect-text") {
-        if (w.size() < 3) return bad("expect-text: expected expect-text NAME \"TEXT\"");
-        const size_t at = line.find(w[1], line.find(cmd) + cmd.size());
-        return expectText(w[1], line.substr(at + w[1].size()));
-    }
-    if (cmd == "quit") {
-        if (auto e = need(0, "quit")) return *e;
-        return {Status::Quit, {}};
-    }
-    return bad("unknown command \"" + cmd +
-               "\"; the commands are tap, tap-at, drag, wait, advance-clock, pick-color, screenshot, dump-views, "
-               "dump-state, expect-scene, expect-shown, expect-hidden, expect-text, quit");
+    std::string names;
+    for (const Command& cmd : commands()) names += (names.empty() ? "" : ", ") + std::string(cmd.name);
+    return bad("unknown command \"" + name + "\"; the commands are " + names);
 }
+
+Result HeadlessDriver::cmdTap(const CommandLine& c) { return tap(c.words[1]); }
+
+Result HeadlessDriver::cmdTapAt(const CommandLine& c) {
+    auto x = argNumber(c, 1), y = argNumber(c, 2);
+    if (!x || !y) return bad("tap-at: X and Y must be numbers");
+    return tapAt(static_cast<float>(*x), static_cast<float>(*y));
+}
+
+Result HeadlessDriver::cmdDrag(const CommandLine& c) {
+    auto dx = argNumber(c, 2), dy = argNumber(c, 3);
+    if (!dx || !dy) return bad("drag: DX and DY must be numbers");
+    return drag(c.words[1], static_cast<float>(*dx), static_cast<float>(*dy));
+}
+
+Result HeadlessDriver::cmdWait(const CommandLine& c) {
+    auto s = argNumber(c, 1);
+    if (!s || *s < 0) return bad("wait: SECONDS must be a number of seconds, 0 or more");
+    if (*s > kMaxWait) return bad("wait: at most 3600 seconds at a time");
+    frames(static_cast<int>(std::lround(*s * kFps)));
+    return ok();
+}
+
+Result HeadlessDriver::cmdAdvanceClock(const CommandLine& c) {
+    auto s = argNumber(c, 1);
+    if (!s || std::fabs(*s) > 1e9) return bad("advance-clock: SECONDS must be a whole number of seconds");
+    m_clockAdvanced += static_cast<int64_t>(*s);
+    m_clock.set(m_clockStart + m_clockAdvanced + static_cast<int64_t>(m_frame / kFps));
+    return ok();
+}
+
+Result HeadlessDriver::cmdPickColor(const CommandLine& c) { return pickColor(c.words[1], c.words[2], c.words[3], c.words[4]); }
+Result HeadlessDriver::cmdScreenshot(const CommandLine& c) { return screenshot(c.words[1]); }
+Result HeadlessDriver::cmdDumpViews(const CommandLine& c) { return writeFile(c.words[1], viewsJson()); }
+Result HeadlessDriver::cmdDumpState(const CommandLine& c) { return writeFile(c.words[1], stateJson()); }
+
+Result HeadlessDriver::cmdExpectScene(const CommandLine& c) {
+    Scene* s = m_shell.scene();
+    const std::string now = s ? s->name() : "(none)";
+    if (now != c.words[1]) return fail("expect-scene: expected " + c.words[1] + " but the scene is " + now);
+    return ok();
+}
+
+Result HeadlessDriver::cmdExpectShown(const CommandLine& c) {
+    const std::string& cmd = c.words[0];
+    std::string error;
+    ui::View* v = resolve(c.words[1], &error);
+    if (!v) return fail(cmd + ": " + error);
+    const bool want = cmd == "expect-shown";
+    if (v->shownInHierarchy() != want) return fail(cmd + ": " + scenePath(*v) + " is " + (want ? "hidden" : "shown"));
+    return ok();
+}
+
+Result HeadlessDriver::cmdExpectText(const CommandLine& c) { return expectText(c.words[1], c.rest); }
+Result HeadlessDriver::cmdQuit(const CommandLine&) { return {Status::Quit, {}}; }
 
 int HeadlessDriver::runScript(std::istream& in, std::ostream& err) {
     std::string line;

@@ -7,9 +7,12 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_shell.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/link_opener.h"
 
 namespace brastel {
 
@@ -26,6 +29,10 @@ public:
 
     // `clock` is the wall clock the app's services use.
     HeadlessDriver(AppShell& shell, FakeClock& clock);
+    // Hands the shell its own link opener and clipboard back.
+    ~HeadlessDriver();
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
     // Runs one command line (comments and blank lines do nothing).
     Result run(std::string_view line);
@@ -46,7 +53,46 @@ public:
     std::string viewsJson() const;
     std::string stateJson() const;
 
+    // One command line split into words; `rest` is the text after the first
+    // argument, for commands that take the rest of the line.
+    struct CommandLine {
+        std::string_view line;
+        std::vector<std::string> words;
+        std::string_view rest;
+    };
+    using Handler = Result (HeadlessDriver::*)(const CommandLine&);
+    static constexpr int kRestOfLine = -1;
+    // A driver command: its name, its arguments as the help shows them, how
+    // many words follow the name (or kRestOfLine), its help (one line per
+    // '\n'), its handler, and what the usage error adds after the arguments.
+    struct Command {
+        std::string_view name;
+        std::string_view args;
+        int argCount;
+        std::string_view help;
+        Handler handler;
+        std::string_view usageNote = "";
+    };
+    // Every command, in the order the help lists them.
+    static const std::vector<Command>& commands();
+    // The "Headless commands" lines of --help, made from commands().
+    static std::string commandHelp();
+
 private:
+    Result cmdTap(const CommandLine& c);
+    Result cmdTapAt(const CommandLine& c);
+    Result cmdDrag(const CommandLine& c);
+    Result cmdWait(const CommandLine& c);
+    Result cmdAdvanceClock(const CommandLine& c);
+    Result cmdPickColor(const CommandLine& c);
+    Result cmdScreenshot(const CommandLine& c);
+    Result cmdDumpViews(const CommandLine& c);
+    Result cmdDumpState(const CommandLine& c);
+    Result cmdExpectScene(const CommandLine& c);
+    Result cmdExpectShown(const CommandLine& c);
+    Result cmdExpectText(const CommandLine& c);
+    Result cmdQuit(const CommandLine& c);
+
     Result tap(std::string_view name);
     Result tapAt(float x, float y);
     Result drag(std::string_view name, float dx, float dy);
@@ -60,6 +106,12 @@ private:
     uint64_t m_frame = 0;
     int64_t m_clockStart;
     int64_t m_clockAdvanced = 0; // by advance-clock
+    // A headless run opens no browser and leaves the desktop's clipboard
+    // alone: links and copied text are recorded and shown by dump-state.
+    FakeLinkOpener m_links;
+    FakeClipboard m_clipboard;
+    LinkOpener* m_shellLinks;
+    Clipboard* m_shellClipboard;
 };
 
 // Text of a view for expect-text: a text view's text, a button's label, a

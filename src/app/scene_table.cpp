@@ -4,13 +4,22 @@
 
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
-#include "editor/go_main.h"
 
 namespace brastel {
 
-void registerScenes(SceneRegistry& registry) {
+editor::MainPanels mainScenePanels() {
+    return {
+        editor::addSavePanels,
+    };
+}
+
+void registerScenes(SceneRegistry& registry) { registerScenes(registry, mainScenePanels()); }
+
+void registerScenes(SceneRegistry& registry, editor::MainPanels mainPanels) {
     registry.add("S_Start", buildTitleScene);
-    registry.add("S_Main", editor::buildMainScene);
+    registry.add("S_Main", [panels = std::move(mainPanels)](SceneContext& context) {
+        return editor::buildMainScene(context, panels);
+    });
     registry.add("S_Face", buildFaceStub);
 }
 

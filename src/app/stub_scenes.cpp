@@ -1,6 +1,5 @@
 #include "app/stub_scenes.h"
 
-#include "core/item_info.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/button_view.h"
@@ -31,19 +30,6 @@ std::unique_ptr<Scene> frame(SceneContext& ctx, const char* name, const char* ti
 }
 
 } // namespace
-
-std::unique_ptr<Scene> buildMainStub(SceneContext& ctx) {
-    auto scene = frame(ctx, "S_Main", "Main scene");
-    Scene* s = scene.get();
-    // The reset path of the real main scene: default design, then the title.
-    addButton(scene->root(), "m_backToTitle", "Title", -300)->onPress = [s] {
-        util_ItemInfo::resetData();
-        s->context().requestScene("S_Start");
-    };
-    addButton(scene->root(), "m_toFace", "Face", -100)->onPress = [s] { s->context().requestScene("S_Face"); };
-    scene->setMsgPanel(scene->root().emplace<obj_msgPanel>());
-    return scene;
-}
 
 std::unique_ptr<Scene> buildFaceStub(SceneContext& ctx) {
     auto scene = frame(ctx, "S_Face", "Face scene");

@@ -43,10 +43,79 @@ std::array<LayerSlot, 4> defaultLayers() {
 
 nlohmann::json colorJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
 
+// The one table of face defaults: the start of the process and resetData()
+// both take it from here.
+FaceSlot faceDefault(int32_t id, int32_t colorType, float x, float y, std::array<Color, 4> colours) {
+    FaceSlot f;
+    f.ID = id;
+    f.colorType = colorType;
+    f.X = x;
+    f.Y = y;
+    for (int k = 1; k <= 4; ++k) f.color(k) = colours[size_t(k - 1)];
+    return f;
+}
+
+std::array<FaceSlot, 4> defaultFaces() {
+    const Color none{};
+    return {
+        faceDefault(400000, 2, 0, 512,
+                    {Color::rgb255(150, 52, 52), Color::rgb255(253, 253, 253), Color::rgb255(250, 250, 250), none}),
+        faceDefault(410000, 4, -57, 604,
+                    {Color::rgb255(250, 250, 250), Color::rgb255(255, 183, 183), Color::rgb255(95, 68, 63),
+                     Color::rgb255(28, 10, 7)}),
+        faceDefault(420000, 1, -57, 604, {Color::rgb255(94, 28, 18), none, none, none}),
+        faceDefault(0, 1, 0, 0, {Color::rgb255(120, 63, 53), none, none, none}),
+    };
+}
+
+// Which fields each face part has and the system's name of each: the dump is
+// generated from this, so a field cannot be dumped under a second name.
+struct FaceFields {
+    int code;
+    const char* prefix; // g_<prefix><field>
+    const char* idName; // "ID", or "ImgID" for the skin
+    bool scale, x, y, rotate, path;
+    int colours; // one colour is named "Color", more "Color1".."ColorN"
+};
+constexpr FaceFields kFaceFields[] = {
+    {ItemType::mouth, "lip", "ID", true, false, true, false, false, 3},
+    {ItemType::eye, "eye", "ID", true, true, true, true, false, 4},
+    {ItemType::eyeB, "eyeB", "ID", true, true, true, true, false, 1},
+    {ItemType::skin, "body", "ImgID", false, false, false, false, true, 1},
+};
+
+void dumpFace(nlohmann::json& j, const FaceFields& f, const FaceSlot& s) {
+    const std::string p = std::string("g_") + f.prefix;
+    if (f.path) j[p + "ImgPath"] = s.ImgPath;
+    j[p + f.idName] = s.ID;
+    j[p + "colorType"] = s.colorType;
+    if (f.scale) {
+        j[p + "Scale"] = s.Scale;
+        j[p + "ScaleW"] = s.ScaleW;
+    }
+    if (f.x) j[p + "X"] = s.X;
+    if (f.y) j[p + "Y"] = s.Y;
+    if (f.rotate) j[p + "rotate"] = s.rotate;
+    if (f.colours == 1) j[p + "Color"] = colorJson(s.Color1);
+    else
+        for (int k = 1; k <= f.colours; ++k) j[p + "Color" + std::to_string(k)] = colorJson(s.color(k));
+}
+
 } // namespace
 
 std::array<ArmorSlot, 15> util_ItemInfo::s_armor = defaultArmorSlots();
 std::array<LayerSlot, 4> util_ItemInfo::s_layers = defaultLayers();
+std::array<FaceSlot, 4> util_ItemInfo::s_faces = defaultFaces();
+
+FaceSlot& util_ItemInfo::face(int code) {
+    assert(code >= ItemType::mouth && code <= ItemType::skin && "face part codes are 400..403");
+    return s_faces[size_t(code - ItemType::mouth)];
+}
+
+FaceSlot util_ItemInfo::defaultFace(int code) {
+    assert(code >= ItemType::mouth && code <= ItemType::skin && "face part codes are 400..403");
+    return defaultFaces()[size_t(code - ItemType::mouth)];
+}
 
 ArmorSlot& util_ItemInfo::armor(int code) {
     assert(ItemType::isArmor(code) && "armour slot codes are 1..14");
@@ -56,15 +125,6 @@ ArmorSlot& util_ItemInfo::armor(int code) {
 LayerSlot& util_ItemInfo::layer(int code) {
     assert(ItemType::isLayer(code) && "layer codes are 200..203");
     return s_layers[size_t(code - 200)];
-}
-
-Color& util_ItemInfo::eyeColor(int k) {
-    switch (k) {
-    case 1: return g_eyeColor1;
-    case 2: return g_eyeColor2;
-    case 3: return g_eyeColor3;
-    default: return g_eyeColor4;
-    }
 }
 
 const char* util_ItemInfo::armorName(int code) {
@@ -80,83 +140,23 @@ const char* util_ItemInfo::layerName(int code) {
 }
 
 void util_ItemInfo::resetData() {
-    g_bodyImgPath.clear();
-    g_bodyImgID = 0;
-    g_bodycolorType = 1;
-    g_bodyColor = Color::rgb255(120, 63, 53);
-
+    s_faces = defaultFaces();
     s_layers = defaultLayers();
-
-    g_lipID = 400000;
-    g_lipcolorType = 2;
-    g_lipScale = g_lipScaleW = 1;
-    g_lipY = 512;
-    g_lipColor1 = Color::rgb255(150, 52, 52);
-    g_lipColor2 = Color::rgb255(253, 253, 253);
-    g_lipColor3 = Color::rgb255(250, 250, 250);
-
-    g_eyeID = 410000;
-    g_eyecolorType = 4;
-    g_eyeScale = g_eyeScaleW = 1;
-    g_eyeX = -57;
-    g_eyeY = 604;
-    g_eyerotate = 0;
-    g_eyeColor1 = Color::rgb255(250, 250, 250);
-    g_eyeColor2 = Color::rgb255(255, 183, 183);
-    g_eyeColor3 = Color::rgb255(95, 68, 63);
-    g_eyeColor4 = Color::rgb255(28, 10, 7);
-
-    g_eyeBID = 420000;
-    g_eyeBcolorType = 1;
-    g_eyeBScale = g_eyeBScaleW = 1;
-    g_eyeBX = -57;
-    g_eyeBY = 604;
-    g_eyeBrotate = 0;
-    g_eyeBColor = Color::rgb255(94, 28, 18);
-
     s_armor = defaultArmorSlots();
-
-    g_jewelcolorType = 1;
-    g_jewelColor1 = Color::rgb255(0, 10, 75);
+    g_jewelcolorType = kDefaultJewelColorType;
+    g_jewelColor1 = kDefaultJewelColor1;
     g_listJewel = std::vector<structJewel>();
 }
 
 nlohmann::json util_ItemInfo::dumpState() {
     nlohmann::json j = nlohmann::json::object();
-    j["g_bodyImgPath"] = g_bodyImgPath;
-    j["g_bodyImgID"] = g_bodyImgID;
-    j["g_bodycolorType"] = g_bodycolorType;
-    j["g_bodyColor"] = colorJson(g_bodyColor);
+    for (const FaceFields& f : kFaceFields) dumpFace(j, f, face(f.code));
     for (int code = 200; code <= 203; ++code) {
         std::string p = std::string("g_") + layerName(code);
         j[p + "ImgID"] = layer(code).ImgID;
         j[p + "colorType"] = layer(code).colorType;
         j[p + "Color"] = colorJson(layer(code).color);
     }
-    j["g_lipID"] = g_lipID;
-    j["g_lipcolorType"] = g_lipcolorType;
-    j["g_lipScale"] = g_lipScale;
-    j["g_lipScaleW"] = g_lipScaleW;
-    j["g_lipY"] = g_lipY;
-    j["g_lipColor1"] = colorJson(g_lipColor1);
-    j["g_lipColor2"] = colorJson(g_lipColor2);
-    j["g_lipColor3"] = colorJson(g_lipColor3);
-    j["g_eyeID"] = g_eyeID;
-    j["g_eyecolorType"] = g_eyecolorType;
-    j["g_eyeScale"] = g_eyeScale;
-    j["g_eyeScaleW"] = g_eyeScaleW;
-    j["g_eyeX"] = g_eyeX;
-    j["g_eyeY"] = g_eyeY;
-    j["g_eyerotate"] = g_eyerotate;
-    for (int k = 1; k <= 4; ++k) j["g_eyeColor" + std::to_string(k)] = colorJson(eyeColor(k));
-    j["g_eyeBID"] = g_eyeBID;
-    j["g_eyeBcolorType"] = g_eyeBcolorType;
-    j["g_eyeBScale"] = g_eyeBScale;
-    j["g_eyeBScaleW"] = g_eyeBScaleW;
-    j["g_eyeBX"] = g_eyeBX;
-    j["g_eyeBY"] = g_eyeBY;
-    j["g_eyeBrotate"] = g_eyeBrotate;
-    j["g_eyeBColor"] = colorJson(g_eyeBColor);
     for (int code = 1; code <= 14; ++code) {
         const ArmorSlot& s = armor(code);
         std::string p = std::string("g_") + armorName(code);

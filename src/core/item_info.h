@@ -17,7 +17,7 @@ struct Color {
     float r = 0, g = 0, b = 0, a = 1;
 
     // (r, g, b) in 255ths with alpha 1; each channel the nearest float to n/255.
-    static Color rgb255(int r, int g, int b) {
+    static constexpr Color rgb255(int r, int g, int b) {
         return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
                 1.0f};
     }
@@ -70,54 +70,46 @@ struct LayerSlot {
     bool operator==(const LayerSlot&) const = default;
 };
 
+// One face part (codes 400-403). The fields are those of the system's names:
+// mouth g_lipID, g_lipcolorType, g_lipScale, g_lipScaleW, g_lipY,
+// g_lipColor1..3; eyes g_eyeID, …, g_eyeX, g_eyerotate, g_eyeColor1..4;
+// eyebrows g_eyeB…, g_eyeBColor; skin g_bodyImgPath, g_bodyImgID,
+// g_bodycolorType, g_bodyColor. A part uses only the fields its names list
+// (kFaceFields in item_info.cpp); the others keep their defaults.
+struct FaceSlot {
+    int32_t ID = 0;
+    int32_t colorType = 1;
+    float Scale = 1, ScaleW = 1;
+    float X = 0, Y = 0;
+    float rotate = 0;
+    Color Color1, Color2, Color3, Color4;
+    std::string ImgPath; // skin only
+    Color& color(int k) { return k == 1 ? Color1 : k == 2 ? Color2 : k == 3 ? Color3 : Color4; }
+    const Color& color(int k) const { return k == 1 ? Color1 : k == 2 ? Color2 : k == 3 ? Color3 : Color4; }
+    bool operator==(const FaceSlot&) const = default;
+};
+
 class util_ItemInfo {
 public:
     static constexpr int MAXItemCnt = 60;
 
-    // Skin and base (code 403).
-    static inline std::string g_bodyImgPath;
-    static inline int32_t g_bodyImgID = 0;
-    static inline int32_t g_bodycolorType = 1;
-    static inline Color g_bodyColor = Color::rgb255(120, 63, 53);
-
-    // Mouth (code 400).
-    static inline int32_t g_lipID = 400000;
-    static inline int32_t g_lipcolorType = 2;
-    static inline float g_lipScale = 1, g_lipScaleW = 1;
-    static inline float g_lipY = 512;
-    static inline Color g_lipColor1 = Color::rgb255(150, 52, 52);
-    static inline Color g_lipColor2 = Color::rgb255(253, 253, 253);
-    static inline Color g_lipColor3 = Color::rgb255(250, 250, 250);
-
-    // Eyes (code 401): the left eye; the right one is its mirror image.
-    static inline int32_t g_eyeID = 410000;
-    static inline int32_t g_eyecolorType = 4;
-    static inline float g_eyeScale = 1, g_eyeScaleW = 1;
-    static inline float g_eyeX = -57, g_eyeY = 604;
-    static inline float g_eyerotate = 0;
-    static inline Color g_eyeColor1 = Color::rgb255(250, 250, 250);
-    static inline Color g_eyeColor2 = Color::rgb255(255, 183, 183);
-    static inline Color g_eyeColor3 = Color::rgb255(95, 68, 63);
-    static inline Color g_eyeColor4 = Color::rgb255(28, 10, 7);
-
-    // Eyebrows (code 402), mirrored like the eyes.
-    static inline int32_t g_eyeBID = 420000;
-    static inline int32_t g_eyeBcolorType = 1;
-    static inline float g_eyeBScale = 1, g_eyeBScaleW = 1;
-    static inline float g_eyeBX = -57, g_eyeBY = 604;
-    static inline float g_eyeBrotate = 0;
-    static inline Color g_eyeBColor = Color::rgb255(94, 28, 18);
+    // Mouth 400, eyes 401, eyebrows 402, skin 403, by item type code.
+    static FaceSlot& face(int code);
+    // The start-of-process value of a face slot (the same table resetData uses).
+    static FaceSlot defaultFace(int code);
 
     // Jewels (code 100).
-    static inline int32_t g_jewelcolorType = 1;
-    static inline Color g_jewelColor1 = Color::rgb255(0, 10, 75);
+    static constexpr int32_t kDefaultJewelColorType = 1;
+    static constexpr Color kDefaultJewelColor1 = Color::rgb255(0, 10, 75);
+    static inline int32_t g_jewelcolorType = kDefaultJewelColorType;
+    static inline Color g_jewelColor1 = kDefaultJewelColor1;
     static inline std::vector<structJewel> g_listJewel;
 
     // Armour slot by item type code 1..14 (g_body1…, g_shoulderL…, …).
     static ArmorSlot& armor(int code);
     // Fixed layer by item type code 200..203 (g_bodyInn1…, g_bodyInn2…, g_hair1…, g_hair2…).
     static LayerSlot& layer(int code);
-    static Color& eyeColor(int k);
+    static Color& eyeColor(int k) { return face(ItemType::eye).color(k); }
 
     // Field-name prefix of an armour slot: "body1", "shoulderL", …
     static const char* armorName(int code);
@@ -133,4 +125,5 @@ public:
 private:
     static std::array<ArmorSlot, 15> s_armor; // index = item type code; 0 unused
     static std::array<LayerSlot, 4> s_layers; // index = code - 200
+    static std::array<FaceSlot, 4> s_faces;   // index = code - 400
 };

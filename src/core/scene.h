@@ -14,7 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/http_client.h"
+#include "platform/clipboard.h"
+#include "platform/link_opener.h"
+#include "platform/screen_capture.h"
 #include "platform/services.h"
+#include "platform/share_sheet.h"
 #include "platform/ui/audio.h"
 #include "platform/ui/draw_tree.h"
 #include "platform/ui/scheduler.h"
@@ -28,21 +33,37 @@ namespace brastel {
 class BusyIndicator;
 class Scene;
 
-// The world a scene works in, handed to every builder and controller. It
-// outlives every scene; the app (or a test) owns it and fills every pointer.
+// The world a scene works in, handed to every builder and controller: every
+// platform service a scene may use, each behind a small interface with a fake
+// (core/scene_fakes.h fills a context with fakes for tests). It outlives every
+// scene; the app (or a test) owns it and fills every pointer. Scene code
+// reaches the outside world only through here.
 struct SceneContext {
     ui::Scheduler* scheduler = nullptr;
     ui::SpriteLoader* sprites = nullptr;
     ui::Audio* audio = nullptr;
     Clock* clock = nullptr;
     Services* services = nullptr;
+    HttpClient* http = nullptr;          // the sharing server's requests
+    ScreenCapture* capture = nullptr;    // the drawn frame, read back
+    ShareSheet* shareSheet = nullptr;    // handing a picture and link to other apps
+    LinkOpener* links = nullptr;         // the user's browser
+    Clipboard* clipboard = nullptr;
     // Screen size in pixels, for the screen-fit rule; kept current by the app.
     ui::IntSize screen{540, 960};
     // Loads the named scene at the end of the current frame (the last request
     // of a frame wins). Unknown names are reported and ignored.
     std::function<void(std::string)> requestScene;
-    // Opens a URL in the user's browser (the link buttons).
-    std::function<void(std::string)> openUrl;
+    // Opens a URL in the user's browser (the link buttons); false when there
+    // is no browser to hand it to.
+    bool openUrl(const std::string& url) const { return links && links->open(url); }
+    // The clock's local unix seconds (the time every stored stamp uses).
+    int64_t now() const { return clock->localUnixSeconds(); }
+    // Lets go of artwork no view holds any more (after a strip or a design
+    // was replaced).
+    void releaseUnusedSprites() const {
+        if (sprites) sprites->releaseUnused();
+    }
 
     // Uniform integer in [minInclusive, maxExclusive); minInclusive when the
     // range is empty. Seeded from the clock, or fixed by the headless driver.

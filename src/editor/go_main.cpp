@@ -68,23 +68,18 @@ ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon,
 
 go_Main::go_Main(brastel::Scene& scene) : m_scene(scene) {}
 
-std::vector<go_Main::Extension>& go_Main::extensions() {
-    static std::vector<Extension> list;
-    return list;
-}
-
-void go_Main::addExtension(Extension extension) { extensions().push_back(std::move(extension)); }
-
-std::unique_ptr<brastel::Scene> go_Main::build(brastel::SceneContext& context) {
+std::unique_ptr<brastel::Scene> go_Main::build(brastel::SceneContext& context, const MainPanels& panels) {
     auto scene = std::make_unique<brastel::Scene>("S_Main", context);
     scene->setBackgroundColour({0.09f, 0.08f, 0.12f, 1});
     auto* c = scene->setController(std::make_unique<go_Main>(*scene));
     c->buildLayout();
-    for (const Extension& e : extensions()) e(*c, *scene);
+    for (const MainPanel& wire : panels) wire(*c, *scene);
     return scene;
 }
 
-std::unique_ptr<brastel::Scene> brastel::editor::buildMainScene(SceneContext& context) { return go_Main::build(context); }
+std::unique_ptr<brastel::Scene> brastel::editor::buildMainScene(SceneContext& context, const MainPanels& panels) {
+    return go_Main::build(context, panels);
+}
 
 void go_Main::buildLayout() {
     ui::View& root = m_scene.root();
@@ -99,6 +94,7 @@ void go_Main::buildLayout() {
     m_Indicatorcc->setSize(760, 110);
     m_Indicatorcc->setPosition(0, -1105);
     m_obj_armorPanel = m_armorPanelRect->add(std::make_unique<obj_armorPanel>(PanelRole::Main, scheduler));
+    m_obj_armorPanel->m_sprites = context().sprites;
     m_obj_armorPanel->m_go_Main_onActionRo0 = [this] { onActionRo0(); };
     m_obj_armorPanel->m_showMessage = [this](const std::string& t) { showMessage(t); };
     placeFigure(0, 500, 0.75f);
@@ -125,6 +121,7 @@ void go_Main::buildLayout() {
 
     auto* editor = root.add(std::make_unique<obj_selectPanel>(m_obj_armorPanel, nullptr, scheduler));
     m_obj_selectPanel = editor;
+    editor->m_sprites = context().sprites;
     editor->setIndicator(m_Indicatorcc);
     editor->m_onPreview = [this] { onPREVIEWBtn(); };
     editor->m_onFace = [this] { onFaceBtn(); };
@@ -254,7 +251,7 @@ void go_Main::placeFigure(float x, float y, float scale) {
 
 void go_Main::onPREVIEWBtn() {
     util::showAppXLog("onPREVIEWBtn");
-    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    context().releaseUnusedSprites();
     m_obj_selectPanel->hidePanel();
     m_menuPanel->hide();
     m_prevBtnPanel->hide();
@@ -401,7 +398,7 @@ void go_Main::onNetworkUpload() {
         return;
     }
     const int64_t elapsed =
-        int64_t(util::GetUnixTimeNOW()) - int64_t(context().prefs().getInt(util_Net::KEY_UploadTime, 0));
+        int64_t(int32_t(context().now())) - int64_t(context().prefs().getInt(util_Net::KEY_UploadTime, 0));
     if (ed::uploadAllowed(elapsed)) {
         if (m_openUploadPanel) m_openUploadPanel();
         return;

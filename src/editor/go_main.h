@@ -60,18 +60,17 @@ public:
     void onLoad();
 
     // The panels other parts of the app open from here. Each is set by the
-    // part that builds the panel (see addExtension); unset, nothing opens.
+    // panel's wiring function (see MainPanel); unset, nothing opens.
     std::function<void()> m_openNetworkPanel;  // shared-design browser
     std::function<void()> m_openUploadPanel;   // upload
     std::function<void()> m_openVersionPrompt; // a newer app version is needed
     std::function<void()> m_showReviewPrompt;  // store review
     std::function<void()> m_startTutorial;     // first-start walk-through
-    std::function<void()> m_onBackcolor;       // background panel
 
-    // Lets other parts of the app add their panels and buttons to the main
-    // scene once its layout exists, before it starts.
-    using Extension = std::function<void(go_Main&, brastel::Scene&)>;
-    static void addExtension(Extension extension);
+    // Adds one panel (and whatever buttons open it) to the main scene once its
+    // layout exists, before it starts. The scene table lists them.
+    using MainPanel = std::function<void(go_Main&, brastel::Scene&)>;
+    using MainPanels = std::vector<MainPanel>;
 
     brastel::Scene& scene() const { return m_scene; }
     brastel::SceneContext& context() const { return m_scene.context(); }
@@ -104,8 +103,8 @@ public:
     brastel::ui::View* m_saveKakuninPanel = nullptr;
     obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
 
-    // Builds the scene's layout and controller.
-    static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context);
+    // Builds the scene's layout and controller, then wires `panels` in order.
+    static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);
 
 private:
     void buildLayout();
@@ -119,12 +118,17 @@ private:
     void setViewState(const brastel::editor::FigureViewState& v);
     void showMessage(const std::string& text);
 
-    static std::vector<Extension>& extensions();
-
     brastel::Scene& m_scene;
 };
 
 namespace brastel::editor {
-// The builder registered under "S_Main".
-std::unique_ptr<Scene> buildMainScene(SceneContext& context);
+using MainPanel = go_Main::MainPanel;
+using MainPanels = go_Main::MainPanels;
+
+// The builder registered under "S_Main", with the panels the scene table
+// lists for it.
+std::unique_ptr<Scene> buildMainScene(SceneContext& context, const MainPanels& panels);
+
+// The save confirmation and the saved-design browser (go_main_save.cpp).
+void addSavePanels(go_Main& c, Scene& scene);
 } // namespace brastel::editor

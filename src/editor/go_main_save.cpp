@@ -8,8 +8,8 @@
 #include "core/msg_panel.h"
 #include "editor/go_main.h"
 #include "platform/util.h"
-#include "storage/browser/confirm_panel.h"
-#include "storage/browser/select_data_panel.h"
+#include "browser/confirm_panel.h"
+#include "browser/select_data_panel.h"
 #include "storage/design_record.h"
 #include "storage/save_data.h"
 
@@ -26,7 +26,9 @@ std::string saveQuestion() {
            std::to_string(util_SaveData::MAXSaveCnt) + " places will be used.";
 }
 
-void addSavePanels(go_Main& c, brastel::Scene& scene) {
+} // namespace
+
+void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     brastel::ui::View& root = scene.root();
     // Below the message panels, which the layout adds last.
     size_t at = root.childCount();
@@ -34,6 +36,7 @@ void addSavePanels(go_Main& c, brastel::Scene& scene) {
     if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
 
     auto browser = std::make_unique<obj_selectDataPanel>();
+    browser->m_sprites = scene.context().sprites;
     browser->m_obj_armorPanel = c.m_obj_armorPanel;
     browser->m_obj_msgPanel = c.m_obj_msgPanel;
     browser->m_go_Main_onPREVIEWBtn2 = [&c] { c.onPREVIEWBtn2(); };
@@ -48,14 +51,6 @@ void addSavePanels(go_Main& c, brastel::Scene& scene) {
     c.m_saveKakuninPanel = root.add(std::move(confirm));
     c.m_saveKakuninPanel->setSiblingIndex(at + 1);
 }
-
-// Registers the panels with every main scene built in this process.
-const bool kRegistered = [] {
-    go_Main::addExtension(addSavePanels);
-    return true;
-}();
-
-} // namespace
 
 void go_Main::onSave() {
     util::showAppXLog("onSave");

@@ -36,65 +36,28 @@ ControlsGroup controlsGroupOf(int32_t code) {
 
 int stripConstraintCount(int32_t code) { return int(util_ItemSort::tableFor(code).size()) + 1; }
 
-float rotateStep(float rotate, float delta) {
-    float r = rotate + delta;
-    if (delta < 0 && r <= -360) r = 0;
-    if (delta > 0 && r >= 360) r = 0;
-    return r;
-}
-
-bool applyStep(Step step, int32_t code) {
+bool applyStep(Step step, int32_t code, const StepRules& rules) {
     if (!ItemType::isArmor(code)) return false;
-    ArmorSlot& s = util_ItemInfo::armor(code);
     switch (step) {
     case Step::Zoom:
-        if (!servesUniform(code)) return false;
-        if (s.Scale < SCALE_MAX) s.Scale += kScaleStep;
-        s.ScaleW = s.Scale;
-        return true;
     case Step::Pann:
-        if (!servesUniform(code)) return false;
-        if (s.Scale >= SCALE_MIN) s.Scale -= kScaleStep;
-        s.ScaleW = s.Scale;
-        return true;
-    case Step::ZoomH:
-        if (!servesApart(code)) return false;
-        if (s.Scale < SCALE_MAX) s.Scale += kScaleStep;
-        return true;
-    case Step::PannH:
-        if (!servesApart(code)) return false;
-        if (s.Scale >= SCALE_MIN) s.Scale -= kScaleStep;
-        return true;
-    case Step::ZoomW:
-        if (!servesApart(code)) return false;
-        if (s.ScaleW < SCALE_MAX) s.ScaleW += kScaleStep;
-        return true;
-    case Step::PannW:
-        if (!servesApart(code)) return false;
-        if (s.ScaleW >= SCALE_MIN) s.ScaleW -= kScaleStep;
-        return true;
-    case Step::Up:
-        if (s.Y < POSY_MAX) s.Y += kMoveStep;
-        return true;
-    case Step::Down:
-        if (s.Y >= POSY_MIN) s.Y -= kMoveStep;
-        return true;
-    case Step::Left:
-        if (s.X >= POSX_MIN) s.X -= kMoveStep;
-        return true;
-    case Step::Right:
-        if (s.X <= POSX_MAX) s.X += kMoveStep;
-        return true;
     case Step::RotateLeft:
-        if (!servesUniform(code)) return false;
-        s.rotate = rotateStep(s.rotate, -kRotateStep);
-        return true;
     case Step::RotateRight:
         if (!servesUniform(code)) return false;
-        s.rotate = rotateStep(s.rotate, kRotateStep);
-        return true;
+        break;
+    case Step::ZoomH:
+    case Step::PannH:
+    case Step::ZoomW:
+    case Step::PannW:
+        if (!servesApart(code)) return false;
+        break;
+    case Step::Up:
+    case Step::Down:
+    case Step::Left:
+    case Step::Right: break;
     }
-    return false;
+    applyStepRule(step, rules, util_ItemInfo::armor(code));
+    return true;
 }
 
 void applyPartPick(int32_t code, int32_t itemID, int32_t itemColortype, float defaultscale) {

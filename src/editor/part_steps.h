@@ -7,16 +7,18 @@
 #include <cstdint>
 
 #include "core/item_info.h"
+#include "core/step_rules.h"
 
 namespace brastel::editor {
 
-inline constexpr float SCALE_MAX = 2.5f;
-inline constexpr float SCALE_MIN = 0.05f;
-inline constexpr float POSY_MAX = 900, POSY_MIN = -900;
-inline constexpr float POSX_MAX = 800, POSX_MIN = -800;
-inline constexpr float kScaleStep = 0.02f;
-inline constexpr float kMoveStep = 3;
-inline constexpr float kRotateStep = 5;
+// The part editor's limits and steps (core/step_rules.h), under its own names.
+inline constexpr float SCALE_MAX = kPartEditorSteps.scaleMax;
+inline constexpr float SCALE_MIN = kPartEditorSteps.scaleMin;
+inline constexpr float POSY_MAX = kPartEditorSteps.yMax, POSY_MIN = kPartEditorSteps.yMin;
+inline constexpr float POSX_MAX = kPartEditorSteps.xMax, POSX_MIN = kPartEditorSteps.xMin;
+inline constexpr float kScaleStep = kPartEditorSteps.scaleStep;
+inline constexpr float kMoveStep = kPartEditorSteps.moveStep;
+inline constexpr float kRotateStep = kPartEditorSteps.rotateStep;
 
 // The slots in the order Next walks them; Back walks it backwards.
 inline constexpr std::array<int32_t, 19> kSlotWalk = {200, 201, 202, 203, 1, 2,  3,  4,  5,  6,
@@ -39,16 +41,13 @@ ControlsGroup controlsGroupOf(int32_t code);
 // Number of cells in a slot's strip: its catalogue entries plus the spacer.
 int stripConstraintCount(int32_t code);
 
-// One press of a size, move or rotate button.
-enum class Step { Zoom, Pann, ZoomH, PannH, ZoomW, PannW, Up, Down, Left, Right, RotateLeft, RotateRight };
+using brastel::rotateStep;
+using brastel::Step;
 
-// Applies one step to the armour slot `code` of the live design. Every limit
-// is tested before the step is taken, so a value may end one step past it.
-// Returns false when the button does not serve this code (nothing changed).
-bool applyStep(Step step, int32_t code);
-
-// A turn by ±5 degrees that comes back to 0 on reaching a full turn.
-float rotateStep(float rotate, float delta);
+// Applies one step under `rules` to the armour slot `code` of the live
+// design (applyStepRule). Returns false when the button does not serve this
+// code (nothing changed).
+bool applyStep(Step step, int32_t code, const StepRules& rules = kPartEditorSteps);
 
 // What a pick of (itemID, colour count, default scale) does to a slot of
 // codes 1-14 or 200-203. Another part of an armour slot resets both sizes to

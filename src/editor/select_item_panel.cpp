@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/item_codes.h"
 #include "core/ui_sprites.h"
-#include "editor/select_panel.h"
 #include "engage/util_login_bonus.h"
 #include "platform/util.h"
 
@@ -24,14 +24,18 @@ pref_selectItemPanel::pref_selectItemPanel() : View("cell") {
 }
 
 void pref_selectItemPanel::setInfo(const itemSortStr& in_itemSortStr, int32_t index, int32_t itemType,
-                                   obj_selectPanel* in_obj_selectPanel) {
-    m_obj_selectPanel = in_obj_selectPanel;
+                                   ItemPickHandler onPick, BonusLock lock) {
+    m_onPick = std::move(onPick);
+    m_lock = std::move(lock);
+    m_pickWhenLocked = false;
     setInfoSub(in_itemSortStr, index, itemType);
 }
 
 void pref_selectItemPanel::setInfo2(const itemSortStr& in_itemSortStr, int32_t index, int32_t itemType,
-                                    go_Face* in_go_Face) {
-    m_go_Face = in_go_Face;
+                                    ItemPickHandler onPick, BonusLock lock) {
+    m_onPick = std::move(onPick);
+    m_lock = std::move(lock);
+    m_pickWhenLocked = true;
     setInfoSub(in_itemSortStr, index, itemType);
 }
 
@@ -46,7 +50,7 @@ void pref_selectItemPanel::setInfoSub(const itemSortStr& in_itemSortStr, int32_t
     m_itemImg->setSprite(util_ItemSort::thumbnailPath(itemType, m_itemID));
     if (ItemType::isRightHand(itemType)) m_itemTransform->setRotation(0, 180, 0);
     if (m_isBonusblock > 0) {
-        const int32_t step = s_bonusItemChk ? s_bonusItemChk(itemType, m_itemID) : 0;
+        const int32_t step = m_lock.grantStep ? m_lock.grantStep(itemType, m_itemID) : 0;
         if (util_loginBonus::g_loginBonus_cnt < step) {
             m_wakuImg->setSprite("iconbonus");
             m_wakuImg->show();
@@ -57,15 +61,16 @@ void pref_selectItemPanel::setInfoSub(const itemSortStr& in_itemSortStr, int32_t
 }
 
 void pref_selectItemPanel::onBtnPush() {
-    if (!m_obj_selectPanel) {
-        if (m_go_Face && s_faceDoSelect) s_faceDoSelect(m_go_Face, m_itemID, m_itemType, m_itemColortype, m_defaultscale);
+    const ItemPick pick{m_itemID, m_itemType, m_itemColortype, m_defaultscale};
+    if (m_pickWhenLocked) {
+        if (m_onPick) m_onPick(pick);
         return;
     }
     if (m_isBonusblock > 0) {
-        if (s_openLoginBonusPanel) s_openLoginBonusPanel();
+        if (m_lock.onLockedTap) m_lock.onLockedTap();
         return;
     }
-    m_obj_selectPanel->doSelect(m_itemID, m_itemType, m_itemColortype, m_defaultscale);
+    if (m_onPick) m_onPick(pick);
     util::showAppXLog("zzzzzzzzzzzzzzzzz onBtnPush  m_itemID" + std::to_string(m_itemID));
 }
 

@@ -8,14 +8,15 @@
 #include "core/ui_sprites.h"
 #include "editor/editor_look.h"
 #include "editor/select_item_panel.h"
+#include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "platform/util.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;
 using namespace brastel::editor_look;
-using brastel::figure::fromRgba;
-using brastel::figure::toRgba;
+using brastel::fromRgba;
+using brastel::toRgba;
 
 namespace {
 
@@ -242,12 +243,14 @@ void obj_selectPanel::showPanel() { show(); }
 void obj_selectPanel::hidePanel() { hide(); }
 
 void obj_selectPanel::setViewItem() {
-    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    if (m_sprites) m_sprites->releaseUnused();
     delViewItem();
     const auto table = util_ItemSort::tableFor(m_selectMode);
     for (size_t i = 0; i < table.size(); ++i) {
         auto* cell = m_grid->emplace<pref_selectItemPanel>();
-        cell->setInfo(table[i], int32_t(i), m_selectMode, this);
+        cell->setInfo(
+            table[i], int32_t(i), m_selectMode,
+            [this](const ItemPick& p) { doSelect(p.itemID, p.itemType, p.colorType, p.defaultScale); }, m_bonusLock);
     }
     m_grid->emplace<ui::View>("spacer")->setSize(pref_selectItemPanel::kCellSide, pref_selectItemPanel::kCellSide);
     m_grid->setConstraint(ui::GridConstraint::FixedColumnCount, ed::stripConstraintCount(m_selectMode));
@@ -284,7 +287,7 @@ void obj_selectPanel::doSelect(int32_t itemID, int32_t itemType, int32_t itemCol
     m_armorPanel->showPanel();
     if (itemType == ItemType::jewel) m_armorPanel->setCurrenJWItem(jewelId);
     setBtnColor();
-    if (auto* loader = ui::spriteLoader()) loader->releaseUnused();
+    if (m_sprites) m_sprites->releaseUnused();
 }
 
 void obj_selectPanel::setColorBtn() {

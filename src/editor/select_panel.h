@@ -4,10 +4,13 @@
 // action writes the live design and redraws the figure panel.
 #pragma once
 
+#include "platform/ui/sprite.h"
+
 #include <cstdint>
 #include <functional>
 
 #include "editor/part_steps.h"
+#include "editor/select_item_panel.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/grid_view.h"
@@ -20,6 +23,9 @@ class pref_selectItemPanel;
 
 class obj_selectPanel : public brastel::ui::View {
 public:
+    // The scene's artwork loader (SceneContext::sprites), told to let go of
+    // artwork no longer shown; unset, nothing is released.
+    brastel::ui::SpriteLoader* m_sprites = nullptr;
     // The figure it redraws and the message panel it reports to belong to
     // the scene and outlive the editor.
     obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPanel, brastel::ui::Scheduler* scheduler);
@@ -29,6 +35,10 @@ public:
     static constexpr float SCALE_MIN = brastel::editor::SCALE_MIN;
     static constexpr float POSY_MAX = brastel::editor::POSY_MAX, POSY_MIN = brastel::editor::POSY_MIN;
     static constexpr float POSX_MAX = brastel::editor::POSX_MAX, POSX_MIN = brastel::editor::POSX_MIN;
+
+    // The login bonus's lock on catalogue cells, handed to every cell the
+    // strip builds (see BonusLock); unset, no cell is locked.
+    BonusLock m_bonusLock;
 
     int32_t m_selectMode = 200;
     int32_t m_ColorMode = 1;

@@ -16,14 +16,7 @@ using brastel::ui::ImageView;
 using brastel::ui::View;
 namespace layout = brastel::figure_layout;
 
-namespace brastel::figure {
-
-ui::Rgba toRgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-Color fromRgba(const ui::Rgba& c) { return {c.r, c.g, c.b, c.a}; }
-
-} // namespace brastel::figure
-
-using brastel::figure::toRgba;
+using brastel::toRgba;
 
 namespace {
 
@@ -152,18 +145,18 @@ void obj_armorPanel::ArmorViews::showPart(int code, int32_t id, int32_t colorTyp
 
 void obj_armorPanel::showPanel() {
     using I = util_ItemInfo;
-    m_bodyBase->setTint(toRgba(I::g_bodyColor));
+    m_bodyBase->setTint(toRgba(I::face(ItemType::skin).Color1));
     for (int i = 0; i < 4; ++i) {
         const LayerSlot& l = I::layer(200 + i);
         m_layers[i]->setSprite(util_ItemSort::layerPath(200 + i, l.ImgID));
         m_layers[i]->setTint(toRgba(l.color));
     }
 
-    m_mouth->setPosition(0, I::g_lipY);
-    m_mouth->setScale(I::g_lipScaleW, I::g_lipScale, 1);
-    const Color* lip[3] = {&I::g_lipColor2, &I::g_lipColor1, &I::g_lipColor3};
+    m_mouth->setPosition(0, I::face(ItemType::mouth).Y);
+    m_mouth->setScale(I::face(ItemType::mouth).ScaleW, I::face(ItemType::mouth).Scale, 1);
+    const Color* lip[3] = {&I::face(ItemType::mouth).Color2, &I::face(ItemType::mouth).Color1, &I::face(ItemType::mouth).Color3};
     for (int k = 0; k < 3; ++k) {
-        m_mouthImg[k]->setSprite(util_ItemSort::mouthPath(I::g_lipID, k + 1));
+        m_mouthImg[k]->setSprite(util_ItemSort::mouthPath(I::face(ItemType::mouth).ID, k + 1));
         m_mouthImg[k]->setTint(toRgba(*lip[k]));
     }
 
@@ -171,18 +164,18 @@ void obj_armorPanel::showPanel() {
     for (int side = 0; side < 2; ++side) {
         const float sign = side == 0 ? 1.0f : -1.0f;
         const float flip = side == 0 ? 0.0f : 180.0f;
-        m_eye[side]->setRotation(0, flip, I::g_eyerotate);
-        m_eye[side]->setPosition(sign * I::g_eyeX, I::g_eyeY);
-        m_eye[side]->setScale(I::g_eyeScaleW, I::g_eyeScale, 1);
+        m_eye[side]->setRotation(0, flip, I::face(ItemType::eye).rotate);
+        m_eye[side]->setPosition(sign * I::face(ItemType::eye).X, I::face(ItemType::eye).Y);
+        m_eye[side]->setScale(I::face(ItemType::eye).ScaleW, I::face(ItemType::eye).Scale, 1);
         for (int k = 0; k < 4; ++k) {
-            m_eyeImg[side][k]->setSprite(util_ItemSort::eyePath(I::g_eyeID, k + 1));
+            m_eyeImg[side][k]->setSprite(util_ItemSort::eyePath(I::face(ItemType::eye).ID, k + 1));
             m_eyeImg[side][k]->setTint(toRgba(I::eyeColor(k + 1)));
         }
-        m_eyeB[side]->setRotation(0, flip, I::g_eyeBrotate);
-        m_eyeB[side]->setPosition(sign * I::g_eyeBX, I::g_eyeBY);
-        m_eyeB[side]->setScale(I::g_eyeBScaleW, I::g_eyeBScale, 1);
-        m_eyeBImg[side]->setSprite(util_ItemSort::eyebrowPath(I::g_eyeBID));
-        m_eyeBImg[side]->setTint(toRgba(I::g_eyeBColor));
+        m_eyeB[side]->setRotation(0, flip, I::face(ItemType::eyeB).rotate);
+        m_eyeB[side]->setPosition(sign * I::face(ItemType::eyeB).X, I::face(ItemType::eyeB).Y);
+        m_eyeB[side]->setScale(I::face(ItemType::eyeB).ScaleW, I::face(ItemType::eyeB).Scale, 1);
+        m_eyeBImg[side]->setSprite(util_ItemSort::eyebrowPath(I::face(ItemType::eyeB).ID));
+        m_eyeBImg[side]->setTint(toRgba(I::face(ItemType::eyeB).Color1));
     }
 
     for (int code : ItemType::kArmorDrawOrder) drawArmor(code);
@@ -217,13 +210,26 @@ int32_t obj_armorPanel::addJewel(int32_t itemID, int32_t itemColortype, float de
     return id;
 }
 
+JewelCellHooks obj_armorPanel::jewelHooks() {
+    JewelCellHooks h;
+    h.pickable = m_isMain;
+    h.onPick = [this](pref_jewelItemPanel& j) { setSelect(&j); };
+    h.onChange = [this](pref_jewelItemPanel& j) {
+        jewelInfoChg(j.m_setIndex, j.m_rotate, j.m_nowSacle, j.localPos(), brastel::fromRgba(j.m_itemImg->tint()),
+                     j.m_structJewel.itemAddID);
+    };
+    h.onDelete = [this](pref_jewelItemPanel& j) { onDellItem(j.m_setIndex, &j); };
+    h.onDrag = [this](bool dragging) { showDeleteZone(dragging); };
+    return h;
+}
+
 void obj_armorPanel::setJW() {
     m_jewelBasePanel->destroyChildren();
     m_pref_jewelItemPanelSelect = nullptr;
     const auto& list = util_ItemInfo::g_listJewel;
     for (size_t i = 0; i < list.size(); ++i) {
         auto* v = m_jewelBasePanel->emplace<pref_jewelItemPanel>();
-        v->showObj(this, list[i], int32_t(i));
+        v->showObj(jewelHooks(), list[i], int32_t(i));
         v->setWaku(false);
     }
 }
@@ -296,7 +302,7 @@ void obj_armorPanel::onDellItem(int32_t /*index*/, pref_jewelItemPanel* view) {
     // The deleted jewel's view stays on screen until this redraw.
     auto redraw = [this] {
         showPanel();
-        if (auto* loader = brastel::ui::spriteLoader()) loader->releaseUnused();
+        if (m_sprites) m_sprites->releaseUnused();
     };
     if (m_scheduler) {
         m_scheduler->after(0.1, owner(), redraw);

@@ -4,27 +4,29 @@
 // count text and the jewel controls.
 #pragma once
 
+#include "platform/ui/sprite.h"
+
 #include <cstdint>
 #include <functional>
 
+#include "core/color_rgba.h"
 #include "core/item_info.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
 #include "wire/save_item_info.h"
 
-namespace brastel::figure {
-ui::Rgba toRgba(const Color& c);
-Color fromRgba(const ui::Rgba& c);
-} // namespace brastel::figure
-
 class pref_jewelItemPanel;
+struct JewelCellHooks;
 
 // Whether a figure panel draws the live design of the main scene or a record.
 enum class PanelRole { Main, Thumbnail };
 
 class obj_armorPanel : public brastel::ui::View {
 public:
+    // The scene's artwork loader (SceneContext::sprites), told to let go of
+    // artwork no longer shown; unset, nothing is released.
+    brastel::ui::SpriteLoader* m_sprites = nullptr;
     // The process-wide jewel counter: every jewel created takes its value as
     // its identity and increments it, so identity 0 never names a jewel.
     static inline int32_t m_addItemID = 1;
@@ -52,6 +54,8 @@ public:
     // ---- jewels
     int32_t addJewel(int32_t itemID, int32_t itemColortype, float defaultscale, Color in_Color);
     void setJW();
+    // What its jewels report back to this panel.
+    JewelCellHooks jewelHooks();
     void delAllJW();
     void updateCnt();
     void setSelect(pref_jewelItemPanel* view);

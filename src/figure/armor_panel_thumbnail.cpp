@@ -154,7 +154,7 @@ void obj_armorPanel::setSaveData(const saveItemInfo& r) {
     int32_t index = 0;
     for (const saveJewelInfo& stored : r.jewels()) {
         auto* v = m_jewelBasePanel->emplace<pref_jewelItemPanel>();
-        v->showObj(this, brastel::jewelFromRecord(stored, index, m_addItemID++), index);
+        v->showObj(jewelHooks(), brastel::jewelFromRecord(stored, index, m_addItemID++), index);
         v->setWaku(false);
         ++index;
     }

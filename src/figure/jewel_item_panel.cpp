@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/item_sort.h"
+#include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_rules.h"
 #include "platform/ui/render_backend.h"
@@ -54,8 +55,8 @@ ui::Vec2 pref_jewelItemPanel::size() const {
     return (s.x > 0 && s.y > 0) ? s : ui::Vec2{64, 64};
 }
 
-void pref_jewelItemPanel::showObj(obj_armorPanel* panel, const structJewel& entry, int32_t index) {
-    m_obj_armorPanel = panel;
+void pref_jewelItemPanel::showObj(JewelCellHooks hooks, const structJewel& entry, int32_t index) {
+    m_hooks = std::move(hooks);
     m_structJewel = entry;
     m_setIndex = index;
     setName("jewel_" + std::to_string(entry.itemAddID));
@@ -63,19 +64,17 @@ void pref_jewelItemPanel::showObj(obj_armorPanel* panel, const structJewel& entr
     m_rotate = entry.rotate;
     setScale(entry.scale, entry.scale, 1);
     m_itemImg->setSprite(util_ItemSort::jewelPath(entry.itemID));
-    m_itemImg->setTint(brastel::figure::toRgba(entry.itemColor1));
+    m_itemImg->setTint(brastel::toRgba(entry.itemColor1));
     setRotation(0, 0, entry.rotate);
     setPosition(entry.pos.x, entry.pos.y, 0);
 }
 
-bool pref_jewelItemPanel::acceptsPointer() const { return m_obj_armorPanel && m_obj_armorPanel->m_isMain; }
+bool pref_jewelItemPanel::acceptsPointer() const { return m_hooks.pickable; }
 
 void pref_jewelItemPanel::setWaku(bool setFlg) { m_waku->setVisible(setFlg); }
 
 void pref_jewelItemPanel::report() {
-    if (!m_obj_armorPanel) return;
-    m_obj_armorPanel->jewelInfoChg(m_setIndex, m_rotate, m_nowSacle, localPos(),
-                                   brastel::figure::fromRgba(m_itemImg->tint()), m_structJewel.itemAddID);
+    if (m_hooks.onChange) m_hooks.onChange(*this);
 }
 
 void pref_jewelItemPanel::scaleStep(float next) {
@@ -113,16 +112,16 @@ void pref_jewelItemPanel::turnRight() {
 }
 
 void pref_jewelItemPanel::doColor(Color in_Color) {
-    m_itemImg->setTint(brastel::figure::toRgba(in_Color));
+    m_itemImg->setTint(brastel::toRgba(in_Color));
     report();
 }
 
 void pref_jewelItemPanel::doDel() {
-    if (m_obj_armorPanel) m_obj_armorPanel->onDellItem(m_setIndex, this);
+    if (m_hooks.onDelete) m_hooks.onDelete(*this);
 }
 
 void pref_jewelItemPanel::onTap(const ui::PointerEvent& /*e*/) {
-    if (m_obj_armorPanel) m_obj_armorPanel->setSelect(this);
+    if (m_hooks.onPick) m_hooks.onPick(*this);
 }
 
 void pref_jewelItemPanel::moveUnderPointer(ui::Vec2 canvas) {
@@ -136,7 +135,7 @@ void pref_jewelItemPanel::onDragBegin(const ui::PointerEvent& e) {
     const ui::Vec2 w = worldPosition();
     prevPos = {w.x, w.y, position().z};
     prevPos3 = position();
-    if (m_obj_armorPanel) m_obj_armorPanel->showDeleteZone(true);
+    if (m_hooks.onDrag) m_hooks.onDrag(true);
     moveUnderPointer(e.position);
 }
 
@@ -144,7 +143,7 @@ void pref_jewelItemPanel::onDrag(const ui::PointerEvent& e) { moveUnderPointer(e
 
 void pref_jewelItemPanel::onDragEnd(const ui::PointerEvent& e) {
     moveUnderPointer(e.position);
-    if (m_obj_armorPanel) m_obj_armorPanel->showDeleteZone(false);
+    if (m_hooks.onDrag) m_hooks.onDrag(false);
     if (jw::belowDeleteLine(position().y)) {
         doDel();
     } else {

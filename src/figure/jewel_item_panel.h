@@ -2,17 +2,28 @@
 // step operations behind the jewel buttons and the drag that moves it.
 #pragma once
 
+#include <functional>
+
 #include "core/item_info.h"
 #include "platform/ui/image_view.h"
 
-class obj_armorPanel;
+class pref_jewelItemPanel;
+
+// What a jewel reports to the figure panel that shows it. Only the main
+// figure's jewels can be picked up (`pickable`); thumbnails only show them.
+struct JewelCellHooks {
+    bool pickable = false;
+    std::function<void(pref_jewelItemPanel&)> onPick;   // a tap selects it
+    std::function<void(pref_jewelItemPanel&)> onChange; // placement or tint changed
+    std::function<void(pref_jewelItemPanel&)> onDelete; // dropped on the delete zone
+    std::function<void(bool dragging)> onDrag;          // a drag began (true) or ended
+};
 
 class pref_jewelItemPanel : public brastel::ui::View {
 public:
     pref_jewelItemPanel();
     const char* typeName() const override { return "Jewel"; }
 
-    obj_armorPanel* m_obj_armorPanel = nullptr;
     structJewel m_structJewel;
     int32_t m_setIndex = 0;
     float m_nowSacle = 1;
@@ -21,7 +32,7 @@ public:
     brastel::ui::View* m_waku = nullptr;
     brastel::ui::Vec3 prevPos, prevPos3;
 
-    void showObj(obj_armorPanel* panel, const structJewel& entry, int32_t index);
+    void showObj(JewelCellHooks hooks, const structJewel& entry, int32_t index);
     void setWaku(bool setFlg);
 
     // Steps; each reports the jewel's state to its panel afterwards.
@@ -52,6 +63,7 @@ public:
     void describe(nlohmann::json& out) const override;
 
 private:
+    JewelCellHooks m_hooks;
     void moveUnderPointer(brastel::ui::Vec2 canvas);
     void scaleStep(float next);
     void moveStep(float dx, float dy);

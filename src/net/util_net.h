@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 class util_Net {
 public:
     static inline std::string g_uuid;
@@ -13,6 +15,25 @@ public:
     static inline int32_t g_accountID = 0;
     static inline int32_t g_netAccCnt = 0;
     static inline std::string DATA_versionChk_server;
+
+    // The values of a fresh process.
+    static void resetState() {
+        g_uuid.clear();
+        g_isStart = 0;
+        g_accountID = 0;
+        g_netAccCnt = 0;
+        DATA_versionChk_server.clear();
+    }
+    // Every field under its own name. The identity comes from a server: write
+    // the dump with the replacing error handler, so a byte that is not UTF-8
+    // cannot make it throw.
+    static nlohmann::json dumpState() {
+        return {{"g_isStart", g_isStart},
+                {"g_uuid", g_uuid},
+                {"g_accountID", g_accountID},
+                {"g_netAccCnt", g_netAccCnt},
+                {"DATA_versionChk_server", DATA_versionChk_server}};
+    }
 
     static constexpr std::string_view DATA_versionChk = "var.1";
     static constexpr int64_t DATA_SVSTATUS_SUCCESS = 1;

@@ -68,10 +68,12 @@ void PrefStore::clear() { m_values.clear(); }
 
 std::string PrefStore::toJson() const {
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : m_values) {
-        std::visit([&](const auto& v) { doc[key] = v; }, value);
+    for (const auto& entry : m_values) {
+        std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
     }
-    return doc.dump();
+    // A value that came from a server may hold bytes that are not UTF-8; they
+    // are written as U+FFFD instead of losing the whole file to an exception.
+    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool PrefStore::save() {

@@ -9,6 +9,7 @@ namespace {
 
 #define BRASTEL_ARM(code) util_ItemInfo::armor(code)
 #define BRASTEL_LAYER(code) util_ItemInfo::layer(code)
+#define BRASTEL_FACE(code) util_ItemInfo::face(code)
 
 using LiveGetter = LiveValueRef (*)();
 // One getter per record field, in the table's order: the same list that
@@ -21,6 +22,7 @@ const std::array<LiveGetter, kRecordFieldCount> kLive = {{
 
 #undef BRASTEL_ARM
 #undef BRASTEL_LAYER
+#undef BRASTEL_FACE
 
 int32_t storeValue(LiveValueRef ref) {
     if (auto* i = std::get_if<int32_t*>(&ref)) return **i;

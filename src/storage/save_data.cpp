@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "core/settings.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -203,4 +205,19 @@ brastel::AddReport util_SaveData::recoverSetAside(const brastel::SetAsideFile& f
         brastel::SetAsideFiles(store->dir()).markRecovered(file);
     }
     return report;
+}
+
+void util_SaveData::resetState() {
+    g_isStart = 0;
+    g_TtrEnd = 0;
+    g_InitDataTime = 0;
+    g_saveItemInfoArr.clear();
+    forgetFileState();
+}
+
+nlohmann::json util_SaveData::dumpState() {
+    return {{"g_isStart", g_isStart},
+            {"g_TtrEnd", g_TtrEnd},
+            {"g_InitDataTime", g_InitDataTime},
+            {"count", g_saveItemInfoArr.size()}};
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "storage/design_file.h"
 #include "storage/set_aside_files.h"
 #include "storage/store_report.h"
@@ -74,4 +76,8 @@ public:
     // loaded, which is damaged), as a restarted app would. For tests and the
     // headless driver.
     static void forgetFileState();
+    // The values of a fresh process: no designs, no start, files unknown.
+    static void resetState();
+    // Every field under its own name, and the number of saved designs.
+    static nlohmann::json dumpState();
 };

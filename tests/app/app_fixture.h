@@ -14,6 +14,7 @@
 #include "app/app_shell.h"
 #include "app/go_start.h"
 #include "app/headless_driver.h"
+#include "app/process_state.h"
 #include "core/item_info.h"
 #include "core/msg_panel.h"
 #include "engage/util_login_bonus.h"
@@ -23,22 +24,7 @@
 
 namespace brastel::testing {
 
-inline void resetProcessState() {
-    util_SaveData::g_isStart = 0;
-    util_SaveData::g_TtrEnd = 0;
-    util_SaveData::g_InitDataTime = 0;
-    util_SaveData::g_saveItemInfoArr.clear();
-    util_SaveData::forgetFileState();
-    util_Net::g_isStart = 0;
-    util_Net::g_uuid.clear();
-    util_Net::g_netAccCnt = 0;
-    util_Net::g_accountID = 0;
-    util_Net::DATA_versionChk_server.clear();
-    util_loginBonus::g_loginBonus_time = 0;
-    util_loginBonus::g_loginBonus_cnt = 0;
-    util_ItemInfo::resetData();
-    DeviceRegistration::current() = {};
-}
+using brastel::resetProcessState;
 
 class HeadlessApp : public ::testing::Test {
 protected:

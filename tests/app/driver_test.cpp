@@ -239,3 +239,26 @@ TEST_F(HeadlessApp, DragMovesByScreenPixelsInCanvasUnits) {
     EXPECT_EQ(r.status, Status::Failed);
     EXPECT_NE(r.message.find("does not take drags"), std::string::npos) << r.message;
 }
+
+namespace {
+TEST_F(HeadlessApp, StateDumpReplacesBytesThatAreNotUtf8) {
+    launch();
+    util_Net::g_uuid = "id-\xff";
+    std::string text;
+    ASSERT_NO_THROW(text = driver->stateJson());
+    EXPECT_EQ(nlohmann::json::parse(text)["util_Net"]["g_uuid"], "id-\xEF\xBF\xBD");
+}
+} // namespace
+
+namespace {
+// A headless run opens no browser and leaves the desktop clipboard alone; the
+// state dump shows what the app asked for instead.
+TEST_F(HeadlessApp, LinksAndClipboardAreRecordedNotSent) {
+    launch();
+    EXPECT_TRUE(shell->context().openUrl("https://example.invalid/review"));
+    ASSERT_TRUE(shell->context().clipboard->setText("copied"));
+    const auto state = nlohmann::json::parse(driver->stateJson());
+    EXPECT_EQ(state["openedLinks"], nlohmann::json::array({"https://example.invalid/review"}));
+    EXPECT_EQ(state["clipboard"], "copied");
+}
+} // namespace

@@ -137,7 +137,7 @@ TEST_F(HeadlessApp, RegistrationShowsBusyAndReportsFailure) {
         bool message;
     } cases[] = {{0, false}, {20000, true}, {10000, true}};
     for (const auto& c : cases) {
-        brastel::testing::resetProcessState();
+        brastel::resetProcessState();
         FakeRegistration reg;
         reg.install();
         relaunch();
@@ -239,7 +239,7 @@ TEST_F(HeadlessApp, SoundSwitchedOffInTheMainSceneLastsOnlyUntilTheTitle) {
     run({"expect-shown onSoundOff"});
     // And after a restart of the app.
     prefs().save();
-    brastel::testing::resetProcessState();
+    brastel::resetProcessState();
     services->reloadPrefs();
     relaunch();
     EXPECT_EQ(audio.masterVolumeDb(), 0.0f);

@@ -46,10 +46,10 @@ saveItemInfo designRecord(int variant, int jewels) {
         util_ItemInfo::layer(code).ImgID = pick(code, variant);
         util_ItemInfo::layer(code).color = hue(variant, code);
     }
-    util_ItemInfo::g_lipID = pick(ItemType::mouth, variant);
-    util_ItemInfo::g_eyeID = pick(ItemType::eye, variant);
-    util_ItemInfo::g_eyeBID = pick(ItemType::eyeB, variant);
-    util_ItemInfo::g_eyeColor3 = hue(variant, 3);
+    util_ItemInfo::face(ItemType::mouth).ID = pick(ItemType::mouth, variant);
+    util_ItemInfo::face(ItemType::eye).ID = pick(ItemType::eye, variant);
+    util_ItemInfo::face(ItemType::eyeB).ID = pick(ItemType::eyeB, variant);
+    util_ItemInfo::face(ItemType::eye).Color3 = hue(variant, 3);
     for (int j = 0; j < jewels; ++j) {
         structJewel e;
         e.itemID = pick(ItemType::jewel, variant + j);

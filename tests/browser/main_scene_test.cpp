@@ -16,7 +16,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
-#include "storage/browser/select_data_panel.h"
+#include "browser/select_data_panel.h"
 #include "storage/design_record.h"
 
 using namespace brastel;
@@ -37,7 +37,7 @@ protected:
         m_context.audio = &m_audio;
         m_context.clock = &m_services->clock();
         m_context.services = &services();
-        m_registry.add("S_Main", go_Main::build);
+        m_registry.add("S_Main", [](SceneContext& c) { return go_Main::build(c, {editor::addSavePanels}); });
         m_director = std::make_unique<SceneDirector>(m_context, m_registry);
     }
     void TearDown() override {

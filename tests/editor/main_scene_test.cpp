@@ -247,10 +247,8 @@ TEST_F(MainScene, LayoutFollowsTheScreenShape) {
 }
 
 TEST_F(MainScene, TutorialStartsUntilItIsFinished) {
-    // Extensions stay registered for the process: count through a static.
-    static int started = 0;
-    started = 0;
-    go_Main::addExtension([](go_Main& c, brastel::Scene&) { c.m_startTutorial = [] { ++started; }; });
+    int started = 0;
+    m_mainPanels.push_back([&started](go_Main& c, brastel::Scene&) { c.m_startTutorial = [&started] { ++started; }; });
     openMain();
     EXPECT_EQ(started, 1);
     util_SaveData::g_TtrEnd = 1;

@@ -10,7 +10,7 @@
 namespace {
 
 namespace ui = brastel::ui;
-using brastel::figure::toRgba;
+using brastel::toRgba;
 
 using PartEditorScene = MainSceneTest;
 

@@ -72,6 +72,7 @@ TEST_F(PartSteps, LimitsAreTestedBeforeTheStep) {
         {3, Step::Up, Y, 897, 900, 900},                {3, Step::Up, Y, 894, 897, 900},
         {4, Step::Down, Y, -897, -900, -903},           {4, Step::Down, Y, -903, -903, -903},
         {9, Step::Left, X, -798, -801, -801},           {10, Step::Right, X, 798, 801, 801},
+        {9, Step::Left, X, -800, -803, -803},           {10, Step::Right, X, 800, 803, 803},
         {11, Step::Right, X, 0, 3, 6},                  {12, Step::Left, X, 0, -3, -6},
         {13, Step::RotateLeft, Rot, 0, -5, -10},        {14, Step::RotateRight, Rot, 350, 355, 0},
         {6, Step::RotateLeft, Rot, -350, -355, 0},

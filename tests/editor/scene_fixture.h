@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "app/process_state.h"
 #include "core/msg_panel.h"
 #include "core/scene_director.h"
+#include "core/scene_fakes.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
@@ -28,18 +30,18 @@ protected:
                 (std::string("editor_") + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(m_dir);
         m_services = std::make_unique<brastel::ScopedServices>(m_dir);
-        util_ItemInfo::resetData();
-        util_Net::g_uuid.clear();
-        util_Net::g_netAccCnt = 0;
-        util_Net::DATA_versionChk_server = "var.1";
-        util_SaveData::g_TtrEnd = 0;
+        brastel::resetProcessState();
+        util_Net::DATA_versionChk_server = "var.1"; // the server's tag matches
         brastel::ui::setSpriteLoader(&m_loader);
+        m_fakes.fill(m_ctx);
         m_ctx.scheduler = &m_scheduler;
         m_ctx.sprites = &m_loader;
         m_ctx.audio = &m_audio;
         m_ctx.clock = &m_services->clock();
         m_ctx.services = &brastel::services();
-        m_registry.add("S_Main", brastel::editor::buildMainScene);
+        // Read when the scene is built, so a test may add a panel first.
+        m_registry.add("S_Main",
+                       [this](brastel::SceneContext& c) { return brastel::editor::buildMainScene(c, m_mainPanels); });
         auto empty = [](const char* name) {
             return [name](brastel::SceneContext& c) { return std::make_unique<brastel::Scene>(name, c); };
         };
@@ -51,10 +53,7 @@ protected:
     void TearDown() override {
         m_director.reset();
         brastel::ui::setSpriteLoader(nullptr);
-        util_ItemInfo::resetData();
-        util_Net::g_uuid.clear();
-        util_Net::g_netAccCnt = 0;
-        util_SaveData::g_TtrEnd = 0;
+        brastel::resetProcessState();
         m_services.reset();
         std::filesystem::remove_all(m_dir);
     }
@@ -107,8 +106,11 @@ protected:
     brastel::ui::Scheduler m_scheduler;
     brastel::ui::FakeSpriteLoader m_loader;
     brastel::ui::NullAudio m_audio;
+    brastel::SceneFakes m_fakes; // network, capture, share sheet, links, clipboard
     brastel::SceneContext m_ctx;
     brastel::SceneRegistry m_registry;
+    // The editor's own panels; the app's whole list is the scene table's.
+    brastel::editor::MainPanels m_mainPanels{brastel::editor::addSavePanels};
     std::unique_ptr<brastel::SceneDirector> m_director;
     double m_time = 0;
 };

@@ -133,9 +133,9 @@ TEST_F(ArmorPanel, PairedSlotsTurnAboutTheScreenAndRightHandArtworkIsMirrored) {
 }
 
 TEST_F(ArmorPanel, RightEyeIsTheMirrorImageOfTheLeft) {
-    util_ItemInfo::g_eyeX = -57;
-    util_ItemInfo::g_eyerotate = 10;
-    util_ItemInfo::g_eyeScaleW = 1.2f;
+    util_ItemInfo::face(ItemType::eye).X = -57;
+    util_ItemInfo::face(ItemType::eye).rotate = 10;
+    util_ItemInfo::face(ItemType::eye).ScaleW = 1.2f;
     m_panel->showPanel();
     const ui::View* left = view("eyeL");
     const ui::View* right = view("eyeR");
@@ -152,16 +152,16 @@ TEST_F(ArmorPanel, RightEyeIsTheMirrorImageOfTheLeft) {
         EXPECT_EQ(img("eyeR/" + n)->spritePath(), img("eyeL/" + n)->spritePath());
         EXPECT_TRUE(img("eyeR/" + n)->isVisible());
     }
-    EXPECT_EQ(view("eyeBR")->position().x, -util_ItemInfo::g_eyeBX);
+    EXPECT_EQ(view("eyeBR")->position().x, -util_ItemInfo::face(ItemType::eyeB).X);
 }
 
 TEST_F(ArmorPanel, MouthSubImagesTakeTheirColours) {
     m_panel->showPanel();
-    using brastel::figure::toRgba;
-    EXPECT_EQ(img("mouth/img1")->tint(), toRgba(util_ItemInfo::g_lipColor2));
-    EXPECT_EQ(img("mouth/img2")->tint(), toRgba(util_ItemInfo::g_lipColor1));
-    EXPECT_EQ(img("mouth/img3")->tint(), toRgba(util_ItemInfo::g_lipColor3));
-    EXPECT_EQ(view("mouth")->position(), (ui::Vec3{0, util_ItemInfo::g_lipY, 0}));
+    using brastel::toRgba;
+    EXPECT_EQ(img("mouth/img1")->tint(), toRgba(util_ItemInfo::face(ItemType::mouth).Color2));
+    EXPECT_EQ(img("mouth/img2")->tint(), toRgba(util_ItemInfo::face(ItemType::mouth).Color1));
+    EXPECT_EQ(img("mouth/img3")->tint(), toRgba(util_ItemInfo::face(ItemType::mouth).Color3));
+    EXPECT_EQ(view("mouth")->position(), (ui::Vec3{0, util_ItemInfo::face(ItemType::mouth).Y, 0}));
     EXPECT_EQ(img("hair1")->spritePath(), "body/hair1/300000");
 }
 

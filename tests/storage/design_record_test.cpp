@@ -48,7 +48,7 @@ TEST_F(DesignRecord, DefaultDesignConvertsFieldByField) {
 }
 
 TEST_F(DesignRecord, SecondMouthColourAsInTheUpload) {
-    util_ItemInfo::g_lipColor2 = {0.25f, 0.5f, 0.75f, 1};
+    util_ItemInfo::face(ItemType::mouth).Color2 = {0.25f, 0.5f, 0.75f, 1};
     saveItemInfo rec = recordFromLiveDesign();
     EXPECT_EQ(rec.lipColor2_r, 25000);
     EXPECT_EQ(rec.lipColor2_g, 50000);
@@ -88,15 +88,15 @@ TEST_F(DesignRecord, SixtyJewelsSurviveARoundTrip) {
 
 TEST_F(DesignRecord, LoadingKeepsFieldsTheRecordDoesNotHold) {
     saveItemInfo rec = recordFromLiveDesign();
-    util_ItemInfo::g_bodyImgID = 7;
+    util_ItemInfo::face(ItemType::skin).ID = 7;
     util_ItemInfo::layer(200).colorType = 3;
-    util_ItemInfo::g_eyecolorType = 2;
-    util_ItemInfo::g_bodyColor.a = 0.5f;
+    util_ItemInfo::face(ItemType::eye).colorType = 2;
+    util_ItemInfo::face(ItemType::skin).Color1.a = 0.5f;
     applyRecordFields(rec);
-    EXPECT_EQ(util_ItemInfo::g_bodyImgID, 7);
+    EXPECT_EQ(util_ItemInfo::face(ItemType::skin).ID, 7);
     EXPECT_EQ(util_ItemInfo::layer(200).colorType, 3);
-    EXPECT_EQ(util_ItemInfo::g_eyecolorType, 2);
-    EXPECT_EQ(util_ItemInfo::g_bodyColor.a, 0.5f);
+    EXPECT_EQ(util_ItemInfo::face(ItemType::eye).colorType, 2);
+    EXPECT_EQ(util_ItemInfo::face(ItemType::skin).Color1.a, 0.5f);
 }
 
 TEST_F(DesignRecord, SameDesignTwiceGivesIdenticalRecords) {

@@ -91,7 +91,7 @@ TEST_F(SaveData, DesignsSurviveSaveLoadAndReturnToTheLiveDesign) {
             }
         });
         EXPECT_EQ(util_ItemInfo::armor(12).LR, 1);
-        EXPECT_EQ(util_ItemInfo::g_lipID, 400003 + int(i));
+        EXPECT_EQ(util_ItemInfo::face(ItemType::mouth).ID, 400003 + int(i));
         EXPECT_EQ(util_ItemInfo::armor(4).rotate, fromFixed(toFixed(33.5f)));
         ASSERT_EQ(util_ItemInfo::g_listJewel.size(), size_t(jewels));
         for (int j = 0; j < jewels; ++j) {

@@ -43,13 +43,13 @@ inline structJewel jewel(int i) {
 inline void editLiveDesign(int jewels, int variant = 0) {
     util_ItemInfo::resetData();
     const float v = float(variant);
-    util_ItemInfo::g_bodyColor = {0.9f, 0.1f, 0.3f, 1};
+    util_ItemInfo::face(ItemType::skin).Color1 = {0.9f, 0.1f, 0.3f, 1};
     util_ItemInfo::layer(202) = {300007, 1, {0.2f, 0.4f, 0.6f, 1}};
-    util_ItemInfo::g_lipID = 400003 + variant;
-    util_ItemInfo::g_lipY = 515.5f;
-    util_ItemInfo::g_eyerotate = -12.3456789f;
-    util_ItemInfo::g_eyeBX = -60.25f;
-    util_ItemInfo::g_eyeColor4 = {0.5f, 0.75f, 1, 1};
+    util_ItemInfo::face(ItemType::mouth).ID = 400003 + variant;
+    util_ItemInfo::face(ItemType::mouth).Y = 515.5f;
+    util_ItemInfo::face(ItemType::eye).rotate = -12.3456789f;
+    util_ItemInfo::face(ItemType::eyeB).X = -60.25f;
+    util_ItemInfo::face(ItemType::eye).Color4 = {0.5f, 0.75f, 1, 1};
     ArmorSlot& head = util_ItemInfo::armor(12);
     head.ID = 120004;
     head.colorType = 3;

@@ -159,3 +159,32 @@ TEST(Scheduler, PumpKeepsTheLoopBusy) {
     play(s, 2);
     EXPECT_FALSE(s.busy());
 }
+
+namespace {
+Task waitThenMark(std::vector<std::string>& log, std::string name, Future<int> answer) {
+    co_await answer;
+    log.push_back(name);
+}
+} // namespace
+
+// A view destroyed while its timers and tasks wait takes exactly its own work
+// with it: the work of the view beside it still runs.
+TEST(Scheduler, DestroyedViewCancelsItsOwnTimersAndTasksOnly) {
+    Scheduler s;
+    View root("root");
+    View* doomed = root.emplace<View>("doomed");
+    View* kept = root.emplace<View>("kept");
+    std::vector<std::string> log;
+    Future<int> answer;
+    Resolver<int> resolver(answer);
+    s.after(0.1, doomed->owner(), [&] { log.push_back("doomed timer"); });
+    s.after(0.1, kept->owner(), [&] { log.push_back("kept timer"); });
+    s.start(doomed->owner(), waitThenMark(log, "doomed task", answer));
+    s.start(kept->owner(), waitThenMark(log, "kept task", answer));
+    play(s, 1);
+    doomed->destroyLater();
+    applyPendingDestroys();
+    resolver.resolve(1);
+    play(s, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"kept task", "kept timer"}));
+}

@@ -9,6 +9,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/input.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/tap_check.h"
 
 using namespace brastel::ui;
 
@@ -280,4 +281,43 @@ TEST(Input, DragGoesToTheViewUnderThePointerDown) {
     in.pointerUp(8, {400, 200});
     EXPECT_EQ(begins, 1);
     applyPendingDestroys();
+}
+
+// The shown-and-not-covered check that driver taps (and a walk-through that
+// lets only its highlighted control through) rely on.
+TEST(TapCheck, ReachableHiddenCoveredOrDeaf) {
+    View root;
+    auto* under = root.emplace<ButtonView>("under", Vec2{100, 100});
+    auto* label = under->emplace<View>("label");
+    label->setSize(20, 20);
+    auto* hidden = root.emplace<ButtonView>("hidden", Vec2{100, 100});
+    hidden->setPosition(300, 0);
+    hidden->hide();
+    auto* deaf = root.emplace<View>("deaf");
+    deaf->setSize(50, 50);
+    deaf->setPosition(-300, 0);
+    auto* cover = root.emplace<ButtonView>("cover", Vec2{40, 40});
+    cover->setPosition(0, 200);
+    auto* covered = root.emplace<ButtonView>("covered", Vec2{40, 40});
+    covered->setPosition(0, 200);
+    covered->setSiblingIndex(cover->siblingIndex()); // drawn below the cover
+
+    struct {
+        View* v;
+        TapCheck::Reach reach;
+        View* target;
+        const char* why;
+    } cases[] = {
+        {under, TapCheck::Reach::Reachable, under, ""},
+        {label, TapCheck::Reach::Reachable, under, ""}, // a label presses its button
+        {hidden, TapCheck::Reach::Hidden, nullptr, "is hidden"},
+        {deaf, TapCheck::Reach::NoResponder, nullptr, "does not take taps"},
+        {covered, TapCheck::Reach::Covered, nullptr, "is covered by cover"},
+    };
+    for (const auto& c : cases) {
+        const TapCheck t = checkTappable(root, *c.v);
+        EXPECT_EQ(t.reach, c.reach) << c.v->name();
+        EXPECT_EQ(t.target, c.target) << c.v->name();
+        EXPECT_NE(t.whyNot().find(c.why), std::string::npos) << c.v->name() << ": " << t.whyNot();
+    }
 }

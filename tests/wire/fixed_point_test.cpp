@@ -17,6 +17,9 @@ TEST(FixedPoint, StoresTruncatedTowardZero) {
         {0.5f, 50000},         {-12.3456789f, -1234567}, {0.000004f, 0},     {1.0f, 100000},
         {-1.5f, -150000},      {-0.000009f, 0},          {0.25f, 25000},     {0.75f, 75000},
         {604.0f, 60400000},    {-57.0f, -5700000},       {1e30f, INT32_MAX}, {-1e30f, INT32_MIN},
+        // The product is rounded to single precision before truncation: in
+        // double precision 0.7f x 100000 is 69999.9988 and would store 69999.
+        {0.7f, 70000},         {-0.7f, -70000},
     };
     for (const auto& c : cases) EXPECT_EQ(toFixed(c.value), c.stored) << "value: " << c.value;
 }

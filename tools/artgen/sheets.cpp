@@ -60,20 +60,20 @@ void composeFigure(cairo_t* cr, const Lookup& art, const Palette& pal) {
         placeLayer(cr, art.render(util_ItemSort::layerPath(code, l.ImgID)), rgbOf(l.color), f.centreX, f.centreY);
     };
     layer(ItemType::hair2, layout::kHairFrame);
-    placeLayer(cr, art.render(layout::kBodyBasePath), rgbOf(I::g_bodyColor), layout::kBodyFrame.centreX,
+    placeLayer(cr, art.render(layout::kBodyBasePath), rgbOf(I::face(ItemType::skin).Color1), layout::kBodyFrame.centreX,
                layout::kBodyFrame.centreY);
     layer(ItemType::inn1, layout::kInnerGarmentFrame);
     layer(ItemType::inn2, layout::kInnerGarmentFrame);
-    const Color lip[3] = {I::g_lipColor2, I::g_lipColor1, I::g_lipColor3};
+    const Color lip[3] = {I::face(ItemType::mouth).Color2, I::face(ItemType::mouth).Color1, I::face(ItemType::mouth).Color3};
     for (int k = 1; k <= 3; ++k)
-        placeSprite(cr, art.render(util_ItemSort::mouthPath(I::g_lipID, k)), rgbOf(lip[k - 1]), 0, I::g_lipY,
-                    I::g_lipScaleW, I::g_lipScale);
+        placeSprite(cr, art.render(util_ItemSort::mouthPath(I::face(ItemType::mouth).ID, k)), rgbOf(lip[k - 1]), 0, I::face(ItemType::mouth).Y,
+                    I::face(ItemType::mouth).ScaleW, I::face(ItemType::mouth).Scale);
     for (int side : {1, -1}) {
         for (int k = 1; k <= 4; ++k)
-            placeSprite(cr, art.render(util_ItemSort::eyePath(I::g_eyeID, k)), rgbOf(I::eyeColor(k)), side * I::g_eyeX,
-                        I::g_eyeY, side * I::g_eyeScaleW, I::g_eyeScale, side * I::g_eyerotate);
-        placeSprite(cr, art.render(util_ItemSort::eyebrowPath(I::g_eyeBID)), rgbOf(I::g_eyeBColor), side * I::g_eyeBX,
-                    I::g_eyeBY, side * I::g_eyeBScaleW, I::g_eyeBScale, side * I::g_eyeBrotate);
+            placeSprite(cr, art.render(util_ItemSort::eyePath(I::face(ItemType::eye).ID, k)), rgbOf(I::eyeColor(k)), side * I::face(ItemType::eye).X,
+                        I::face(ItemType::eye).Y, side * I::face(ItemType::eye).ScaleW, I::face(ItemType::eye).Scale, side * I::face(ItemType::eye).rotate);
+        placeSprite(cr, art.render(util_ItemSort::eyebrowPath(I::face(ItemType::eyeB).ID)), rgbOf(I::face(ItemType::eyeB).Color1), side * I::face(ItemType::eyeB).X,
+                    I::face(ItemType::eyeB).Y, side * I::face(ItemType::eyeB).ScaleW, I::face(ItemType::eyeB).Scale, side * I::face(ItemType::eyeB).rotate);
     }
     layer(ItemType::hair1, layout::kHairFrame);
     for (int code : kArmorStack) {

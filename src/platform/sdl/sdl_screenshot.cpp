@@ -4,19 +4,15 @@
 
 #include <SDL_image.h>
 
+#include "platform/sdl/sdl_outside.h"
+
 namespace brastel::sdl {
 
 bool saveScreenshot(SDL_Renderer* renderer, const std::filesystem::path& file, std::string* error) {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
-        if (error) *error = std::string("cannot read the frame size: ") + SDL_GetError();
-        return false;
-    }
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
-        if (error) *error = std::string("cannot read the frame back: ") + SDL_GetError();
-        return false;
-    }
+    std::optional<CapturedImage> frame = readBack(renderer, error);
+    if (!frame) return false;
+    const int w = frame->width, h = frame->height;
+    std::vector<uint8_t>& pixels = frame->rgba;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         if (error) *error = std::string("cannot wrap the frame: ") + SDL_GetError();

@@ -1,13 +1,12 @@
-#include "storage/browser/load_item_panel.h"
+#include "browser/load_item_panel.h"
 
 #include <nlohmann/json.hpp>
 
 #include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
-#include "storage/browser/browser_look.h"
-#include "storage/browser/clip_view.h"
-#include "storage/browser/select_data_panel.h"
+#include "browser/browser_look.h"
+#include "browser/clip_view.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
@@ -61,10 +60,9 @@ pref_loadItemPanel::pref_loadItemPanel(std::string name) : View(std::move(name))
     setVisible(false);
 }
 
-void pref_loadItemPanel::showItem(int32_t index, const saveItemInfo& record, obj_selectDataPanel* panel) {
+void pref_loadItemPanel::showItem(int32_t index, const saveItemInfo& record) {
     m_index = index;
     m_saveItemInfo = record;
-    m_obj_selectDataPanel = panel;
     m_numberText->setText("No. " + std::to_string(index + 1));
     m_obj_armorPanel->setSaveData(record);
     show();
@@ -77,11 +75,11 @@ void pref_loadItemPanel::hideItem() {
 }
 
 void pref_loadItemPanel::onSelect() {
-    if (m_obj_selectDataPanel) m_obj_selectDataPanel->selectItem(m_saveItemInfo);
+    if (m_onLoad) m_onLoad(m_saveItemInfo);
 }
 
 void pref_loadItemPanel::onDelItem() {
-    if (m_obj_selectDataPanel) m_obj_selectDataPanel->delItem(m_index);
+    if (m_onDelete) m_onDelete(m_index);
 }
 
 void pref_loadItemPanel::describe(nlohmann::json& out) const {

@@ -1,10 +1,10 @@
-#include "storage/browser/confirm_panel.h"
+#include "browser/confirm_panel.h"
 
 #include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
-#include "storage/browser/browser_look.h"
-#include "storage/browser/clip_view.h"
+#include "browser/browser_look.h"
+#include "browser/clip_view.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

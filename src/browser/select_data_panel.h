@@ -4,14 +4,16 @@
 // confirmation.
 #pragma once
 
+#include "platform/ui/sprite.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
-#include "storage/browser/confirm_panel.h"
-#include "storage/browser/load_item_panel.h"
+#include "browser/confirm_panel.h"
+#include "browser/load_item_panel.h"
 #include "wire/save_item_info.h"
 
 class obj_armorPanel;
@@ -19,6 +21,9 @@ class obj_msgPanel;
 
 class obj_selectDataPanel : public brastel::ui::View {
 public:
+    // The scene's artwork loader (SceneContext::sprites), told to let go of
+    // artwork no longer shown; unset, nothing is released.
+    brastel::ui::SpriteLoader* m_sprites = nullptr;
     static constexpr int SHOW_ITEM_CNT_MAX = 4;
 
     // Hidden until opened. The scene wires the main figure panel, the message

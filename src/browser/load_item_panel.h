@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
 #include "wire/save_item_info.h"
 
 class obj_armorPanel;
-class obj_selectDataPanel;
 
 class pref_loadItemPanel : public brastel::ui::View {
 public:
@@ -21,12 +21,14 @@ public:
     const char* typeName() const override { return "LoadItemCell"; }
 
     obj_armorPanel* m_obj_armorPanel = nullptr; // the cell's own thumbnail panel
-    obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
+    // What the cell's buttons ask of its owner; set once by the browser.
+    std::function<void(const saveItemInfo& record)> m_onLoad;
+    std::function<void(int32_t index)> m_onDelete;
     saveItemInfo m_saveItemInfo;
     int32_t m_index = 0; // index of the shown design in the saved list
 
-    // Stores the three, draws the record on the cell's figure and shows the cell.
-    void showItem(int32_t index, const saveItemInfo& record, obj_selectDataPanel* panel);
+    // Stores both, draws the record on the cell's figure and shows the cell.
+    void showItem(int32_t index, const saveItemInfo& record);
     // Hides the cell and draws an all-zero record, which empties its figure
     // (and lets the artwork of the design it showed be released).
     void hideItem();

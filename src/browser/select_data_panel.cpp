@@ -1,4 +1,4 @@
-#include "storage/browser/select_data_panel.h"
+#include "browser/select_data_panel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +9,7 @@
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
-#include "storage/browser/browser_look.h"
+#include "browser/browser_look.h"
 #include "storage/save_data.h"
 
 using brastel::ui::ButtonView;
@@ -25,10 +25,6 @@ constexpr float kSheetW = 1020, kSheetH = 1720;
 constexpr UiVec2 kCellPos[obj_selectDataPanel::SHOW_ITEM_CNT_MAX] = {
     {-247, 335}, {247, 335}, {-247, -335}, {247, -335}};
 constexpr float kHeaderY = 790, kFooterY = -770;
-
-void releaseUnusedArtwork() {
-    if (auto* loader = brastel::ui::spriteLoader()) loader->releaseUnused();
-}
 
 int32_t savedCount() { return int32_t(util_SaveData::g_saveItemInfoArr.size()); }
 
@@ -55,6 +51,8 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
 
     for (int k = 0; k < SHOW_ITEM_CNT_MAX; ++k) {
         auto* cell = emplace<pref_loadItemPanel>("cell_" + std::to_string(k));
+        cell->m_onLoad = [this](const saveItemInfo& record) { selectItem(record); };
+        cell->m_onDelete = [this](int32_t index) { delItem(index); };
         cell->setPosition(kCellPos[k].x, kCellPos[k].y);
         m_pref_loadItemPanelArr[size_t(k)] = cell;
     }
@@ -104,7 +102,7 @@ void obj_selectDataPanel::hideCells() {
 }
 
 void obj_selectDataPanel::openPanl() {
-    releaseUnusedArtwork();
+    if (m_sprites) m_sprites->releaseUnused();
     hideCells();
     const int32_t count = savedCount();
     m_ttlPageCnt = count / SHOW_ITEM_CNT_MAX + (count % SHOW_ITEM_CNT_MAX != 0 ? 1 : 0);
@@ -118,7 +116,7 @@ void obj_selectDataPanel::openPanl() {
 void obj_selectDataPanel::hidePanl() {
     hide();
     hideCells();
-    releaseUnusedArtwork();
+    if (m_sprites) m_sprites->releaseUnused();
 }
 
 void obj_selectDataPanel::setItem() {
@@ -129,7 +127,7 @@ void obj_selectDataPanel::setItem() {
     for (int k = 0; k < SHOW_ITEM_CNT_MAX; ++k) {
         const int32_t index = (m_pageCnt - 1) * SHOW_ITEM_CNT_MAX + k;
         if (index < 0 || index >= count) continue;
-        m_pref_loadItemPanelArr[used++]->showItem(index, list[size_t(index)], this);
+        m_pref_loadItemPanelArr[used++]->showItem(index, list[size_t(index)]);
     }
     m_nodataText->setVisible(used == 0);
     m_pageText->setText(std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));

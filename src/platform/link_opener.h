@@ -1,0 +1,29 @@
+// Opening a web address in the user's browser (store page, help, links).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brastel {
+
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    // False when the address could not be handed to a browser.
+    virtual bool open(const std::string& url) = 0;
+};
+
+// Records the addresses instead of opening them.
+class FakeLinkOpener final : public LinkOpener {
+public:
+    bool open(const std::string& url) override {
+        m_opened.push_back(url);
+        return true;
+    }
+    const std::vector<std::string>& opened() const { return m_opened; }
+
+private:
+    std::vector<std::string> m_opened;
+};
+
+} // namespace brastel
