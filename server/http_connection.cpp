@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "wire/protocol.h"
+
 namespace brastel::server {
 
 namespace asio = boost::asio;
@@ -30,6 +32,18 @@ constexpr size_t kReadChunk = 16 * 1024;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr size_t kDrainLimit = 1024 * 1024;
 constexpr size_t kDrainChunk = 16 * 1024;
+
+// Listings are reads, and from the page cache one takes a few microseconds:
+// less than handing it to a worker and back, whose two thread wake-ups cost
+// a third of the listing rate on two cores. So they run on the I/O thread
+// while they stay quick. One that takes longer than kInlineBudget (a page
+// cache miss that reads the disk, say) sends this thread's listings to the
+// workers for kAwayTime. Every other script may wait on a commit and always
+// runs on the workers.
+constexpr auto kInlineBudget = std::chrono::microseconds(500);
+constexpr auto kAwayTime = std::chrono::seconds(1);
+// Each I/O thread is one loop, so its own clock needs no lock.
+thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -215,25 +229,35 @@ void HttpConnection::route() {
     refuse(http::status::not_found, ServerError::UnknownScript, false);
 }
 
+Answer HttpConnection::serve(const std::string& script, std::string_view body, RequestNote* note) {
+    try {
+        return m_front.service.handle(script, body, note);
+    } catch (const std::exception& e) {
+        // Out of memory or a fault below: this request fails, the server
+        // keeps serving.
+        std::fprintf(stderr, "brastel-server: %s failed: %s\n", script.c_str(), e.what());
+        *note = RequestNote{ServerError::Unavailable, {}, 0};
+        return m_front.service.refusal(ServerError::Unavailable);
+    }
+}
+
 void HttpConnection::runScript(std::string script) {
     m_phase = Phase::Handling;
     // While the script runs nothing more is read from this connection, so
     // pipelined requests are answered strictly in order.
     m_stream.expires_never();
+    if (script == protocol::kListScript && m_front.config.pageCache > 0 && Clock::now() >= t_listingsAwayUntil) {
+        auto began = Clock::now();
+        RequestNote note;
+        Answer answer = serve(script, m_parser->get().body(), &note);
+        if (Clock::now() - began > kInlineBudget) t_listingsAwayUntil = Clock::now() + kAwayTime;
+        return respond(http::status::ok, std::move(answer), kJson, note, false);
+    }
     asio::post(m_front.workers, [self = shared_from_this(), script = std::move(script),
                                  body = std::move(m_parser->get().body()),
                                  work = asio::make_work_guard(m_stream.get_executor())]() mutable {
         RequestNote note;
-        Answer answer;
-        try {
-            answer = self->m_front.service.handle(script, body, &note);
-        } catch (const std::exception& e) {
-            // Out of memory or a fault below: this request fails, the server
-            // keeps serving.
-            std::fprintf(stderr, "brastel-server: %s failed: %s\n", script.c_str(), e.what());
-            note = RequestNote{ServerError::Unavailable, {}, 0};
-            answer = self->m_front.service.refusal(ServerError::Unavailable);
-        }
+        Answer answer = self->serve(script, body, &note);
         asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), note = std::move(note)]() mutable {
             auto status = note.error == ServerError::UnknownScript ? http::status::not_found : http::status::ok;
             self->respond(status, std::move(answer), kJson, note, false);

@@ -78,6 +78,7 @@ private:
     void onBody(boost::beast::error_code ec);
     void route();
     void runScript(std::string script);
+    Answer serve(const std::string& script, std::string_view body, RequestNote* note);
     void respond(boost::beast::http::status status, Answer body, const char* contentType, const RequestNote& note,
                  bool closeAfter);
     void refuse(boost::beast::http::status status, ServerError error, bool closeAfter);

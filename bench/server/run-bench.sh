@@ -16,8 +16,9 @@
 # BRASTEL_BENCH_DIR (default /tmp/brastel-bench) keeps the seeded database
 # between runs; delete it to seed again. BRASTEL_BENCH_DURATION (10s) and
 # BRASTEL_BENCH_ROUNDS (3) set each wrk run and the rounds whose medians are
-# printed; BRASTEL_BENCH_SERVER_CPUS (2,3) and BRASTEL_BENCH_CLIENT_CPUS
-# (4-7) are the cores the servers and wrk are pinned to.
+# printed; BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7)
+# and BRASTEL_BENCH_SLOW_CPUS (8) are the cores the servers, wrk and the slow
+# clients are pinned to.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -26,6 +27,7 @@ DURATION=${BRASTEL_BENCH_DURATION:-10s}
 ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
 SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
+SLOWCPUS=${BRASTEL_BENCH_SLOW_CPUS:-8}
 SERVER="$BUILD/server/brastel-server"
 SEED="$BUILD/bench/server/brastel-seed"
 BARE="$BUILD/bench/server/bare-beast"
@@ -195,7 +197,7 @@ for round in $(seq "$ROUNDS"); do
   # 2,000 slow clients, each sending a header line every 3 s (reconnecting
   # when the server cuts it off), while wrk lists.
   secs=${DURATION%s}
-  taskset -c "$CCPUS" python3 "$HOSTILE" --port "$LPORT" --slow-clients 2000 --seconds $((secs + 4)) \
+  taskset -c "$SLOWCPUS" python3 "$HOSTILE" --port "$LPORT" --slow-clients 2000 --seconds $((secs + 4)) \
     >"$WORK/slow.log" 2>&1 &
   slow_pid=$!
   sleep 3
