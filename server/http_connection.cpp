@@ -33,13 +33,13 @@ constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr size_t kDrainLimit = 1024 * 1024;
 constexpr size_t kDrainChunk = 16 * 1024;
 
-// Listings are reads, and from the page cache one takes a few microseconds:
-// less than handing it to a worker and back, whose two thread wake-ups cost
-// a third of the listing rate on two cores. So they run on the I/O thread
-// while they stay quick. One that takes longer than kInlineBudget (a page
-// cache miss that reads the disk, say) sends this thread's listings to the
-// workers for kAwayTime. Every other script may wait on a commit and always
-// runs on the workers.
+// Listings are reads that never wait on a writer: from the page cache one
+// takes a few microseconds, from the store some tens, less than handing it
+// to a worker and back (two thread wake-ups, which cost a third of the
+// listing rate on two cores). So they run on the I/O thread while they stay
+// quick. One that takes longer than kInlineBudget (a read that waits on the
+// disk, say) sends this thread's listings to the workers for kAwayTime.
+// Every other script may wait on a commit and always runs on the workers.
 constexpr auto kInlineBudget = std::chrono::microseconds(500);
 constexpr auto kAwayTime = std::chrono::seconds(1);
 // Each I/O thread is one loop, so its own clock needs no lock.
@@ -246,7 +246,7 @@ void HttpConnection::runScript(std::string script) {
     // While the script runs nothing more is read from this connection, so
     // pipelined requests are answered strictly in order.
     m_stream.expires_never();
-    if (script == protocol::kListScript && m_front.config.pageCache > 0 && Clock::now() >= t_listingsAwayUntil) {
+    if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
         auto began = Clock::now();
         RequestNote note;
         Answer answer = serve(script, m_parser->get().body(), &note);

@@ -50,10 +50,13 @@ private:
     struct Loop;
     void accept();
 
+    // Declared in this order so that they end in the reverse one: the
+    // listener before the loops it uses, the loops (and any connection a
+    // loop still holds) before what every connection shares.
     const ServerConfig& m_config;
-    std::vector<std::unique_ptr<Loop>> m_loops;
     std::unique_ptr<boost::asio::thread_pool> m_workers;
     std::unique_ptr<FrontShared> m_shared;
+    std::vector<std::unique_ptr<Loop>> m_loops;
     struct Listener;
     std::unique_ptr<Listener> m_listener;
     size_t m_nextLoop = 0;

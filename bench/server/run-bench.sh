@@ -89,25 +89,31 @@ start_server() { # NAME PORT DB EXTRA-FLAGS...
   wait_healthy "$port"
 }
 
-# Listing server (page cache on; uploads allowed back to back for the mixed
-# row), the same database without a page cache, and an upload server on a
-# database of its own.
-LPORT=$(free_port); OPORT=$(free_port); UPORT=$(free_port); NPORT=$(free_port); BPORT=$(free_port)
-start_server cached "$LPORT" "$DB" --page-cache 1024 --upload-interval 0
+# The listing server (page cache on), the same database without a page
+# cache, an upload server on a database of its own, and the mixed row's
+# server on a copy of the seeded one, so that the listing rows always list
+# the seeded designs.
+LPORT=$(free_port); OPORT=$(free_port); UPORT=$(free_port); MPORT=$(free_port); NPORT=$(free_port); BPORT=$(free_port)
+start_server cached "$LPORT" "$DB" --page-cache 1024
 start_server uncached "$OPORT" "$DB" --page-cache 0
-rm -f "$WORK/uploads.sqlite"*
+rm -f "$WORK/uploads.sqlite"* "$WORK/mixed.sqlite"*
 start_server uploads "$UPORT" "$WORK/uploads.sqlite" --upload-interval 0
+cp --reflink=auto "$DB" "$WORK/mixed.sqlite"
+start_server mixed "$MPORT" "$WORK/mixed.sqlite" --page-cache 1024 --upload-interval 0
 
 register() { # PORT -> uuid
   http POST "$1" /brastel/app_init.php 'uuid=&osInfo=bench&sendtime=1&OS=20' | sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p'
 }
 uuid=$(register "$LPORT")
 uuuid=$(register "$UPORT")
-[ -n "$uuid" ] && [ -n "$uuuid" ] || { echo "registration failed; see $WORK/server-*.err" >&2; exit 1; }
+muuid=$(register "$MPORT")
+[ -n "$uuid" ] && [ -n "$uuuid" ] && [ -n "$muuid" ] || { echo "registration failed; see $WORK/server-*.err" >&2; exit 1; }
 t=1700000000
 key=$(printf '%s' "$t$uuid$KEY" | md5sum | cut -c1-32)
+mkey=$(printf '%s' "$t$muuid$KEY" | md5sum | cut -c1-32)
 "$FORM" "$uuuid" "$t" >"$WORK/body-upload.txt"
-"$FORM" "$uuid" "$t" >"$WORK/body-upload-mixed.txt"
+"$FORM" "$muuid" "$t" >"$WORK/body-upload-mixed.txt"
+printf '%s' "uuid=$muuid&chkKey=$mkey&sendtime=$t&PAGEITEMCNT=4&pageCnt=1&selectMode=1" >"$WORK/body-1-mixed.txt"
 
 NG="$WORK/nginx"
 mkdir -p "$NG/html" "$NG/logs" "$NG/tmp"
@@ -192,8 +198,8 @@ for round in $(seq "$ROUNDS"); do
   add bare "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT$LIST")"
   add upload "$(BRASTEL_BENCH_BODY="$WORK/body-upload.txt" run_wrk -s "$LUA" "http://127.0.0.1:$UPORT/brastel/app_updataBrastelData.php")"
   add loop "$(sqlite_loop)"
-  add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed.txt" \
-    run_wrk -s "$MIXLUA" "http://127.0.0.1:$LPORT$LIST")"
+  add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed.txt" \
+    run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
   # 2,000 slow clients, each sending a header line every 3 s (reconnecting
   # when the server cuts it off), while wrk lists.
   secs=${DURATION%s}

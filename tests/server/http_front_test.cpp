@@ -344,3 +344,28 @@ TEST_F(HttpFrontTest, MalformedRequestsAreRefusedAndTheServerGoesOn) {
     }
     EXPECT_TRUE(healthy());
 }
+
+// Stopping closes idle keep-alive connections at once rather than waiting
+// out their time-out, and still answers a request already being read.
+TEST_F(HttpFrontTest, StopClosesIdleConnectionsAndFinishesTheRequestInHand) {
+    startServer([](ServerConfig& c) { c.keepAliveTimeout = 600; });
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 10; ++i) {
+        idle.push_back(std::make_unique<RawClient>(m_app->port()));
+        ASSERT_TRUE(idle.back()->send(kHealth));
+        ASSERT_TRUE(idle.back()->answer());
+    }
+    std::string request = registration(identity(42));
+    RawClient inHand(m_app->port());
+    ASSERT_TRUE(inHand.send(request.substr(0, request.size() - 4)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the server has read the start
+
+    m_app->stop();
+    for (auto& client : idle) EXPECT_TRUE(client->closedByServer());
+    ASSERT_TRUE(inHand.send(request.substr(request.size() - 4)));
+    auto res = inHand.answer();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->result_int(), 200);
+    EXPECT_FALSE(res->keep_alive()) << "a stopping server closes after the answer";
+    m_thread.join();
+}
