@@ -4,12 +4,16 @@
 
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
+#include "engage/engage_panels.h"
 
 namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
         editor::addSavePanels,
+        engage::addOtherAppsPanel,
+        engage::addReviewPanel,
+        engage::addLoginBonusPanel,
     };
 }
 
