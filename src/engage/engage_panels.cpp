@@ -73,7 +73,7 @@ void addOtherAppsPanel(go_Main& c, Scene& scene) {
     if (c.m_menuLeft) {
         auto* review = menuButton(*c.m_menuLeft, "onAppReview", "ui/like", "review", 440, [&c] { c.onAppReview(); });
         showIfOpenable(*review, Link::AppStore);
-        auto* app = menuButton(*c.m_menuLeft, "onAppLing", "ui/store", "new game", 300, [&c] { c.onAppLing(); });
+        auto* app = menuButton(*c.m_menuLeft, "onAppLing", "ui/store", "new app", 300, [&c] { c.onAppLing(); });
         showIfOpenable(*app, Link::MenuApp);
     }
     if (c.m_menuRight) {
@@ -96,9 +96,8 @@ TitleLinks addTitleLinks(Scene& scene, TitleLinkHandlers h) {
     showIfOpenable(*help, Link::Help);
     out.help = help;
 
-    // Three small store buttons side by side, under a caption.
+    // Three small store buttons side by side along the bottom edge.
     auto* apps = root.emplace<ui::View>("m_appLinks");
-    apps->emplace<ui::TextView>("m_appLinksCaption", "More games", 30, ui::Rgba{1, 1, 1, 0.7f})->setPosition(0, 62);
     struct Entry {
         const char* name;
         std::function<void()>* press;
@@ -129,7 +128,7 @@ TitleLinks addTitleLinks(Scene& scene, TitleLinkHandlers h) {
 
 void TitleLinks::layout(ui::Vec2 visible, float cornerX, float cornerY) const {
     if (help) help->setPosition(-cornerX, cornerY);
-    if (apps) apps->setPosition(0, -visible.y / 2 + 70);
+    if (apps) apps->setPosition(0, -visible.y / 2 + 66);
 }
 
 } // namespace brastel::engage

@@ -15,15 +15,16 @@ namespace sprites = brastel::ui_sprites;
 namespace {
 
 // The card and where its parts sit, in canvas units from its centre.
-constexpr ui::Vec2 kCardSize{920, 1380};
-constexpr float kTitleY = 600;
-constexpr float kPictureY = 330;
-constexpr float kPictureSide = 330;
-constexpr float kTextY = 60;
-constexpr float kCellRowY[] = {-170, -420};
+constexpr ui::Vec2 kCardSize{920, 1440};
+constexpr float kTitleY = 630;
+constexpr float kPictureY = 385;
+constexpr float kPictureSide = 340;
+constexpr float kTextY = 120;
+constexpr float kCellRowY[] = {-100, -335};
 constexpr float kCellPitch = 196;
 constexpr float kCellScale = 0.95f;
-constexpr float kCloseY = -600;
+constexpr float kCloseY = -610;
+constexpr ui::Rgba kLockedPicture{1, 1, 1, 0.3f};
 
 } // namespace
 
@@ -39,9 +40,6 @@ obj_loginBonusPanel::obj_loginBonusPanel(std::function<int64_t()> now)
     auto* title = emplace<ui::TextView>("m_title", "Login bonus", 62, look::kInk);
     title->setBold(true);
     title->setPosition(0, kTitleY);
-    auto* stage = emplace<ui::ImageView>("m_stage", sprites::kRoundButton, look::kStage);
-    stage->setSize(kPictureSide + 40, kPictureSide + 40);
-    stage->setPosition(0, kPictureY);
     m_itemImg = emplace<ui::ImageView>("m_itemImg", "toumei");
     m_itemImg->setSize(kPictureSide, kPictureSide);
     m_itemImg->setPosition(0, kPictureY);
@@ -61,13 +59,22 @@ obj_loginBonusPanel::obj_loginBonusPanel(std::function<int64_t()> now)
         const int32_t type = util_loginBonus::getBitemType(step);
         const int32_t id = util_loginBonus::getBitemID(step);
 
+        // A catalogue cell of the bonus part, with the step's own picture (the
+        // parts have no catalogue thumbnail), locked until its step. It picks
+        // nothing: a tap inside the open panel has nothing to open.
         auto* cell = cells->add(std::make_unique<pref_selectItemPanel>());
-        // Bonus parts, locked until their step; taps inside the panel pick
-        // nothing, the panel is already open.
-        BonusLock lock{util_loginBonus::bonusItemChk, [] {}};
-        cell->setInfo(itemSortStr{id, 1, 1.0f, 1}, i, type, [](const ItemPick&) {}, lock);
+        cell->setName("item_" + std::to_string(id));
+        cell->m_itemID = id;
+        cell->m_itemType = type;
+        cell->m_itemIndex = i;
         cell->m_itemImg->setSprite(util_loginBonus::picturePath(type, id));
-        cell->m_itemTransform->setRotation(0, 0, 0);
+        if (util_loginBonus::g_loginBonus_cnt < step) {
+            cell->m_isBonusblock = 1;
+            cell->m_wakuImg->setSprite("iconbonus");
+            cell->m_wakuImg->show();
+            // Only a faint hint of what is coming shows through the lock.
+            cell->m_itemImg->setTint(kLockedPicture);
+        }
         cell->setPosition(x, y);
         cell->setScale(kCellScale, kCellScale, 1);
         m_pref_selectItemPanelArr[size_t(i)] = cell;
@@ -119,7 +126,10 @@ void obj_loginBonusPanel::openPanl() {
         // A failed write keeps the grant for this run; the next start then
         // grants the step again rather than losing it.
         if (!util_loginBonus::saveData()) brastel::logWarning("cannot write the login bonus to the preferences");
-        for (int32_t i = 0; i < util_loginBonus::g_loginBonus_cnt; ++i) m_pref_selectItemPanelArr[size_t(i)]->offLock2();
+        for (int32_t i = 0; i < util_loginBonus::g_loginBonus_cnt; ++i) {
+            m_pref_selectItemPanelArr[size_t(i)]->offLock2();
+            m_pref_selectItemPanelArr[size_t(i)]->m_itemImg->setTint(look::kWhite);
+        }
     } else {
         m_expText->setText(waitText(d));
         m_itemImg->setSprite("toumei");
