@@ -96,8 +96,9 @@ TitleLinks addTitleLinks(Scene& scene, TitleLinkHandlers h) {
     showIfOpenable(*help, Link::Help);
     out.help = help;
 
-    // Three small store buttons side by side along the bottom edge.
+    // Three small store buttons along the bottom edge, after their caption.
     auto* apps = root.emplace<ui::View>("m_appLinks");
+    apps->emplace<ui::TextView>("m_appLinksCaption", "More games", 34, ui::Rgba{1, 1, 1, 0.75f})->setPosition(-300, 0);
     struct Entry {
         const char* name;
         std::function<void()>* press;
@@ -108,7 +109,7 @@ TitleLinks addTitleLinks(Scene& scene, TitleLinkHandlers h) {
         {"onAppLing2", &h.onAppLing2, Link::TitleApp2},
         {"onAppLing3", &h.onAppLing3, Link::TitleApp3},
     };
-    float x = -170;
+    float x = -90;
     bool any = false;
     for (const Entry& e : entries) {
         auto* b = apps->emplace<ui::ButtonView>(e.name, ui::Vec2{150, 84});

@@ -40,6 +40,12 @@ obj_loginBonusPanel::obj_loginBonusPanel(std::function<int64_t()> now)
     auto* title = emplace<ui::TextView>("m_title", "Login bonus", 62, look::kInk);
     title->setBold(true);
     title->setPosition(0, kTitleY);
+    auto* wait = emplace<ui::ImageView>("m_waitImg", sprites::kRoundButton, look::kStage);
+    wait->setSize(kPictureSide * 0.8f, kPictureSide * 0.8f);
+    wait->setPosition(0, kPictureY);
+    wait->emplace<ui::ImageView>("", "ui/bonus", look::kGold)->setSize(150, 150);
+    wait->hide();
+    m_waitImg = wait;
     m_itemImg = emplace<ui::ImageView>("m_itemImg", "toumei");
     m_itemImg->setSize(kPictureSide, kPictureSide);
     m_itemImg->setPosition(0, kPictureY);
@@ -134,6 +140,7 @@ void obj_loginBonusPanel::openPanl() {
         m_expText->setText(waitText(d));
         m_itemImg->setSprite("toumei");
     }
+    m_waitImg->setVisible(m_itemImg->spritePath() == "toumei");
     showChecks();
     show();
     bringToFront();

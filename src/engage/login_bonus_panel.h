@@ -38,6 +38,8 @@ public:
 
     brastel::ui::TextView* m_expText = nullptr;
     brastel::ui::ImageView* m_itemImg = nullptr;
+    // A wrapped gift in the picture's place while counting down.
+    brastel::ui::View* m_waitImg = nullptr;
     // One per step, in step order.
     std::array<brastel::ui::View*, util_loginBonus::BONUSCNT> m_chkArr{};
     std::array<pref_selectItemPanel*, util_loginBonus::BONUSCNT> m_pref_selectItemPanelArr{};
