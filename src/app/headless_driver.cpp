@@ -167,12 +167,25 @@ ui::View* HeadlessDriver::resolve(std::string_view name, std::string* error) con
         return nullptr;
     }
     ui::View& root = scene->root();
-    if (name.find('/') != std::string_view::npos) {
-        if (ui::View* v = root.find(name)) return v;
-        *error = "no view at path \"" + std::string(name) + "\" in scene " + scene->name();
-        return nullptr;
+    std::vector<ui::View*> all;
+    if (const size_t slash = name.find('/'); slash != std::string_view::npos) {
+        // A path's first name may be taken by several panels (every browser
+        // has its cell_0): each of them that holds the rest of the path is a
+        // candidate, and the rule for plain names picks among them.
+        const std::string_view first = name.substr(0, slash), rest = name.substr(slash + 1);
+        if (first.empty() || first[0] == '#') {
+            if (ui::View* v = root.find(name)) return v;
+        } else {
+            for (ui::View* head : root.findAll(first))
+                if (ui::View* v = head->find(rest)) all.push_back(v);
+        }
+        if (all.empty()) {
+            *error = "no view at path \"" + std::string(name) + "\" in scene " + scene->name();
+            return nullptr;
+        }
+    } else {
+        all = root.findAll(name);
     }
-    std::vector<ui::View*> all = root.findAll(name);
     std::erase(all, &root);
     if (all.empty()) {
         *error = "no view named \"" + std::string(name) + "\" in scene " + scene->name();

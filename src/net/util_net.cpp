@@ -12,6 +12,8 @@
 
 namespace proto = brastel::protocol;
 
+bool util_Net::sharingConfigured() { return !appSettings().DATA_HOSTURL.empty(); }
+
 std::string util_Net::getAddPrm() { return "?t=" + util::GetUnixTimeString(); }
 
 int util_Net::isInit(brastel::PrefStore& prefs) { return prefs.getInt(KEY_isInit, 0); }

@@ -39,6 +39,9 @@ public:
     static constexpr double kTimeoutSeconds = 12;
     static constexpr std::string_view OS = "20";
 
+    // False when the settings name no server (DATA_HOSTURL empty): sharing
+    // is off, nothing is sent and the device stays without identity.
+    static bool sharingConfigured();
     // "?t=" and the current unix time, appended to every script URL.
     static std::string getAddPrm();
     static int isInit(brastel::PrefStore& prefs);
