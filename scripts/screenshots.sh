@@ -9,6 +9,8 @@ app="$build/src/app/brastel"
 out="$root/docs/screenshots"
 [ -x "$app" ] || { echo "no app at $app: run 'make build' first" >&2; exit 1; }
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The pictures show the app without a sharing server unless one is named.
+export BRASTEL_DATA_HOSTURL="${BRASTEL_DATA_HOSTURL:-}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

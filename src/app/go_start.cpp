@@ -48,7 +48,7 @@ void go_Start::start() {
 
     // 4. The device registration, until a run has ended with an identity.
     DeviceRegistration& reg = DeviceRegistration::current();
-    if (util_Net::g_isStart == 0 && reg.installed()) {
+    if (util_Net::g_isStart == 0 && reg.installed() && util_Net::sharingConfigured()) {
         if (reg.isInit() > 0) util_Net::g_uuid = reg.getUUID();
         if (m_indecator) m_indecator->show();
         ctx.scheduler->start(owner(), reg.PostUUData([this](int64_t s, int32_t c) { endPostUUData(s, c); }));

@@ -375,6 +375,7 @@ void go_Main::onNetwork() {
         showMessage("Server connection failure");
         return;
     }
+    if (m_registerAgain && m_registerAgain([this] { onNetwork(); })) return;
     if (util_Net::DATA_versionChk_server == util_Net::DATA_versionChk) {
         if (m_openNetworkPanel) m_openNetworkPanel();
         m_cautionImg->hide();
@@ -399,6 +400,7 @@ void go_Main::onNetworkUpload() {
         showMessage("no armor data");
         return;
     }
+    if (m_registerAgain && m_registerAgain([this] { onNetworkUpload(); })) return;
     if (util_Net::DATA_versionChk_server != util_Net::DATA_versionChk) {
         if (m_openVersionPrompt) m_openVersionPrompt();
         return;

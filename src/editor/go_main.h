@@ -76,6 +76,9 @@ public:
     std::function<void()> m_showReviewPrompt;  // store review
     std::function<void()> m_startTutorial;     // first-start walk-through
     std::function<void()> m_openLoginBonusPanel; // grant or count down
+    // Registers the device again when the version tag is unknown because no
+    // registration answer arrived, then calls `retry`; false when not needed.
+    std::function<bool(std::function<void()> retry)> m_registerAgain;
 
     // Adds one panel (and whatever buttons open it) to the main scene once its
     // layout exists, before it starts. The scene table lists them.

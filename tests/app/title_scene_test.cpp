@@ -114,6 +114,8 @@ struct FakeRegistration {
     std::vector<ui::Resolver<int32_t>> pending;
 
     void install() {
+        // A server must be named for the title to register at all.
+        appSettings().DATA_HOSTURL = "http://127.0.0.1:9/brastel/";
         DeviceRegistration& r = DeviceRegistration::current();
         r.isInit = [this] { return identity; };
         r.getUUID = [] { return std::string("device-123"); };

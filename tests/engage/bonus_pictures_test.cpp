@@ -1,6 +1,6 @@
 // The login bonus and other-apps panels drawn with the real artwork: the
 // granted step's picture and check mark show, the countdown shows no
-// picture but a gift. The frames are kept in the build folder (pictures/), where the
+// picture but a gift; the version prompt with its links. The frames are kept in the build folder (pictures/), where the
 // docs' screenshots come from.
 #include "engage_fixture.h"
 
@@ -66,6 +66,10 @@ TEST_F(BonusPictures, GrantAndCountdownAsDrawn) {
 
     run({"tap obj_loginBonusPanel/hidePanl", "tap onGame"});
     keep("other-apps.png");
+    run({"tap obj_gamePanel/hidePanel"});
+    main().m_openVersionPrompt();
+    run({"expect-shown newVarAppPael/m_linkRow/goShop", "expect-shown newVarAppPael/m_linkRow/goNews"});
+    keep("version-prompt.png");
 }
 
 } // namespace

@@ -167,3 +167,32 @@ TEST_F(LinksApp, AButtonWhoseAddressIsNoWebAddressIsHidden) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinksApp, VersionPromptButtonsCloseItThenOpenTheirPage) {
+    appSettings().STORE_URL = "https://links.example.test/update";
+    appSettings().NEWS_URL = "https://links.example.test/news";
+    launch();
+    openMain();
+    struct {
+        const char* tap;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"newVarAppPael/m_linkRow/goShop", {"https://links.example.test/update"}},
+        {"newVarAppPael/m_linkRow/goNews", {"https://links.example.test/update", "https://links.example.test/news"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(main().m_openVersionPrompt);
+        main().m_openVersionPrompt(); // what a newer server version opens
+        run({"expect-shown newVarAppPael", (std::string("tap ") + c.tap).c_str(), "expect-hidden newVarAppPael"});
+        EXPECT_EQ(openedLinks(), c.opened) << c.tap;
+    }
+    appSettings().NEWS_URL = "";
+    backToTitle();
+    run({"tap onStart"});
+    main().m_openVersionPrompt();
+    run({"expect-shown newVarAppPael/m_linkRow/goShop", "expect-hidden newVarAppPael/m_linkRow/goNews"});
+}
+
+} // namespace
