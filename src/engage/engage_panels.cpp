@@ -1,5 +1,7 @@
 #include "engage/engage_panels.h"
 
+#include <algorithm>
+
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"

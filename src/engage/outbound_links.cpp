@@ -33,7 +33,7 @@ constexpr LinkSetting kLinks[] = {
 };
 
 const LinkSetting& entry(Link link) {
-    // The table is in enum order; the lookup keeps that honest.
+    // Every link has its row in the table.
     const auto* it = std::find_if(std::begin(kLinks), std::end(kLinks), [&](const LinkSetting& s) { return s.link == link; });
     return *it;
 }
