@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/pref_keys.h"
+
 class util_loginBonus {
 public:
     static constexpr int32_t BONUSCNT = 8;
@@ -19,9 +21,9 @@ public:
     static constexpr int32_t kDailyCheckAfter = g_bonusTarm - 1;
     static constexpr int32_t kGrantAfter = g_bonusTarm - 2;
 
-    static constexpr std::string_view KEY_loginBonus_time = "strKeyloginBonus_time";
-    static constexpr std::string_view KEY_loginBonus_cnt = "strKeyloginBonus_cnt";
-    static constexpr std::string_view KEY_loginBonus_chk = "strKeyloginBonus_chk";
+    static constexpr std::string_view KEY_loginBonus_time = brastel::pref_keys::kLoginBonusTime;
+    static constexpr std::string_view KEY_loginBonus_cnt = brastel::pref_keys::kLoginBonusCnt;
+    static constexpr std::string_view KEY_loginBonus_chk = brastel::pref_keys::kLoginBonusChk;
 
     static inline int32_t g_loginBonus_time = 0; // local unix time of the last grant; 0 before the first
     static inline int32_t g_loginBonus_cnt = 0;  // bonuses granted, 0 … BONUSCNT
