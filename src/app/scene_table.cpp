@@ -4,12 +4,20 @@
 
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
+#include "engage/engage_panels.h"
+#include "engage/version_prompt_links.h"
+#include "net/net_panels.h"
 
 namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
         editor::addSavePanels,
+        net::addNetworkPanels,
+        engage::addOtherAppsPanel,
+        engage::addReviewPanel,
+        engage::addLoginBonusPanel,
+        engage::addVersionPromptLinks,
     };
 }
 
