@@ -24,6 +24,11 @@ AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::
     m_context.shareSheet = &m_shareSheet;
     m_context.links = &m_links;
     m_context.clipboard = &m_clipboard;
+    if (window) m_fileDialog = ZenityFileDialog::ifInstalled();
+    if (m_fileDialog) {
+        m_context.fileDialog = m_fileDialog.get();
+        m_scheduler.addPump([this] { return m_fileDialog->poll(); });
+    }
     if (services.clock) m_context.random.seed(static_cast<uint32_t>(services.clock->localUnixSeconds()));
     ui::setSpriteLoader(&m_sprites);
     ui::ButtonView::setPressSound([&audio] { audio.playClick(); });

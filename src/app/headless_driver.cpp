@@ -12,6 +12,7 @@
 
 #include "app/process_state.h"
 #include "core/msg_panel.h"
+#include "editor/store_panels.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_input.h"
@@ -331,6 +332,14 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"expect-hidden", "NAME", 1, "fail unless the view is hidden", &HeadlessDriver::cmdExpectShown},
         {"expect-text", "NAME \"TEXT\"", kRestOfLine,
          "fail unless the view's text is TEXT (\\n, \\\" and \\\\\nare escapes)", &HeadlessDriver::cmdExpectText},
+        {"export-design", "FILE", 1, "write the design being edited to FILE, as\n\"Export design…\" does",
+         &HeadlessDriver::cmdDesignFile},
+        {"import-design", "FILE", 1, "load the design in FILE into the editor, as\n\"Import design…\" does",
+         &HeadlessDriver::cmdDesignFile},
+        {"backup", "FILE", 1, "write every saved design to FILE, as\n\"Back up all designs…\" does",
+         &HeadlessDriver::cmdDesignFile},
+        {"restore", "FILE", 1, "add the designs of backup FILE, as\n\"Restore from backup…\" does",
+         &HeadlessDriver::cmdDesignFile},
         {"quit", "", 0, "stop here (the end of the script also stops)", &HeadlessDriver::cmdQuit},
     };
     return table;
@@ -413,6 +422,29 @@ Result HeadlessDriver::cmdPickColor(const CommandLine& c) { return pickColor(c.w
 Result HeadlessDriver::cmdScreenshot(const CommandLine& c) { return screenshot(c.words[1]); }
 Result HeadlessDriver::cmdDumpViews(const CommandLine& c) { return writeFile(c.words[1], viewsJson()); }
 Result HeadlessDriver::cmdDumpState(const CommandLine& c) { return writeFile(c.words[1], stateJson()); }
+
+// The same code as the buttons of the saved-design browser's "More" card
+// once the user has chosen the file; the message card shows the outcome, and
+// a failed action fails the line.
+Result HeadlessDriver::cmdDesignFile(const CommandLine& c) {
+    static const std::pair<std::string_view, DesignFileAction> kActions[] = {
+        {"export-design", DesignFileAction::ExportDesign},
+        {"import-design", DesignFileAction::ImportDesign},
+        {"backup", DesignFileAction::Backup},
+        {"restore", DesignFileAction::Restore},
+    };
+    const std::string& cmd = c.words[0];
+    Scene* s = m_shell.scene();
+    if (!s || s->name() != "S_Main") return fail(cmd + ": works in the main scene (S_Main)");
+    DesignFileAction action = DesignFileAction::ExportDesign;
+    for (const auto& [name, a] : kActions) {
+        if (name == cmd) action = a;
+    }
+    const DesignFileOutcome outcome = editor::runStoreFileAction(*s, action, c.words[1]);
+    frames(1);
+    if (!outcome.ok) return fail(cmd + ": " + outcome.message);
+    return ok();
+}
 
 Result HeadlessDriver::cmdExpectScene(const CommandLine& c) {
     Scene* s = m_shell.scene();

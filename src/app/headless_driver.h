@@ -92,6 +92,7 @@ private:
     Result cmdExpectShown(const CommandLine& c);
     Result cmdExpectText(const CommandLine& c);
     Result cmdQuit(const CommandLine& c);
+    Result cmdDesignFile(const CommandLine& c);
 
     Result tap(std::string_view name);
     Result tapAt(float x, float y);

@@ -81,6 +81,13 @@ bool util_SaveData::initData() {
         prefs->setInt(KEY_KeyInitDataTime, g_InitDataTime);
         prefs->setInt(KEY_KeyInitFile, 1);
         g_storeReport.preferencesRestored = loaded.ok();
+        // Saved designs mean someone has used the app here before: lost
+        // preferences must not start the first-time walk-through again. 2 is
+        // "walked through long ago"; 1 would mean "just ended" and move the
+        // title on by itself.
+        if (loaded.ok() && !g_saveItemInfoArr.empty() && prefs->getInt(KEY_TtrEnd, 0) == 0) {
+            prefs->setInt(KEY_TtrEnd, 2);
+        }
         if (!prefs->save()) {
             brastel::logWarning("cannot save the preferences after preparing the save files; "
                                 "the next start finds the first-start time beside them");

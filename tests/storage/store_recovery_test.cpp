@@ -80,6 +80,8 @@ TEST_F(StoreRecovery, LostPreferencesStillLoadTheThreeDesigns) {
         EXPECT_TRUE(report.preferencesRestored) << c.what;
         EXPECT_TRUE(report.setAside.empty()) << c.what;
         EXPECT_EQ(fs::exists(file("prefs.json.damaged-1")), c.copyKept) << c.what;
+        // A returning user: the walk-through for first-timers does not start again.
+        EXPECT_EQ(services().prefs->getInt("strKeyTtrEnd"), 2) << c.what;
 
         // The preferences hold the time again, so the start after is ordinary.
         ASSERT_TRUE(restart()) << c.what;
