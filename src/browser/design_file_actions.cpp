@@ -101,7 +101,9 @@ DesignFileOutcome recoverDesigns(std::span<const SetAsideFile> files, std::span<
         total.didNotFit += r.didNotFit;
     }
     if (wanted == 0) return failed("Choose the designs to recover first:\ntap them to tick them.");
-    return {true, "Recovered: " + addedText(total), std::nullopt};
+    const std::string where = total.added == 1 ? "It is" : "They are";
+    return {true, addedText(total) + (total.added > 0 ? "\n" + where + " with your saved designs now." : ""),
+            std::nullopt};
 }
 
 } // namespace brastel

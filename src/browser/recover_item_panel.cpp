@@ -7,6 +7,7 @@
 #include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
+#include "platform/ui/button_view.h"
 #include "platform/ui/image_view.h"
 
 using brastel::ui::ImageView;
@@ -34,9 +35,11 @@ pref_recoverItemPanel::pref_recoverItemPanel(std::string name) : View(std::move(
     m_figure->setScale(kFigureScale, kFigureScale, 1);
     m_figure->setPosition(0, -layout::kBodyFrame.centreY * kFigureScale);
 
-    m_savedText = emplace<TextView>("m_savedText", "already saved", 30, look::kAccent);
-    m_savedText->setBold(true);
-    m_savedText->setPosition(0, kStageY - kStageH / 2 + 30);
+    // A pill over the top of the stage, clear of the figure's feet.
+    m_savedBadge = emplace<View>("m_savedBadge");
+    m_savedBadge->setPosition(-60, kStageY + kStageH / 2 - 36);
+    m_savedBadge->emplace<ImageView>("m_savedPill", brastel::ui_sprites::kButtonBack, look::kSoftInk)->setSize(230, 50);
+    m_savedBadge->emplace<TextView>("m_savedText", "already saved", 28, look::kWhiteInk)->setBold(true);
     m_captionText = emplace<TextView>("m_captionText", "", 30, look::kSoftInk);
     m_captionText->setPosition(0, -kHeight / 2 + 62);
 
@@ -48,9 +51,10 @@ pref_recoverItemPanel::pref_recoverItemPanel(std::string name) : View(std::move(
     m_tick->hide();
 
     // Above the figure, so a tap anywhere on the cell reaches the cell.
-    auto* tapArea = emplace<View>("m_tapArea");
-    tapArea->setSize(kWidth, kHeight);
-    tapArea->tapHandler = [this](View&, const brastel::ui::PointerEvent&) { onChoose(); };
+    // A button without artwork: inside the list's scroll window a drag from
+    // it still scrolls, and a tap ticks.
+    auto* tapArea = emplace<brastel::ui::ButtonView>("onChoose", UiVec2{kWidth, kHeight});
+    tapArea->onPress = [this] { onChoose(); };
     setVisible(false);
 }
 
@@ -60,7 +64,7 @@ void pref_recoverItemPanel::showItem(size_t file, size_t design, const saveItemI
     m_design = design;
     m_figure->setSaveData(record);
     m_captionText->setText(caption);
-    m_savedText->setVisible(alreadySaved);
+    m_savedBadge->setVisible(alreadySaved);
     setChosen(false);
     show();
 }

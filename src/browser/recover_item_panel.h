@@ -38,7 +38,7 @@ public:
 private:
     obj_armorPanel* m_figure = nullptr;
     brastel::ui::TextView* m_captionText = nullptr;
-    brastel::ui::TextView* m_savedText = nullptr;
+    brastel::ui::View* m_savedBadge = nullptr;
     brastel::ui::View* m_tick = nullptr;
     brastel::ui::View* m_frame = nullptr;
     bool m_chosen = false;

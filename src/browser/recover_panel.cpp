@@ -45,9 +45,9 @@ obj_recoverPanel::obj_recoverPanel(std::string name) : View(std::move(name)) {
     emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kSheet)->setSize(kSheetW, kSheetH);
 
-    auto* title = emplace<TextView>("m_titleText", "Recover set-aside designs", 56, look::kInk);
+    auto* title = emplace<TextView>("m_titleText", "Recover set-aside designs", 48, look::kInk);
     title->setBold(true);
-    title->setPosition(-40, kHeaderY);
+    title->setPosition(-60, kHeaderY);
     m_whereText = emplace<TextView>("m_whereText",
                                     "Designs still readable in damaged copies of your\n"
                                     "save file. Tap the ones to bring back.",

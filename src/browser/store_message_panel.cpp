@@ -1,5 +1,7 @@
 #include "browser/store_message_panel.h"
 
+#include <algorithm>
+
 #include "browser/browser_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
@@ -59,7 +61,8 @@ StoreMessagePanel::StoreMessagePanel(std::string name) : View(std::move(name)) {
     setSize(6000, 6000);
     setBlocksInput(true);
     emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
-    emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard)->setSize(kCardW, kCardH);
+    m_card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
+    m_card->setSize(kCardW, kCardH);
 
     m_titleText = emplace<TextView>("m_titleText", "", 54, look::kInk);
     m_titleText->setBold(true);
@@ -87,15 +90,26 @@ StoreMessagePanel::StoreMessagePanel(std::string name) : View(std::move(name)) {
 void StoreMessagePanel::openPanl(const std::string& title, const std::string& message, const std::string& detail,
                                  const std::string& actionLabel, std::function<void()> onAction) {
     m_titleText->setText(title);
-    m_msgText->setText(wrapLines(message, kMessageWidth));
-    m_detailText->setText(wrapLines(detail, kDetailWidth));
+    const std::string body = wrapLines(message, kMessageWidth);
+    const std::string small = detail.empty() ? std::string() : wrapLines(detail, kDetailWidth);
+    m_msgText->setText(body);
+    m_detailText->setText(small);
+    // The card grows with its text, laid out from the top down.
+    auto lines = [](const std::string& t) { return t.empty() ? 0.0f : float(std::count(t.begin(), t.end(), '\n') + 1); };
+    const float msgH = lines(body) * 50, detailH = lines(small) * 40;
+    const float cardH = 170 + msgH + (detailH > 0 ? detailH + 50 : 0) + 240;
+    m_card->setSize(kCardW, cardH);
+    const float top = cardH / 2;
+    m_titleText->setPosition(0, top - 85);
+    m_msgText->setPosition(0, top - 170 - msgH / 2);
+    m_detailText->setPosition(0, top - 170 - msgH - 50 - detailH / 2);
     m_onAction = std::move(onAction);
     const bool action = !actionLabel.empty();
     m_actionBtn->setVisible(action);
     m_actionBtn->setLabel(actionLabel, 40, {1, 1, 1, 1});
-    const float y = -kCardH / 2 + 100;
-    m_closeBtn->setPosition(action ? -260 : 0, y);
-    m_actionBtn->setPosition(150, y);
+    const float y = -cardH / 2 + 100;
+    m_closeBtn->setPosition(action ? -255 : 0, y);
+    m_actionBtn->setPosition(165, y);
     show();
     bringToFront();
 }

@@ -30,6 +30,7 @@ public:
     brastel::ui::ButtonView* m_actionBtn = nullptr; // "onStoreMsgAction"
 
 private:
+    brastel::ui::View* m_card = nullptr;
     std::function<void()> m_onAction;
 };
 

@@ -13,7 +13,7 @@ std::optional<StoreNotice> storeNotice(const StoreReport& report) {
     switch (report.loaded) {
     case StoreReport::Loaded::Previous:
         notice.title = "Your last save was damaged";
-        notice.message = "The copy from the save before it was loaded:\n" + designs(report.restoredDesigns) +
+        notice.message = "The copy from the save before it was loaded: " + designs(report.restoredDesigns) +
                          " restored.";
         break;
     case StoreReport::Loaded::Nothing:
@@ -27,7 +27,7 @@ std::optional<StoreNotice> storeNotice(const StoreReport& report) {
         break;
     }
     if (!report.setAside.empty()) {
-        notice.message += "\nThe damaged copy is kept, and\n\"Recover set-aside designs\" can bring\nback what it still holds.";
+        notice.message += "\n\nThe damaged copy is kept, and \"Recover designs\" brings back what it still holds.";
         notice.where = "Kept in " + report.directory.string() + " as";
         for (const std::string& name : report.setAside) {
             // The check file goes with its save file; naming the save file says where both are.

@@ -32,12 +32,16 @@ std::filesystem::path startFolder() {
     return dir ? dir->root() : std::filesystem::current_path();
 }
 
-// The title of an action's result: "Export design…" done, or not.
+// The title of an action's result.
 std::string resultTitle(DesignFileAction action, bool ok) {
     if (!ok) return "Nothing changed";
-    std::string label(actionLabel(action));
-    if (label.ends_with("…")) label.resize(label.size() - std::string_view("…").size());
-    return label + ": done";
+    switch (action) {
+    case DesignFileAction::ExportDesign: return "Design exported";
+    case DesignFileAction::ImportDesign: return "Design imported";
+    case DesignFileAction::Backup: return "Designs backed up";
+    case DesignFileAction::Restore: return "Backup restored";
+    }
+    return "Done";
 }
 
 // The store's panels of one scene, held by an empty view the scene owns, so
@@ -123,7 +127,7 @@ void addStorePanels(go_Main& c, Scene& scene) {
     p.menu->m_onFileAction = [&p, &scene](DesignFileAction a) { askForPath(p, scene, a); };
     p.recover->m_onRecovered = [&p](const DesignFileOutcome& outcome) {
         if (outcome.ok && p.browser && p.browser->isVisible()) p.browser->openPanl();
-        p.message->openPanl(outcome.ok ? "Recover set-aside designs: done" : "Nothing recovered",
+        p.message->openPanl(outcome.ok ? "Designs recovered" : "Nothing recovered",
                             outcome.message);
     };
 

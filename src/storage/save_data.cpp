@@ -71,6 +71,11 @@ bool util_SaveData::initData() {
     report.setAside = store->setAsideDamaged(now);
     report.restoredDesigns = int(g_saveItemInfoArr.size());
     g_storeReport = report;
+    // The generation that loaded becomes the current pair again, so the next
+    // start is an ordinary one and the user is told only once.
+    if (report.loaded == brastel::StoreReport::Loaded::Previous && !saveData()) {
+        brastel::logWarning("cannot write the restored designs back as the current save files");
+    }
 
     bool ok = loaded.ok();
     if (!known) {
