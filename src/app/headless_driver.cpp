@@ -18,6 +18,7 @@
 #include "platform/ui/color_input.h"
 #include "platform/ui/input.h"
 #include "platform/ui/tap_check.h"
+#include "platform/ui/text_entry.h"
 #include "platform/ui/text_view.h"
 
 namespace brastel {
@@ -332,6 +333,9 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"expect-hidden", "NAME", 1, "fail unless the view is hidden", &HeadlessDriver::cmdExpectShown},
         {"expect-text", "NAME \"TEXT\"", kRestOfLine,
          "fail unless the view's text is TEXT (\\n, \\\" and \\\\\nare escapes)", &HeadlessDriver::cmdExpectText},
+        {"type", "\"TEXT\"", kRestOfLine, "type TEXT into the shown field that takes typing\n(escapes as in expect-text)",
+         &HeadlessDriver::cmdType},
+        {"key", "backspace|return|escape", 1, "press an editing key in the shown field", &HeadlessDriver::cmdKey},
         {"export-design", "FILE", 1, "write the design being edited to FILE, as\n\"Export design…\" does",
          &HeadlessDriver::cmdDesignFile},
         {"import-design", "FILE", 1, "load the design in FILE into the editor, as\n\"Import design…\" does",
@@ -373,7 +377,10 @@ Result HeadlessDriver::run(std::string_view line) {
         if (cmd.name != name) continue;
         const std::string usage = std::string(cmd.name) + (cmd.args.empty() ? "" : " ") + std::string(cmd.args);
         if (cmd.argCount == kRestOfLine) {
-            if (c.words.size() < 3) return bad(name + ": expected " + usage);
+            // A single argument that is the rest of the line ("TEXT") needs
+            // one word at least, a name and the rest two.
+            const size_t least = cmd.args.find(' ') == std::string_view::npos ? 2 : 3;
+            if (c.words.size() < least) return bad(name + ": expected " + usage);
             const size_t at = line.find(c.words[1], line.find(name) + name.size());
             c.rest = line.substr(at + c.words[1].size());
         } else if (c.words.size() != size_t(cmd.argCount) + 1) {
@@ -443,6 +450,38 @@ Result HeadlessDriver::cmdDesignFile(const CommandLine& c) {
     const DesignFileOutcome outcome = editor::runStoreFileAction(*s, action, c.words[1]);
     frames(1);
     if (!outcome.ok) return fail(cmd + ": " + outcome.message);
+    return ok();
+}
+
+namespace {
+ui::TextEntry* shownTextEntry(AppShell& shell) {
+    Scene* s = shell.scene();
+    return s ? ui::findTextEntry(s->root()) : nullptr;
+}
+} // namespace
+
+Result HeadlessDriver::cmdType(const CommandLine& c) {
+    std::string error;
+    // The text is everything after the command's name.
+    const std::string_view rest = c.line.substr(c.line.find(c.words[0]) + c.words[0].size());
+    auto text = quoted(rest, &error);
+    if (!text) return bad("type: " + error);
+    ui::TextEntry* entry = shownTextEntry(m_shell);
+    if (!entry) return fail("type: no shown view takes typing");
+    entry->typeText(*text);
+    frames(1);
+    return ok();
+}
+
+Result HeadlessDriver::cmdKey(const CommandLine& c) {
+    ui::TextEntry* entry = shownTextEntry(m_shell);
+    if (!entry) return fail("key: no shown view takes typing");
+    const std::string& k = c.words[1];
+    if (k == "backspace") entry->backspace();
+    else if (k == "return") entry->accept();
+    else if (k == "escape") entry->cancel();
+    else return bad("key: expected backspace, return or escape, not " + k);
+    frames(1);
     return ok();
 }
 

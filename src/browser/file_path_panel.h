@@ -8,9 +8,10 @@
 #include <string>
 
 #include "platform/ui/button_view.h"
+#include "platform/ui/text_entry.h"
 #include "platform/ui/text_view.h"
 
-class obj_filePathPanel : public brastel::ui::View {
+class obj_filePathPanel : public brastel::ui::View, public brastel::ui::TextEntry {
 public:
     // Hidden until opened.
     explicit obj_filePathPanel(std::string name = "obj_filePathPanel");
@@ -22,9 +23,11 @@ public:
     void doFilePath();   // accept
     void hideFilePath(); // cancel
 
-    // Typing while the card is open.
-    void typeText(const std::string& utf8);
-    void backspace();
+    // Typing while the card is open; Return accepts, Escape cancels.
+    void typeText(const std::string& utf8) override;
+    void backspace() override;
+    void accept() override { doFilePath(); }
+    void cancel() override { hideFilePath(); }
     const std::string& path() const { return m_path; }
 
     brastel::ui::TextView* m_titleText = nullptr;

@@ -154,11 +154,16 @@ TEST_F(StorePanels, WithoutAFileDialogThePathIsTyped) {
     auto* panel = dynamic_cast<obj_filePathPanel*>(view("obj_filePathPanel"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->path(), (root / "design.brastel").string());
-    for (size_t i = 0; i < std::string_view("design.brastel").size(); ++i) panel->backspace();
-    panel->typeText("mine");
-    panel->typeText("\n"); // a line break is no part of a path
-    run({"tap doFilePath", "expect-text m_storeMsgPanel/m_titleText \"Design exported\""});
+    for (size_t i = 0; i < std::string_view("design.brastel").size(); ++i) run({"key backspace"});
+    run({"type \"mï\"", "type \"\\n\""}); // a line break is no part of a path
+    EXPECT_EQ(panel->path(), (root / "mï").string());
+    // Backspace takes a whole character off, not its last byte.
+    run({"key backspace", "type \"ine\"", "key return", "expect-text m_storeMsgPanel/m_titleText \"Design exported\""});
     EXPECT_TRUE(std::filesystem::exists(root / "mine.brastel"));
+
+    // Escape cancels; with no field shown, typing is refused.
+    run({"tap hideStoreMsg", "tap onStoreMenu", "tap onImportDesign", "key escape", "expect-hidden obj_filePathPanel"});
+    EXPECT_EQ(attempt("type \"x\"").status, HeadlessDriver::Status::Failed);
 }
 
 TEST_F(StorePanels, WithAFileDialogTheChosenFileIsUsed) {
