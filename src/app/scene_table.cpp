@@ -4,6 +4,7 @@
 
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
+#include "editor/store_panels.h"
 #include "engage/engage_panels.h"
 #include "engage/version_prompt_links.h"
 #include "net/net_panels.h"
@@ -13,6 +14,7 @@ namespace brastel {
 editor::MainPanels mainScenePanels() {
     return {
         editor::addSavePanels,
+        editor::addStorePanels,
         net::addNetworkPanels,
         engage::addOtherAppsPanel,
         engage::addReviewPanel,
