@@ -9,6 +9,7 @@ namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
+        editor::addBackgroundPanel,
         editor::addSavePanels,
     };
 }
