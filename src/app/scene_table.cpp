@@ -3,7 +3,7 @@
 #include "app/scene_table.h"
 
 #include "app/go_start.h"
-#include "app/stub_scenes.h"
+#include "editor/go_face.h"
 
 namespace brastel {
 
@@ -21,7 +21,7 @@ void registerScenes(SceneRegistry& registry, editor::MainPanels mainPanels) {
     registry.add("S_Main", [panels = std::move(mainPanels)](SceneContext& context) {
         return editor::buildMainScene(context, panels);
     });
-    registry.add("S_Face", buildFaceStub);
+    registry.add("S_Face", editor::buildFaceScene);
 }
 
 } // namespace brastel
