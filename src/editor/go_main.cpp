@@ -206,6 +206,15 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
 void go_Main::start() {
     m_obj_selectPanel->showPanel();
     m_obj_selectPanel->start();
+    if (g_faceReturn) {
+        // Back from the face scene: the user's slot and mirroring again.
+        const ed::EditingPlace place = *g_faceReturn;
+        g_faceReturn.reset();
+        m_hantennVal = place.hantennVal;
+        m_hantennVal2 = place.hantennVal2;
+        applyFigureRotation();
+        if (place.slot != m_obj_selectPanel->m_selectMode) m_obj_selectPanel->walkTo(place.slot);
+    }
     if (util_Net::g_netAccCnt == 0) m_cautionImg->show();
     if (util_SaveData::g_TtrEnd == 0 && m_startTutorial) m_startTutorial();
 }
@@ -344,6 +353,7 @@ void go_Main::onSoundOff() {
 
 void go_Main::onFaceBtn() {
     util::showAppXLog("onFaceBtn");
+    g_faceReturn = ed::EditingPlace{m_obj_selectPanel->m_selectMode, m_hantennVal, m_hantennVal2};
     context().requestScene("S_Face");
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     float m_hantennVal2 = 0;
 
     void start() override;
+
+    // The place the face scene's Back returns to, kept while the face scene
+    // is open; process-wide because the main scene is rebuilt in between.
+    static inline std::optional<brastel::editor::EditingPlace> g_faceReturn;
+    static void resetState() { g_faceReturn.reset(); }
 
     void onPREVIEWBtn();
     void onPREVIEWBtn2();
