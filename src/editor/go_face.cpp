@@ -42,7 +42,8 @@ go_Face::go_Face(brastel::Scene& scene) : m_scene(scene) {}
 
 std::unique_ptr<brastel::Scene> go_Face::build(brastel::SceneContext& context) {
     auto scene = std::make_unique<brastel::Scene>("S_Face", context);
-    scene->setBackgroundColour({0.09f, 0.08f, 0.12f, 1});
+    // Light enough behind the head that dark hair still reads.
+    scene->setBackgroundColour({0.30f, 0.27f, 0.42f, 1});
     auto* c = scene->setController(std::make_unique<go_Face>(*scene));
     c->buildLayout();
     return scene;
@@ -54,10 +55,6 @@ std::unique_ptr<brastel::Scene> brastel::editor::buildFaceScene(SceneContext& co
 
 void go_Face::buildLayout() {
     ui::View& root = m_scene.root();
-    // A soft light behind the head, so dark hair still reads.
-    auto* glow = root.emplace<ui::ImageView>("m_faceBack", sprites::kRoundButton, ui::Rgba{0.32f, 0.28f, 0.46f, 1});
-    glow->setSize(1000, 1000);
-    glow->setPosition(0, 450);
     m_obj_facePanel = root.add(std::make_unique<obj_facePanel>());
 
     m_topBar = root.emplace<ui::View>("m_topBar");
