@@ -248,6 +248,9 @@ void go_Main::onPREVIEWBtn() {
     m_obj_selectPanel->hidePanel();
     m_menuPanel->hide();
     m_prevBtnPanel->hide();
+    // A design loaded from the browser enters preview with the background
+    // panel perhaps still open over the editor; it closes with the editor.
+    if (m_obj_backColorPanel) m_obj_backColorPanel->hidePanel();
     placeFigure(0, 0, 1);
     if (m_moveBtnPanel) m_moveBtnPanel->hide();
     m_obj_armorPanel->offWaku();

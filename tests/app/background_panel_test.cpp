@@ -95,6 +95,16 @@ TEST_F(BackgroundPanel, TransparentShowsTheBackdropAndKeepsTheColours) {
     EXPECT_EQ(image("m_backImg2")->spritePath(), "back/110007");
 }
 
+// A design loaded from the browser (opened from the menu beside the panel)
+// enters preview: the panel goes with the editor, the background stays.
+TEST_F(BackgroundPanel, PreviewClosesThePanelAndKeepsTheBackground) {
+    openMain();
+    run({"tap onBackcolor", "tap ptn_110009"});
+    main().onPREVIEWBtn2();
+    run({"expect-hidden obj_backColorPanel", "expect-shown m_swBackWord2"});
+    EXPECT_EQ(image("m_backImg2")->spritePath(), "back/110009");
+}
+
 // The choice lasts as long as the main scene: a new one starts opaque.
 TEST_F(BackgroundPanel, ANewMainSceneStartsOpaque) {
     openMain();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "core/color_rgba.h"
@@ -117,17 +118,30 @@ TEST_F(FaceScene, StepsStopOneStepPastTheirLimits) {
     }
 }
 
-TEST_F(FaceScene, MouthHasNoSidewaysStepOrTurn) {
+// The handlers of buttons a mode does not show change nothing: no sideways
+// step or turn for the mouth, no step at all for the skin.
+TEST_F(FaceScene, StepsAModeHasNoButtonForChangeNothing) {
     openFace();
-    run({"tap selectMode2"});
-    const FaceSlot before = part(400);
-    const FaceSlot eyes = part(401);
-    face().onLeftBtn();
-    face().onRightBtn();
-    face().lRoBtn();
-    face().rRoBtn();
-    EXPECT_EQ(part(400), before);
-    EXPECT_EQ(part(401), eyes);
+    using Handler = void (go_Face::*)();
+    const Handler sideways[] = {&go_Face::onLeftBtn, &go_Face::onRightBtn, &go_Face::lRoBtn, &go_Face::rRoBtn};
+    const Handler all[] = {&go_Face::onzoomBtnH, &go_Face::onpannBtnH, &go_Face::onzoomBtnW, &go_Face::onpannBtnW,
+                           &go_Face::onupBtn,    &go_Face::ondownBtn,  &go_Face::onLeftBtn,  &go_Face::onRightBtn,
+                           &go_Face::lRoBtn,     &go_Face::rRoBtn};
+    struct Case {
+        const char* tab;
+        std::vector<Handler> handlers;
+    } cases[] = {
+        {"selectMode2", {std::begin(sideways), std::end(sideways)}},
+        {"selectMode1", {std::begin(all), std::end(all)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        run({("tap " + std::string(c.tab)).c_str()});
+        FaceSlot before[4];
+        for (int code = 400; code <= 403; ++code) before[code - 400] = part(code);
+        for (Handler h : c.handlers) (face().*h)();
+        for (int code = 400; code <= 403; ++code) EXPECT_EQ(part(code), before[code - 400]) << code;
+    }
 }
 
 // The right eye and eyebrow are the left ones mirrored, at -x.
