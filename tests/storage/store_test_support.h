@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/item_info.h"
 #include "core/settings.h"
 #include "platform/services.h"
@@ -82,7 +84,9 @@ protected:
         // Parameterised tests are named "Name/0".
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        m_root = baseDir() / ("store_" + name);
+        // The process id keeps two suites run side by side on one machine
+        // (two checkouts) out of each other's folders.
+        m_root = baseDir() / ("store_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(m_root);
         m_services = std::make_unique<ScopedServices>(m_root, kFirstStart);
         appSettings() = AppSettings::defaults();
