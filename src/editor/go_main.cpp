@@ -206,6 +206,7 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
 void go_Main::start() {
     m_obj_selectPanel->showPanel();
     m_obj_selectPanel->start();
+    const bool tutorial = util_SaveData::g_TtrEnd == 0 && m_startTutorial;
     if (g_faceReturn) {
         // Back from the face scene: the user's slot and mirroring again.
         const ed::EditingPlace place = *g_faceReturn;
@@ -213,10 +214,11 @@ void go_Main::start() {
         m_hantennVal = place.hantennVal;
         m_hantennVal2 = place.hantennVal2;
         applyFigureRotation();
-        if (place.slot != m_obj_selectPanel->m_selectMode) m_obj_selectPanel->walkTo(place.slot);
+        // The walk-through starts again on the first slot, as it expects.
+        if (!tutorial && place.slot != m_obj_selectPanel->m_selectMode) m_obj_selectPanel->walkTo(place.slot);
     }
     if (util_Net::g_netAccCnt == 0) m_cautionImg->show();
-    if (util_SaveData::g_TtrEnd == 0 && m_startTutorial) m_startTutorial();
+    if (tutorial) m_startTutorial();
 }
 
 void go_Main::showMessage(const std::string& text) { m_obj_msgPanel->openPanl(text); }
