@@ -35,6 +35,17 @@ constexpr float kPickerX = 262;
 constexpr int kPatternsPerRow = 9;
 constexpr float kPatternStep = 116;
 
+// The colour layer: a plain rectangle in its tint, drawn without a texture,
+// which the software renderer fills much faster than a stretched picture
+// (bench_figure: the main-scene frame).
+class PlainLayer final : public ui::ImageView {
+public:
+    PlainLayer(std::string name, ui::Rgba tint) : ImageView(std::move(name), sprites::kWhite, tint) {}
+    void drawSelf(const ui::DrawState& state) const override {
+        ui::drawSpriteQuad(state, *this, nullptr, localRect(), tint());
+    }
+};
+
 std::vector<ui::Rgba> colourPresets() {
     return {{0.05f, 0.05f, 0.08f, 1}, {0.10f, 0.14f, 0.36f, 1}, {0.33f, 0.16f, 0.45f, 1},
             {0.45f, 0.10f, 0.16f, 1}, {0.12f, 0.36f, 0.24f, 1}, {0.96f, 0.94f, 0.90f, 1}};
@@ -48,7 +59,7 @@ std::vector<ui::Rgba> patternPresets() {
 
 obj_backColorPanel::obj_backColorPanel(ui::View& layers, ui::View* toumeiImg)
     : View("obj_backColorPanel"), m_toumeiImg(toumeiImg) {
-    m_backImg = layers.emplace<ui::ImageView>("m_backImg", sprites::kWhite, kFirstColour);
+    m_backImg = layers.add(std::make_unique<PlainLayer>("m_backImg", kFirstColour));
     m_backImg->setSize(ui::kReferenceCanvas.x, ui::kReferenceCanvas.y);
     m_backImg2 = layers.emplace<ui::ImageView>("m_backImg2", sprites::backPatternPath(kFirstPattern),
                                                kFirstPatternColour);
