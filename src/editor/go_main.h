@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/button_view.h"
 
 class obj_armorPanel;
+class obj_backColorPanel;
 class obj_msgPanel;
 class obj_selectPanel;
 class obj_selectDataPanel;
@@ -37,6 +39,11 @@ public:
 
     void start() override;
 
+    // The place the face scene's Back returns to, kept while the face scene
+    // is open; process-wide because the main scene is rebuilt in between.
+    static inline std::optional<brastel::editor::EditingPlace> g_faceReturn;
+    static void resetState() { g_faceReturn.reset(); }
+
     void onPREVIEWBtn();
     void onPREVIEWBtn2();
     void onswBack();
@@ -54,6 +61,10 @@ public:
     void onSoundOn();
     void onSoundOff();
     void onFaceBtn();
+    void onBackcolor();
+    // True while the background panel has the transparent background chosen
+    // (its m_istoumei); false without the panel.
+    bool isToumei() const;
     void onNetwork();
     void onNetworkUpload();
     // Saving and the saved-design browser.
@@ -98,6 +109,8 @@ public:
     brastel::ui::View* m_menuPanel = nullptr;
     brastel::ui::View* m_menuLeft = nullptr;
     brastel::ui::View* m_menuRight = nullptr;
+    // The background behind the figure: the transparency backdrop
+    // m_toumeiImg, then the layers of the background panel.
     brastel::ui::View* m_backdrop = nullptr;
     brastel::ui::View* m_prevBtnPanel = nullptr;
     brastel::ui::View* m_swBack = nullptr;
@@ -118,12 +131,22 @@ public:
     obj_reviewPanel* m_obj_reviewPanel = nullptr;
     obj_gamePanel* m_obj_gamePanel = nullptr;
     obj_loginBonusPanel* m_obj_loginBonusPanel = nullptr;
+    obj_backColorPanel* m_obj_backColorPanel = nullptr;
+
+    // The main menu's two columns of buttons. A panel adds its own button
+    // below the column's last one, so panels listed in any order never land
+    // on each other.
+    enum class MenuColumn { Left, Right };
+    brastel::ui::ButtonView* addMenuButton(MenuColumn column, const char* name, const char* icon, const char* word,
+                                           std::function<void()> press);
 
     // Builds the scene's layout and controller, then wires `panels` in order.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);
 
 private:
     void buildLayout();
+    // Where the next button of each column goes, from the top down.
+    float m_menuNextY[2] = {860, 860};
     // Places the views that keep to the screen's edges.
     void fitToScreen(brastel::ui::Vec2 visible);
     void applyFigureRotation();
@@ -147,4 +170,6 @@ std::unique_ptr<Scene> buildMainScene(SceneContext& context, const MainPanels& p
 
 // The save confirmation and the saved-design browser (go_main_save.cpp).
 void addSavePanels(go_Main& c, Scene& scene);
+// The background panel and its layers (back_color_panel.cpp).
+void addBackgroundPanel(go_Main& c, Scene& scene);
 } // namespace brastel::editor

@@ -33,19 +33,6 @@ Panel* addBelowMessages(go_Main& c, Scene& scene, std::unique_ptr<Panel> panel) 
     return raw;
 }
 
-// A menu button of the main scene's columns, in their look.
-ui::ButtonView* menuButton(ui::View& column, const char* name, const char* icon, const char* word, float y,
-                           std::function<void()> press) {
-    constexpr ui::Rgba kMenuTint{0.24f, 0.22f, 0.34f, 0.92f};
-    auto* b = column.emplace<ui::ButtonView>(name, ui::Vec2{120, 124});
-    b->setBackground(sprites::kButtonBack, kMenuTint)->setSize(120, 124);
-    b->setIcon(icon, look::kWhite, {62, 62})->setPosition(0, 18);
-    b->setLabel(word, 26, look::kWhite)->setPosition(0, -40);
-    b->setPosition(0, y);
-    b->onPress = std::move(press);
-    return b;
-}
-
 } // namespace
 
 void addLoginBonusPanel(go_Main& c, Scene& scene) {
@@ -73,13 +60,15 @@ void addReviewPanel(go_Main& c, Scene& scene) {
 void addOtherAppsPanel(go_Main& c, Scene& scene) {
     c.m_obj_gamePanel = addBelowMessages(c, scene, std::make_unique<obj_gamePanel>(scene.context()));
     if (c.m_menuLeft) {
-        auto* review = menuButton(*c.m_menuLeft, "onAppReview", "ui/like", "review", 440, [&c] { c.onAppReview(); });
+        auto* review = c.addMenuButton(go_Main::MenuColumn::Left, "onAppReview", "ui/like", "review",
+                                       [&c] { c.onAppReview(); });
         showIfOpenable(*review, Link::AppStore);
-        auto* app = menuButton(*c.m_menuLeft, "onAppLing", "ui/store", "new app", 300, [&c] { c.onAppLing(); });
+        auto* app = c.addMenuButton(go_Main::MenuColumn::Left, "onAppLing", "ui/store", "new app",
+                                    [&c] { c.onAppLing(); });
         showIfOpenable(*app, Link::MenuApp);
     }
     if (c.m_menuRight) {
-        auto* games = menuButton(*c.m_menuRight, "onGame", "ui/apps", "games", 440, [&c] { c.onGame(); });
+        auto* games = c.addMenuButton(go_Main::MenuColumn::Right, "onGame", "ui/apps", "games", [&c] { c.onGame(); });
         // The panel is worth opening while one of its games can be reached.
         games->setVisible(isOpenable(Link::GameApp1) || isOpenable(Link::GameApp2) || isOpenable(Link::GameApp3) ||
                           isOpenable(Link::GameApp4));
