@@ -4,12 +4,14 @@
 
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
+#include "editor/ttr_panel.h"
 
 namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
         editor::addSavePanels,
+        editor::addTutorialPanel,
     };
 }
 
