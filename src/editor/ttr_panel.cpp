@@ -226,6 +226,8 @@ void obj_ttrPanel::showStep(size_t step) {
     m_ttrBtn[step]->show();
     m_ttrText->setText(std::string(s.text));
     m_ttrStepText->setText("Step " + std::to_string(step + 1) + " of " + std::to_string(m_ttrBtn.size()));
+    // On the last step the highlight itself finishes.
+    m_ttrSkipBtn->setVisible(step + 1 < m_ttrBtn.size());
     place(m_main.scene().visibleCanvas());
 }
 
@@ -262,14 +264,17 @@ void obj_ttrPanel::place(ui::Vec2 visible) {
     const float h = 56 + kLineHeight * float(lines) + kCardRow;
     const float top = visible.y / 2 - kEdgeMargin, bottom = -visible.y / 2 + kEdgeMargin;
     const float roomBelow = (hole.y - kCardGap) - bottom, roomAbove = top - (hole.y + hole.h + kCardGap);
+    const bool middle = ed::ttrSteps()[m_current].card == ed::TtrCard::LowerMiddle && hole.y > 0;
     float cy;
-    if (roomBelow >= h || roomBelow >= roomAbove) {
+    if (middle) {
+        cy = -visible.y / 4;
+    } else if (roomBelow >= h || roomBelow >= roomAbove) {
         cy = hole.y - kCardGap - h / 2;
     } else {
         cy = hole.y + hole.h + kCardGap + h / 2;
     }
     const float halfRoom = visible.x / 2 - kEdgeMargin - w / 2;
-    const float cx = std::clamp(hole.x + hole.w / 2, -halfRoom, halfRoom);
+    const float cx = middle ? 0 : std::clamp(hole.x + hole.w / 2, -halfRoom, halfRoom);
     m_ttrCard->setPosition(cx, cy);
     m_ttrCard->setSize(w, h);
     m_ttrCard->childAt(0)->setSize(w, h);

@@ -18,8 +18,9 @@ constexpr TtrStep next(std::string_view highlight, std::string_view handler, std
 }
 
 constexpr TtrStep scene(std::string_view highlight, std::string_view handler, TtrAction action,
-                        std::string_view control, std::string_view reveal, std::string_view text) {
-    return {highlight, handler, action, 0, 0, 0, 1, control, reveal, text};
+                        std::string_view control, std::string_view reveal, std::string_view text,
+                        TtrCard card = TtrCard::NextToControl) {
+    return {highlight, handler, action, 0, 0, 0, 1, control, reveal, text, card};
 }
 
 // Each Next leaves the editor on the slot of the pick after it.
@@ -85,7 +86,7 @@ constexpr TtrStep kSteps[] = {
     scene("m_ttrBtn12_3", "onBtn12_3", A::OpenLoad, "m_menuPanel/m_menuLeft/m_loadBtn", "m_menuPanel",
           "Your saved designs are\nunder load. Tap it."),
     scene("m_ttrBtn13", "onBtn13", A::Finish, "obj_selectDataPanel/hidePanl", {},
-          "Here is your design.\nTap to finish: the editor\nis all yours."),
+          "Here is your design, saved.\nTap the close button to finish:\nthe editor is all yours.", TtrCard::LowerMiddle),
 };
 static_assert(std::size(kSteps) == 43);
 

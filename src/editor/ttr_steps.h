@@ -22,6 +22,13 @@ enum class TtrAction {
     Finish,         // the tutorial's own end
 };
 
+// Where a step's card goes.
+enum class TtrCard {
+    NextToControl, // just below the highlight, or above it when there is no room
+    LowerMiddle,   // in the lower half of the screen, for a step whose control
+                   // opened something the user should see around it
+};
+
 struct TtrStep {
     std::string_view highlight; // the highlight button's name
     std::string_view handler;   // the name its press is known by in logs
@@ -39,6 +46,7 @@ struct TtrStep {
     std::string_view reveal = {};
     // What the step says, with "\n" breaks.
     std::string_view text = {};
+    TtrCard card = TtrCard::NextToControl;
 };
 
 // All 43 steps in order.

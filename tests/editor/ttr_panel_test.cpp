@@ -73,7 +73,9 @@ protected:
         EXPECT_EQ(under.reach, ui::TapCheck::Reach::Covered) << under.whyNot();
         EXPECT_TRUE(ui::isInside(under.coveredBy, highlight)) << under.whyNot();
         EXPECT_TRUE(ui::checkTappable(scene().root(), *highlight).reachable());
-        EXPECT_TRUE(ui::checkTappable(scene().root(), *p.m_ttrSkipBtn).reachable());
+        if (s + 1 < p.highlights().size()) {
+            EXPECT_TRUE(ui::checkTappable(scene().root(), *p.m_ttrSkipBtn).reachable());
+        }
 
         const ui::Rect h = worldBounds(*highlight), c = worldBounds(*control), card = worldBounds(*p.m_ttrCard);
         EXPECT_TRUE(inside(c, h)) << "the highlight covers its control";
