@@ -36,7 +36,7 @@ constexpr float kTextSize = 46;
 constexpr float kLineHeight = 60;
 constexpr float kCardRow = 110; // the step count and the skip button
 
-constexpr ui::Rgba kDim{0.02f, 0.01f, 0.05f, 0.62f};
+constexpr ui::Rgba kDim{0.02f, 0.01f, 0.05f, 0.7f};
 constexpr ui::Rgba kGlow{kAccentTint.r, kAccentTint.g, kAccentTint.b, 0.35f};
 constexpr ui::Rgba kCardTint{0.98f, 0.96f, 0.91f, 1};
 constexpr ui::Rgba kSoftInk{0.40f, 0.35f, 0.48f, 1};

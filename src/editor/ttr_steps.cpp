@@ -26,7 +26,7 @@ constexpr TtrStep scene(std::string_view highlight, std::string_view handler, Tt
 // Each Next leaves the editor on the slot of the pick after it.
 constexpr TtrStep kSteps[] = {
     pick("m_ttrBtn_INN1Select", "onttrBtn_INN1Select", 200001, 200, 1, 1.0f,
-         "Welcome! Let's dress your knight.\nTap this inner garment\nto put it on."),
+         "Welcome! Let's dress your\nknight. Tap this inner\ngarment to put it on."),
     next("m_ttrBtn_INN1SelectNext", "onttrBtn_INN1SelectNext", "Tap Next to go on\nto the next slot."),
     pick("m_ttrBtn_INN2Select", "onttrBtn_INN2Select", 210001, 201, 1, 1.0f,
          "Now the second inner garment.\nTap this one."),
