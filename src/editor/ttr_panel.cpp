@@ -1,7 +1,6 @@
 #include "editor/ttr_panel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "core/item_info.h"
