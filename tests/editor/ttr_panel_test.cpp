@@ -189,7 +189,7 @@ TEST_F(Tutorial, TheHighlightFollowsTheWindowWhenItChangesShape) {
     }
 }
 
-// GH: a stray tap could put the tutorial's fixed picks on slots it was not
+// Guards against: a stray tap could put the tutorial's fixed picks on slots it was not
 // showing, or dismiss the preview it was pointing into.
 TEST_F(Tutorial, PressesOutsideTheHighlightChangeNothing) {
     openMain();
@@ -232,7 +232,7 @@ TEST_F(Tutorial, SkipEndsItAsTheLastStepDoes) {
     }
 }
 
-// GH: a tutorial left after its save and taken again saved its design again.
+// Guards against: a tutorial left after its save and taken again saved its design again.
 TEST_F(Tutorial, ASecondRunDoesNotSaveItsDesignTwice) {
     openMain();
     walkThrough(kSaveStep);
