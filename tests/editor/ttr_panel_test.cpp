@@ -189,8 +189,8 @@ TEST_F(Tutorial, TheHighlightFollowsTheWindowWhenItChangesShape) {
     }
 }
 
-// Guards against: a stray tap could put the tutorial's fixed picks on slots it was not
-// showing, or dismiss the preview it was pointing into.
+// Guards against: a stray tap could put the tutorial's fixed picks on
+// slots it was not showing, or dismiss the preview it was pointing into.
 TEST_F(Tutorial, PressesOutsideTheHighlightChangeNothing) {
     openMain();
     for (size_t at : {size_t(0), size_t(1), kJewelStep, kPreviewStep, kPreviewStep + 1, kOpenSaveStep, kSaveStep,
