@@ -38,6 +38,7 @@ d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/backgrou
 # reach, so the scene test that draws them leaves the pictures.
 "$build/tests/engage/engage_tests" --gtest_filter='BonusPictures.*' >/dev/null
 for p in login-bonus-grant login-bonus-countdown other-apps; do cp "$build/tests/engage/pictures/$p.png" "$out/"; done
+d=$(run "$out/tutorial.script" 1080x1920); cp "$d"/tutorial-start.png "$d"/tutorial-jewel.png "$d"/tutorial-save.png "$out/"
 cmake --build "$build" --target artwork_sheets >/dev/null
 cp "$build/artwork/figure.png" "$out/armoured-figure.png"
 

@@ -73,6 +73,14 @@ void go_Start::start() {
 
 void go_Start::onStart() { m_scene.context().requestScene("S_Main"); }
 
+void go_Start::onTtrRestart() {
+    brastel::PrefStore& prefs = m_scene.context().prefs();
+    prefs.setInt(brastel::pref_keys::kTtrEnd, 0);
+    prefs.save();
+    util_SaveData::g_TtrEnd = 0;
+    onStart();
+}
+
 void go_Start::onSoundOn() {
     SoundSetting::store(m_scene.context().prefs(), Sound::On);
     SoundSetting::apply(Sound::On, m_scene.context().audio, m_soundONBtn, m_soundOffBtn);
@@ -139,6 +147,14 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
 
     auto* hint = root.emplace<ui::TextView>("m_titleHint", "Dress your knight, piece by piece", 40, kCaption);
     hint->setPosition(0, -780);
+
+    // The tutorial again, below the start button: the corners stay free for
+    // the sound and link buttons.
+    auto* tutorial = root.emplace<ui::ButtonView>("onTtrRestart", ui::Vec2{360, 96});
+    tutorial->setPosition(0, -880);
+    tutorial->setBackground(ui_sprites::kButtonBack, kRoundTint);
+    tutorial->setLabel("Tutorial", 44, {1, 1, 1, 1});
+    tutorial->onPress = [c] { c->onTtrRestart(); };
 
     // Sound buttons in the upper right corner of the visible screen. Exactly
     // one shows: the one that switches to the other state, with an icon for

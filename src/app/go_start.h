@@ -41,6 +41,8 @@ public:
     void start() override;
 
     void onStart();
+    // The tutorial once more: its flag back to "not completed", then start.
+    void onTtrRestart();
     void onSoundOn();
     void onSoundOff();
     void endPostUUData(int64_t retStatus, int32_t retCode);

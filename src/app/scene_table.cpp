@@ -5,6 +5,7 @@
 #include "app/go_start.h"
 #include "editor/go_face.h"
 #include "editor/store_panels.h"
+#include "editor/ttr_panel.h"
 #include "engage/engage_panels.h"
 #include "engage/version_prompt_links.h"
 #include "net/net_panels.h"
@@ -21,6 +22,7 @@ editor::MainPanels mainScenePanels() {
         engage::addReviewPanel,
         engage::addLoginBonusPanel,
         engage::addVersionPromptLinks,
+        editor::addTutorialPanel,
     };
 }
 

@@ -30,11 +30,17 @@ void Scene::fitScreen() {
     m_scaler.match = m_ownMatch;
     CanvasControl::apply(m_scaler, m_context.screen);
     if (m_layout) m_layout(visibleCanvas());
+    for (const auto& layout : m_panelLayouts) layout(visibleCanvas());
 }
 
 void Scene::setLayoutHandler(std::function<void(ui::Vec2 visible)> handler) {
     m_layout = std::move(handler);
     if (m_layout) m_layout(visibleCanvas());
+}
+
+void Scene::addLayoutHandler(std::function<void(ui::Vec2 visible)> handler) {
+    m_panelLayouts.push_back(std::move(handler));
+    m_panelLayouts.back()(visibleCanvas());
 }
 
 void SceneRegistry::add(std::string name, SceneBuilder builder) { m_builders[std::move(name)] = std::move(builder); }

@@ -146,6 +146,9 @@ public:
     // Called with visibleCanvas() after every fit: the place for views pinned
     // to the screen's edges or sized to cover it.
     void setLayoutHandler(std::function<void(ui::Vec2 visible)> handler);
+    // One more handler, for a panel that keeps its own views to the screen
+    // or to other views; handlers run in the order added, after the scene's own.
+    void addLayoutHandler(std::function<void(ui::Vec2 visible)> handler);
     void setOwnMatch(float match) { m_ownMatch = match; }
 
 private:
@@ -155,6 +158,7 @@ private:
     ui::CanvasScaler m_scaler;
     float m_ownMatch = 0;
     std::function<void(ui::Vec2)> m_layout;
+    std::vector<std::function<void(ui::Vec2)>> m_panelLayouts;
     ui::Rgba m_background{0.08f, 0.07f, 0.10f, 1};
     std::unique_ptr<SceneController> m_controller;
     std::unique_ptr<ui::View> m_root;

@@ -16,6 +16,7 @@
 #include "app/headless_driver.h"
 #include "app/process_state.h"
 #include "core/item_info.h"
+#include "core/pref_keys.h"
 #include "core/msg_panel.h"
 #include "core/settings.h"
 #include "engage/util_login_bonus.h"
@@ -38,6 +39,9 @@ protected:
         // Sharing off unless a test starts a server and names it.
         appSettings().DATA_HOSTURL.clear();
         services = std::make_unique<ScopedServices>(root / "data");
+        // A user who has been through the tutorial, so the main scene takes
+        // every tap; tests of a first start set the flag to 0.
+        prefs().setInt(pref_keys::kTtrEnd, 2);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
     void TearDown() override {

@@ -55,6 +55,24 @@ TEST_F(HeadlessApp, TutorialFlagOneAdvancesByItselfAfterATenthOfASecond) {
     EXPECT_EQ(shell->director().loadCount(), loads + 1);
 }
 
+TEST_F(HeadlessApp, AFirstStartOpensTheTutorialAndItsEndComesBackByItself) {
+    prefs().setInt("strKeyTtrEnd", 0);
+    launch();
+    run({"tap onStart", "expect-scene S_Main", "expect-shown obj_ttrPanel", "expect-shown m_ttrBtn_INN1Select",
+         "tap onTtrSkip", "expect-scene S_Start", "wait 0.2", "expect-scene S_Main", "expect-hidden obj_ttrPanel"});
+    EXPECT_EQ(prefsOnDisk().getInt("strKeyTtrEnd", 0), 2);
+}
+
+TEST_F(HeadlessApp, TheTitlesTutorialButtonStartsItAgain) {
+    launch();
+    ASSERT_EQ(util_SaveData::g_TtrEnd, 2);
+    run({"tap onTtrRestart", "expect-scene S_Main", "expect-shown m_ttrBtn_INN1Select"});
+    EXPECT_EQ(prefsOnDisk().getInt("strKeyTtrEnd", 2), 0) << "stored and saved";
+    EXPECT_EQ(util_SaveData::g_TtrEnd, 0);
+    // Only the highlight takes taps now.
+    EXPECT_EQ(attempt("tap m_nextBtn").status, HeadlessDriver::Status::Failed);
+}
+
 TEST_F(HeadlessApp, OtherTutorialFlagsWaitForTheStartButton) {
     for (int flag : {0, 2, 3, -5}) {
         prefs().setInt("strKeyTtrEnd", flag);
@@ -224,7 +242,6 @@ TEST_F(HeadlessApp, ResizingTheWindowFitsTheScreenAgain) {
 }
 
 TEST_F(HeadlessApp, SoundSwitchedOffInTheMainSceneLastsOnlyUntilTheTitle) {
-    prefs().setInt("strKeyTtrEnd", 2); // no tutorial over the main scene
     launch();
     run({"tap onStart", "expect-scene S_Main", "tap obj_loginBonusPanel/hidePanl", "tap m_soundOffBtn"});
     EXPECT_EQ(audio.masterVolumeDb(), -80.0f);
