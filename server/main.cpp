@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/moderation.h"
 #include "server/server_app.h"
 
 using namespace brastel::server;
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "moderate") {
+        return runModeration(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+    }
     ServerConfig config;
     std::vector<std::string> args(argv + 1, argv + argc);
     ConfigOutcome outcome = loadConfig(args, processEnvironment(), &config);
@@ -29,6 +33,11 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    if (config.developmentKey) {
+        std::fprintf(stderr, "brastel-server: warning: no BRASTEL_CHKKEY or key file; using the development key, "
+                             "which is allowed on loopback only\n");
+    }
 
     std::string error;
     auto app = ServerApp::create(config, &error);

@@ -198,7 +198,8 @@ bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
                    error);
 }
 
-bool migrateSchema(SqliteConnection& db, std::string* error) {
+bool migrateSchema(SqliteConnection& db, std::string* error, int target) {
+    if (target < 0 || target > kSqliteSchemaVersion) target = kSqliteSchemaVersion;
     int64_t version = 0;
     {
         auto stmt = db.prepare("PRAGMA user_version");
@@ -213,7 +214,7 @@ bool migrateSchema(SqliteConnection& db, std::string* error) {
                  "); this build knows schema " + std::to_string(kSqliteSchemaVersion);
         return false;
     }
-    for (int64_t v = version; v < kSqliteSchemaVersion; ++v) {
+    for (int64_t v = version; v < target; ++v) {
         SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
         std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
         if (!txn.begun() || !db.exec(kMigrations[size_t(v)], error) || !db.exec(setVersion.c_str(), error) ||

@@ -34,9 +34,10 @@ inline constexpr int kModeDownloaded = 3;
 
 inline int64_t blockOf(int64_t infoNo) { return infoNo >> kRankBlockShift; }
 
-// Brings the database to the schema this build writes. Refuses (false, with
-// a message) a database from a newer server.
-bool migrateSchema(SqliteConnection& db, std::string* error);
+// Brings the database to the schema this build writes (or to `target`, for
+// tests that build an older file). Refuses (false, with a message) a
+// database from a newer server.
+bool migrateSchema(SqliteConnection& db, std::string* error, int target = -1);
 
 // Adds `delta` to a mode's counts for one sort key and design number (its
 // 32-number run, block, super-block and the key's group), dropping rows that
