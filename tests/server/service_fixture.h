@@ -27,7 +27,7 @@ struct Phone {
 };
 
 class ServiceFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override { open({}); }
     void TearDown() override {
         m_service.reset();
