@@ -607,10 +607,14 @@ int64_t SqliteStore::importDesigns(const std::function<bool(ImportRow&)>& next, 
     // A bulk load writes each page once through a rollback journal instead
     // of twice through the write-ahead log; WAL is restored afterwards. Both
     // switches fail harmlessly while other connections are open.
-    db->exec("PRAGMA journal_mode = DELETE");
+    std::string ignored;
+    db->exec("PRAGMA journal_mode = DELETE", &ignored);
     struct RestoreWal {
         SqliteConnection* db;
-        ~RestoreWal() { db->exec("PRAGMA journal_mode = WAL"); }
+        ~RestoreWal() {
+            std::string ignored;
+            db->exec("PRAGMA journal_mode = WAL", &ignored);
+        }
     } restore{db};
     SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
     if (!txn.begun()) {

@@ -9,6 +9,7 @@
 // off, so one device may upload again at once.
 //
 //   brastel-writeload --port P --acks FILE [--threads 16] [--seconds 30]
+//   brastel-writeload --upload-body UUID    (prints a 60-jewel upload form, for wrk)
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
@@ -52,6 +53,15 @@ saveItemInfo fullDesign(int seed) {
 int main(int argc, char** argv) {
     int port = 0, threads = 16, seconds = 30;
     std::string acksPath;
+    const char* keyEnv = std::getenv("BRASTEL_CHKKEY");
+    const std::string key = keyEnv && *keyEnv ? keyEnv : std::string(kDefaultChkKey);
+    if (argc == 3 && std::string(argv[1]) == "--upload-body") {
+        const std::string uuid = argv[2], time = "1700000000";
+        Form form = {{"uuid", uuid}, {"chkKey", getNetChkKey(time, uuid, key)}, {"sendtime", time}};
+        appendUploadFields(form, fullDesign(1));
+        std::fputs(encodeForm(form).c_str(), stdout);
+        return 0;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         if (flag == "--port") port = std::atoi(argv[i + 1]);
@@ -63,8 +73,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: brastel-writeload --port P --acks FILE [--threads N] [--seconds S]\n");
         return 2;
     }
-    const char* keyEnv = std::getenv("BRASTEL_CHKKEY");
-    const std::string key = keyEnv && *keyEnv ? keyEnv : std::string(kDefaultChkKey);
     std::FILE* acks = std::fopen(acksPath.c_str(), "a");
     if (!acks) {
         std::fprintf(stderr, "brastel-writeload: cannot open %s\n", acksPath.c_str());
