@@ -1,5 +1,7 @@
 #include "server/sqlite_writer.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 #include "platform/log.h"
@@ -38,12 +40,15 @@ SqliteWriter::~SqliteWriter() {
 }
 
 bool SqliteWriter::run(Work work) {
-    Job job{std::move(work)};
-    std::unique_lock lock(m_mutex);
-    if (m_stopping) return false;
-    m_queue.push_back(&job);
-    if (m_queue.size() == 1) m_wake.notify_one();
-    m_finished.wait(lock, [&] { return job.done; });
+    Job job;
+    job.work = std::move(work);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) return false;
+        m_queue.push_back(&job);
+        if (m_queue.size() == 1) m_wake.notify_one();
+    }
+    job.done.acquire();
     return job.ok;
 }
 
@@ -58,6 +63,7 @@ void SqliteWriter::noticeOtherWriters() {
 }
 
 void SqliteWriter::loop() {
+    pthread_setname_np(pthread_self(), "brastel-writer");
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_queue.empty()) {
@@ -76,9 +82,8 @@ void SqliteWriter::loop() {
         }
         lock.unlock();
         commitGroup(group);
+        for (Job* job : group) job->done.release();
         lock.lock();
-        for (Job* job : group) job->done = true;
-        m_finished.notify_all();
     }
 }
 

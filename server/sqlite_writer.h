@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -47,10 +48,12 @@ public:
     uint64_t groupsCommitted() const { return m_groups.load(std::memory_order_relaxed); }
 
 private:
+    // Each caller sleeps on its own semaphore, so a commit wakes exactly
+    // the callers of its group, not every waiting thread.
     struct Job {
         Work work;
         bool ok = false;
-        bool done = false;
+        std::binary_semaphore done{0};
     };
 
     SqliteWriter() = default;
@@ -60,7 +63,7 @@ private:
 
     SqliteConnection m_db;
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_finished;
+    std::condition_variable m_wake;
     std::deque<Job*> m_queue;
     bool m_stopping = false;
     int64_t m_dataVersion = -1;
