@@ -36,6 +36,7 @@ public:
     // Runs a statement that returns no rows; true on SQLITE_DONE.
     bool run() { return step() == SQLITE_DONE; }
 
+    int columnCount() const { return sqlite3_column_count(m_stmt); }
     int64_t columnInt(int index) const { return sqlite3_column_int64(m_stmt, index); }
     bool columnIsNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
     std::span<const unsigned char> columnBlob(int index) const;

@@ -110,39 +110,42 @@ constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
 
 } // namespace
 
-bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t infoNo, int64_t delta) {
-    const int64_t block = blockOf(infoNo);
-    auto group = db.prepare("INSERT INTO rank_key_group (mode, key_group, n) VALUES (?1, ?2, ?3) "
-                            "ON CONFLICT (mode, key_group) DO UPDATE SET n = n + excluded.n");
-    if (!group.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).bind(3, delta).run()) return false;
-    auto key = db.prepare("INSERT INTO rank_key (mode, sort_key, n) VALUES (?1, ?2, ?3) "
-                          "ON CONFLICT (mode, sort_key) DO UPDATE SET n = n + excluded.n");
-    if (!key.bind(1, mode).bind(2, sortKey).bind(3, delta).run()) return false;
-    auto blk = db.prepare("INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
-                          "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n");
-    if (!blk.bind(1, mode).bind(2, sortKey).bind(3, block).bind(4, delta).run()) return false;
-    auto fine = db.prepare("INSERT INTO rank_fine (mode, sort_key, fine, n) VALUES (?1, ?2, ?3, ?4) "
-                           "ON CONFLICT (mode, sort_key, fine) DO UPDATE SET n = n + excluded.n");
-    if (!fine.bind(1, mode).bind(2, sortKey).bind(3, infoNo >> kRankFineShift).bind(4, delta).run()) return false;
-    auto sup = db.prepare("INSERT INTO rank_super (mode, sort_key, super, n) VALUES (?1, ?2, ?3, ?4) "
-                          "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n");
-    if (!sup.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).bind(4, delta).run()) return false;
-    if (delta < 0) {
-        auto dropGroup = db.prepare("DELETE FROM rank_key_group WHERE mode = ?1 AND key_group = ?2 AND n <= 0");
-        if (!dropGroup.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).run()) return false;
-        auto dropSuper =
-            db.prepare("DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0");
-        if (!dropSuper.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).run()) return false;
-        auto dropKey = db.prepare("DELETE FROM rank_key WHERE mode = ?1 AND sort_key = ?2 AND n <= 0");
-        if (!dropKey.bind(1, mode).bind(2, sortKey).run()) return false;
-        auto dropFine =
-            db.prepare("DELETE FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 AND fine = ?3 AND n <= 0");
-        if (!dropFine.bind(1, mode).bind(2, sortKey).bind(3, infoNo >> kRankFineShift).run()) return false;
-        auto dropBlock =
-            db.prepare("DELETE FROM rank_block WHERE mode = ?1 AND sort_key = ?2 AND block = ?3 AND n <= 0");
-        if (!dropBlock.bind(1, mode).bind(2, sortKey).bind(3, block).run()) return false;
-    }
-    return true;
+bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit, int64_t delta) {
+    struct Statements {
+        const char* add;
+        const char* drop;
+    };
+    // ?1 mode, ?2 sort key, ?3 unit, ?4 delta; the key group's row has no
+    // sort key of its own, the sort key's no unit.
+    static constexpr Statements kByLevel[] = {
+        {"INSERT INTO rank_key_group (mode, key_group, n) VALUES (?1, ?3, ?4) "
+         "ON CONFLICT (mode, key_group) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_key_group WHERE mode = ?1 AND key_group = ?3 AND n <= 0"},
+        {"INSERT INTO rank_key (mode, sort_key, n) VALUES (?1, ?2, ?4) "
+         "ON CONFLICT (mode, sort_key) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_key WHERE mode = ?1 AND sort_key = ?2 AND n <= 0"},
+        {"INSERT INTO rank_super (mode, sort_key, super, n) VALUES (?1, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0"},
+        {"INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_block WHERE mode = ?1 AND sort_key = ?2 AND block = ?3 AND n <= 0"},
+        {"INSERT INTO rank_fine (mode, sort_key, fine, n) VALUES (?1, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, fine) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 AND fine = ?3 AND n <= 0"},
+    };
+    const Statements& sql = kByLevel[size_t(level)];
+    auto add = db.prepare(sql.add);
+    add.bind(1, mode).bind(4, delta);
+    if (level != RankLevel::KeyGroup) add.bind(2, sortKey);
+    if (level != RankLevel::Key) add.bind(3, unit);
+    if (!add.run()) return false;
+    if (delta >= 0) return true;
+    auto drop = db.prepare(sql.drop);
+    drop.bind(1, mode);
+    if (level != RankLevel::KeyGroup) drop.bind(2, sortKey);
+    if (level != RankLevel::Key) drop.bind(3, unit);
+    return drop.run();
 }
 
 std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKey) {

@@ -39,14 +39,18 @@ inline int64_t blockOf(int64_t infoNo) { return infoNo >> kRankBlockShift; }
 // database from a newer server.
 bool migrateSchema(SqliteConnection& db, std::string* error, int target = -1);
 
-// Adds `delta` to a mode's counts for one sort key and design number (its
-// 32-number run, block, super-block and the key's group), dropping rows that
-// reach zero so that the walk over them stays short. Runs inside the
-// caller's transaction.
-bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t infoNo, int64_t delta);
+// The five kinds of count rows, from the coarsest.
+enum class RankLevel { KeyGroup, Key, Super, Block, Fine };
 
-// Listed designs whose sort key in `mode` is above `sortKey`: the position
-// where that key's designs begin in the mode's order.
+// Adds `delta` to one count row of `mode`: the group of sort keys `unit`
+// (KeyGroup), the sort key `sortKey` (Key), or that key's super-block, block
+// or 32-number run `unit`; drops the row when it reaches zero, so that the
+// walk over them stays short. Runs inside the caller's transaction; changes
+// of a whole group of writes are summed first (sqlite_rank_batch.h).
+bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit, int64_t delta);
+
+// Listed designs whose sort key in `mode` is above `sortKey`, as written so
+// far (the pending changes of a RankBatch are not in it).
 std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKey);
 
 // Recomputes every ranking table and the per-device counts from the designs

@@ -113,7 +113,11 @@ std::optional<Device> SqliteStore::findDevice(std::string_view uuid, StoreError*
 SqliteWriter* SqliteStore::writer() {
     std::call_once(m_writerStarted, [this] {
         std::string error;
-        m_writer = SqliteWriter::start(m_path, &error);
+        SqliteWriter::GroupHooks hooks;
+        hooks.changeEnded = [this](bool kept) { m_rank.endChange(kept); };
+        hooks.beforeCommit = [this](SqliteConnection& db) { return m_rank.flush(db); };
+        hooks.groupLost = [this] { m_rank.discard(); };
+        m_writer = SqliteWriter::start(m_path, &error, std::move(hooks));
         if (!m_writer) logWarning(error);
     });
     return m_writer.get();
@@ -122,6 +126,12 @@ SqliteWriter* SqliteStore::writer() {
 bool SqliteStore::write(const SqliteWriter::Work& work) {
     SqliteWriter* w = writer();
     return w && w->run(work);
+}
+
+std::optional<int64_t> SqliteStore::positionAfter(SqliteConnection& db, int mode, int64_t sortKey) {
+    auto written = countAbove(db, mode, sortKey);
+    if (!written) return std::nullopt;
+    return *written + m_rank.pendingAbove(mode, sortKey);
 }
 
 uint64_t SqliteStore::changesFromElsewhere() const {
@@ -214,7 +224,7 @@ UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& de
             result.error = StoreError::RateLimited;
             return true;
         }
-        auto likedFrom = countAbove(db, kModeLiked, 0), downloadedFrom = countAbove(db, kModeDownloaded, 0);
+        auto likedFrom = positionAfter(db, kModeLiked, 0), downloadedFrom = positionAfter(db, kModeDownloaded, 0);
         if (!likedFrom || !downloadedFrom) return false;
         auto insert = db.prepare("INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) "
                                  "VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -230,9 +240,7 @@ UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& de
         auto owner = db.prepare("UPDATE device SET last_upload = ?2, listed_uploads = listed_uploads + 1 "
                                 "WHERE account_id = ?1");
         if (!owner.bind(1, device.accountId).bind(2, now).run()) return false;
-        for (int mode : {kModeNewest, kModeLiked, kModeDownloaded}) {
-            if (!bumpRank(db, mode, 0, infoNo, 1)) return false;
-        }
+        for (int mode : {kModeNewest, kModeLiked, kModeDownloaded}) m_rank.add(mode, 0, infoNo, 1);
         result.infoNo = infoNo;
         result.likedShift = {*likedFrom, kListingEnd};
         result.downloadedShift = {*downloadedFrom, kListingEnd};
@@ -416,10 +424,11 @@ ReactionResult SqliteStore::countOnce(const Device& device, int64_t infoNo, std:
         if (!hidden) {
             // The design leaves its count's run for the next one up: designs
             // from the start of that run to the end of its own shift.
-            auto from = countAbove(db, mode, oldCount + 1), to = countAbove(db, mode, oldCount - 1);
+            auto from = positionAfter(db, mode, oldCount + 1), to = positionAfter(db, mode, oldCount - 1);
             if (!from || !to) return false;
             result.moved = {*from, *to};
-            if (!bumpRank(db, mode, oldCount, infoNo, -1) || !bumpRank(db, mode, oldCount + 1, infoNo, 1)) return false;
+            m_rank.add(mode, oldCount, infoNo, -1);
+            m_rank.add(mode, oldCount + 1, infoNo, 1);
         }
         result.counted = true;
         result.newCount = int32_t(oldCount + 1);
@@ -437,20 +446,14 @@ ReactionResult SqliteStore::download(const Device& device, int64_t infoNo, int64
     return countOnce(device, infoNo, "", now, kModeDownloaded);
 }
 
-namespace {
-
-// Takes a listed design out of every mode's counts (delta -1) or puts it
-// back (+1), with its owner's count of listed uploads.
-bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner, int delta) {
-    if (!bumpRank(db, kModeNewest, 0, infoNo, delta) || !bumpRank(db, kModeLiked, goodCnt, infoNo, delta) ||
-        !bumpRank(db, kModeDownloaded, dlCnt, infoNo, delta)) {
-        return false;
-    }
+bool SqliteStore::moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner,
+                             int delta) {
+    m_rank.add(kModeNewest, 0, infoNo, delta);
+    m_rank.add(kModeLiked, goodCnt, infoNo, delta);
+    m_rank.add(kModeDownloaded, dlCnt, infoNo, delta);
     auto ownerCount = db.prepare("UPDATE device SET listed_uploads = listed_uploads + ?2 WHERE account_id = ?1");
     return ownerCount.bind(1, owner).bind(2, delta).run();
 }
-
-} // namespace
 
 ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
     ReactionResult result;

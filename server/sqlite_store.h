@@ -13,6 +13,7 @@
 
 #include "server/design_store.h"
 #include "server/sqlite_handle.h"
+#include "server/sqlite_rank_batch.h"
 #include "server/sqlite_writer.h"
 
 namespace brastel::server {
@@ -82,6 +83,12 @@ private:
     // Inside a write: counts one `action` from `address` in the current
     // period; false (and nothing counted) when the address is past `limit`.
     bool withinLimit(SqliteConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok);
+    // Inside a write: where `sortKey`'s designs begin in `mode`'s order,
+    // with the open group's ranking changes.
+    std::optional<int64_t> positionAfter(SqliteConnection& db, int mode, int64_t sortKey);
+    // Inside a write: a listed design out of (-1) or back into (+1) every
+    // order and its owner's count.
+    bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner, int delta);
     ReactionResult countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now, int mode);
 
     const std::string m_path;
@@ -94,6 +101,7 @@ private:
     std::once_flag m_writerStarted;
     std::unique_ptr<SqliteWriter> m_writer;
     int64_t m_lastSweep = 0; // writer thread only: when old address counts were last dropped
+    RankBatch m_rank;        // writer thread only: the open group's ranking changes
 };
 
 } // namespace brastel::server

@@ -18,8 +18,12 @@ constexpr auto kIdleCheck = std::chrono::seconds(1);
 
 } // namespace
 
-std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::string* error) {
+std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::string* error, GroupHooks hooks) {
     std::unique_ptr<SqliteWriter> writer(new SqliteWriter());
+    writer->m_hooks = std::move(hooks);
+    if (!writer->m_hooks.changeEnded) writer->m_hooks.changeEnded = [](bool) {};
+    if (!writer->m_hooks.beforeCommit) writer->m_hooks.beforeCommit = [](SqliteConnection&) { return true; };
+    if (!writer->m_hooks.groupLost) writer->m_hooks.groupLost = [] {};
     // This process writes through this connection alone, so it never waits
     // on a lock held by itself; the time-out only matters while another
     // process (the moderation command) holds the write lock.
@@ -100,19 +104,14 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
     }
     for (size_t i = 0; i < group.size(); ++i) {
         Job& job = *group[i];
-        if (!m_db.prepare("SAVEPOINT work").run()) {
-            job.ok = false;
-            continue;
-        }
-        job.ok = job.work(m_db);
-        if (job.ok) {
-            job.ok = m_db.prepare("RELEASE work").run();
-            if (job.ok) continue;
-        }
+        job.ok = m_db.prepare("SAVEPOINT work").run() && job.work(m_db) && m_db.prepare("RELEASE work").run();
+        m_hooks.changeEnded(job.ok);
+        if (job.ok) continue;
         if (sqlite3_get_autocommit(m_db.handle())) {
             // Some failures (a full disk, an I/O error) roll back the whole
             // transaction: everything of this group so far is gone. Say so,
             // and carry on with the rest in a new one.
+            m_hooks.groupLost();
             failSince(first, i + 1);
             first = i + 1;
             if (!begin()) {
@@ -124,10 +123,11 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
         m_db.prepare("ROLLBACK TO work").run();
         m_db.prepare("RELEASE work").run();
     }
-    if (!m_db.prepare("COMMIT").run()) {
+    if (!m_hooks.beforeCommit(m_db) || !m_db.prepare("COMMIT").run()) {
         logWarning("database: a group of " + std::to_string(group.size() - first) + " changes was not committed: " +
                    m_db.lastError());
         if (!sqlite3_get_autocommit(m_db.handle())) m_db.prepare("ROLLBACK").run();
+        m_hooks.groupLost();
         failSince(first, group.size());
         return;
     }

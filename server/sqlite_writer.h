@@ -28,8 +28,17 @@ public:
     // Returns false when the database failed; what it did is then undone.
     using Work = std::function<bool(SqliteConnection&)>;
 
+    // What the owner keeps for a group beside the database (summed counts
+    // written just before the commit): told when each change ends, asked
+    // to write before the commit, told when the group's transaction is gone.
+    struct GroupHooks {
+        std::function<void(bool kept)> changeEnded;
+        std::function<bool(SqliteConnection&)> beforeCommit;
+        std::function<void()> groupLost;
+    };
+
     // Opens the writer's own connection and starts its thread.
-    static std::unique_ptr<SqliteWriter> start(const std::string& path, std::string* error);
+    static std::unique_ptr<SqliteWriter> start(const std::string& path, std::string* error, GroupHooks hooks = {});
     // Runs what is queued, then stops.
     ~SqliteWriter();
     SqliteWriter(const SqliteWriter&) = delete;
@@ -62,6 +71,7 @@ private:
     void noticeOtherWriters();
 
     SqliteConnection m_db;
+    GroupHooks m_hooks;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job*> m_queue;

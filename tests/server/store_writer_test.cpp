@@ -4,6 +4,7 @@
 // committed in groups; a change that fails inside a group takes only itself
 // back.
 #include "server/sqlite_store.h"
+#include "server/sqlite_rank_batch.h"
 #include "server/sqlite_writer.h"
 #include "test_dir.h"
 
@@ -159,4 +160,74 @@ TEST(SqliteWriterGroups, AFailedChangeTakesBackOnlyItselfAndManyShareOneCommit) 
     // into the next transaction together.
     EXPECT_LT(groups, uint64_t(kChanges));
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(StoreWriter, RankingChangesOfAGroupAreWrittenOnceAndOnlyForChangesKept) {
+    SqliteConnection db;
+    std::string error;
+    ASSERT_TRUE(db.open(path(), 1000, &error)) << error;
+    auto rows = [&] {
+        std::vector<std::tuple<int64_t, int64_t, int64_t>> out; // mode, key, n
+        auto all = db.prepare("SELECT mode, sort_key, n FROM rank_key ORDER BY mode, sort_key");
+        while (all.step() == SQLITE_ROW) out.emplace_back(all.columnInt(0), all.columnInt(1), all.columnInt(2));
+        return out;
+    };
+    RankBatch batch;
+    batch.add(2, 5, 100, 1);
+    batch.endChange(false); // rolled back to its savepoint
+    batch.add(2, 3, 200, 1);
+    batch.add(2, 0, 200, -1);
+    batch.endChange(true);
+    batch.add(2, 3, 201, 1);
+    EXPECT_EQ(batch.pendingAbove(2, 2), 2) << "the kept change and the open one";
+    EXPECT_EQ(batch.pendingAbove(2, 3), 0);
+    EXPECT_EQ(batch.pendingAbove(3, 0), 0) << "another mode";
+    batch.endChange(true);
+    {
+        SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
+        ASSERT_TRUE(db.exec("INSERT INTO rank_key VALUES (2, 0, 1)", &error)) << error;
+        ASSERT_TRUE(batch.flush(db));
+        ASSERT_TRUE(txn.commit());
+    }
+    // Key 0 reached zero and is gone; key 5 was never kept.
+    EXPECT_EQ(rows(), (std::vector<std::tuple<int64_t, int64_t, int64_t>>{{2, 3, 2}}));
+    EXPECT_EQ(batch.pendingAbove(2, 0), 0) << "empty after the flush";
+}
+
+TEST_F(StoreWriter, CountsKeptThroughConcurrentGroupsEqualCountsRebuiltFromTheDesigns) {
+    std::vector<Device> devices;
+    for (int i = 0; i < 24; ++i) devices.push_back(newDevice(i));
+    std::vector<int64_t> designs;
+    for (int i = 0; i < 24; ++i) designs.push_back(m_store->addDesign(devices[size_t(i)], saveItemInfo{}, "", 0).infoNo);
+    together(24, [&](int t) {
+        for (int k = 0; k < 30; ++k) {
+            int64_t design = designs[size_t((t * 7 + k * 5) % 24)];
+            if (k % 3 == 0) m_store->download(devices[size_t(t)], design, 1);
+            else if (k % 11 == 5) m_store->report(devices[size_t(t)], design, "", 1);
+            else m_store->like(devices[size_t(t)], design, "", 1);
+            if (t == 0 && k % 10 == 0) m_store->addDesign(devices[size_t(k % 24)], saveItemInfo{}, "", 10000 * (k + 1));
+        }
+    });
+    SqliteConnection db;
+    std::string error;
+    ASSERT_TRUE(db.open(path(), 1000, &error)) << error;
+    auto snapshot = [&] {
+        std::vector<int64_t> all;
+        for (const char* sql : {"SELECT mode, key_group, n FROM rank_key_group ORDER BY 1, 2",
+                                "SELECT mode, sort_key, n FROM rank_key ORDER BY 1, 2",
+                                "SELECT mode, sort_key, super, n FROM rank_super ORDER BY 1, 2, 3",
+                                "SELECT mode, sort_key, block, n FROM rank_block ORDER BY 1, 2, 3",
+                                "SELECT mode, sort_key, fine, n FROM rank_fine ORDER BY 1, 2, 3",
+                                "SELECT account_id, listed_uploads FROM device ORDER BY 1"}) {
+            auto rows = db.prepare(sql);
+            while (rows.step() == SQLITE_ROW) {
+                for (int c = 0; c < rows.columnCount(); ++c) all.push_back(rows.columnInt(c));
+            }
+            all.push_back(-1);
+        }
+        return all;
+    };
+    std::vector<int64_t> kept = snapshot();
+    ASSERT_TRUE(m_store->rebuildRanking(&error)) << error;
+    EXPECT_EQ(snapshot(), kept);
 }
