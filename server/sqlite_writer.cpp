@@ -15,6 +15,8 @@ namespace {
 constexpr size_t kMaxGroup = 512;
 // How often an idle writer looks for commits made by other processes.
 constexpr auto kIdleCheck = std::chrono::seconds(1);
+// Log pages after which a checkpoint is started (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
 
 } // namespace
 
@@ -27,11 +29,45 @@ std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::
     // This process writes through this connection alone, so it never waits
     // on a lock held by itself; the time-out only matters while another
     // process (the moderation command) holds the write lock.
-    if (!writer->m_db.open(path, 5000, error)) return nullptr;
+    if (!writer->m_db.open(path, 5000, error) || !writer->m_checkpointDb.open(path, 5000, error)) return nullptr;
+    // Our own hook replaces the checkpoint SQLite would run inside the
+    // commit that crosses the threshold: with readers always about, that
+    // commit (and every caller of its group) would wait for the copy and a
+    // sync of the database file.
+    sqlite3_wal_hook(
+        writer->m_db.handle(),
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) {
+                auto* w = static_cast<SqliteWriter*>(self);
+                std::lock_guard lock(w->m_checkpointMutex);
+                w->m_checkpointDue = true;
+                w->m_checkpointWake.notify_one();
+            }
+            return SQLITE_OK;
+        },
+        writer.get());
     writer->noticeOtherWriters();
     writer->m_elsewhere.store(0);
     writer->m_thread = std::thread([w = writer.get()] { w->loop(); });
+    writer->m_checkpointer = std::thread([w = writer.get()] { w->checkpointLoop(); });
     return writer;
+}
+
+void SqliteWriter::checkpointLoop() {
+    pthread_setname_np(pthread_self(), "brastel-ckpt");
+    std::unique_lock lock(m_checkpointMutex);
+    for (;;) {
+        m_checkpointWake.wait(lock, [this] { return m_checkpointDue || m_checkpointStopping; });
+        if (m_checkpointStopping) return;
+        m_checkpointDue = false;
+        lock.unlock();
+        // PASSIVE: copies what no reader still needs and waits for no one.
+        int logPages = 0, copied = 0;
+        int rc = sqlite3_wal_checkpoint_v2(m_checkpointDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                           &copied);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) logWarning("database: checkpoint failed: " + m_checkpointDb.lastError());
+        lock.lock();
+    }
 }
 
 SqliteWriter::~SqliteWriter() {
@@ -41,6 +77,14 @@ SqliteWriter::~SqliteWriter() {
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
+    {
+        std::lock_guard lock(m_checkpointMutex);
+        m_checkpointStopping = true;
+    }
+    m_checkpointWake.notify_all();
+    if (m_checkpointer.joinable()) m_checkpointer.join();
+    // A last checkpoint, so a clean stop leaves a short log behind.
+    if (m_checkpointDb.handle()) sqlite3_wal_checkpoint_v2(m_checkpointDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 bool SqliteWriter::run(Work work) {

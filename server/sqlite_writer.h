@@ -4,7 +4,9 @@
 // under its own savepoint, and wakes the callers only once that transaction
 // is committed. With the write-ahead log on synchronous = FULL a commit is
 // durable when COMMIT returns, so an answer never claims what a crash could
-// take back, and one log sync serves a whole group.
+// take back, and one log sync serves a whole group. Copying the log back
+// into the database (the checkpoint) runs on a thread of its own, so a
+// commit never waits for it.
 #pragma once
 
 #include <atomic>
@@ -69,6 +71,7 @@ private:
     void loop();
     void commitGroup(std::deque<Job*>& group);
     void noticeOtherWriters();
+    void checkpointLoop();
 
     SqliteConnection m_db;
     GroupHooks m_hooks;
@@ -80,6 +83,14 @@ private:
     std::atomic<uint64_t> m_elsewhere{0};
     std::atomic<uint64_t> m_groups{0};
     std::thread m_thread;
+
+    // The checkpointer: its own connection, woken when the log has grown.
+    SqliteConnection m_checkpointDb;
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_checkpointDue = false;
+    bool m_checkpointStopping = false;
+    std::thread m_checkpointer;
 };
 
 } // namespace brastel::server

@@ -9,7 +9,8 @@
 #   bench/server/run-write-bench.sh [BUILD_DIR]     (default: build)
 #
 # BRASTEL_BENCH_DIR, BRASTEL_BENCH_DURATION and BRASTEL_BENCH_ROUNDS as in
-# run-listing-bench.sh. The uploads stay in the database.
+# run-listing-bench.sh. The server runs on a copy of the seeded database,
+# removed afterwards, so the uploads never reach the listing benchmark's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -41,9 +42,11 @@ http() { # METHOD PORT PATH [BODY] -> the answer's body
   sed '1,/^\r$/d' <&3
   exec 3<&-
 }
+COPY="$WORK/write-bench.sqlite"
+cp "$DB" "$COPY"
 server_pid=""
-trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
-"$SERVER" --listen 127.0.0.1:0 --db "$DB" --access-log off --upload-interval 0 --uploads-per-minute 0 \
+trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null; rm -f "$COPY" "$COPY-wal" "$COPY-shm"' EXIT
+"$SERVER" --listen 127.0.0.1:0 --db "$COPY" --access-log off --upload-interval 0 --uploads-per-minute 0 \
   2>"$WORK/server.err" &
 server_pid=$!
 port=""
