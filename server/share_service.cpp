@@ -197,12 +197,24 @@ std::shared_ptr<const ShareService::CachedPage> ShareService::page(protocol::Lis
     const bool own = mode == protocol::ListMode::Own;
     PageKey key{int32_t(mode), count, offset, own ? viewer.accountId : 0};
     const auto channel = channelOf(mode);
+    auto kept = [&]() -> std::shared_ptr<const CachedPage> {
+        auto cached = m_pages.find(key);
+        if (cached && m_validity.unchanged(channel, (*cached)->checked, offset, count, viewer.accountId)) return *cached;
+        return nullptr;
+    };
+    std::unique_lock<std::mutex> building;
     if (m_settings.pageCache > 0) {
         followOtherProcesses();
-        if (auto cached = m_pages.find(key);
-            cached && m_validity.unchanged(channel, (*cached)->checked, offset, count, viewer.accountId)) {
+        if (auto cached = kept()) {
             *error = StoreError::None;
-            return *cached;
+            return cached;
+        }
+        // One thread reads a page that a change made stale; the others
+        // asking for it meanwhile wait and take what it read.
+        building = std::unique_lock(m_pageBuilds[PageKeyHash{}(key) % m_pageBuilds.size()]);
+        if (auto cached = kept()) {
+            *error = StoreError::None;
+            return cached;
         }
     }
     // Stamped before the store is read: a change committed meanwhile is
@@ -231,15 +243,14 @@ std::shared_ptr<const ShareService::CachedPage> ShareService::page(protocol::Lis
 
 std::optional<int64_t> ShareService::total(protocol::ListMode mode, const Device& viewer, StoreError* error) {
     *error = StoreError::None;
-    {
-        std::lock_guard lock(m_totalMutex);
-        if (m_total >= 0 && m_validity.unchanged(ListingValidity::Total, m_totalChecked, 0, 1)) return m_total;
-    }
+    // Held while the count is read again, so that after an upload one
+    // thread reads it and the others wait for that, instead of all reading.
+    std::lock_guard lock(m_totalMutex);
+    if (m_total >= 0 && m_validity.unchanged(ListingValidity::Total, m_totalChecked, 0, 1)) return m_total;
     uint64_t stamp = m_validity.stamp(ListingValidity::Total);
     ListingPage counted = m_store.listPage(mode, viewer, 0, 0);
     *error = counted.error;
     if (counted.error != StoreError::None) return std::nullopt;
-    std::lock_guard lock(m_totalMutex);
     m_total = counted.total;
     m_totalChecked.store(stamp);
     return counted.total;

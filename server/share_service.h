@@ -3,7 +3,9 @@
 // identity, an integer "sendtime", the right check key) before it acts.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -131,6 +133,8 @@ private:
     // m_validity since it was read touches it.
     ShardedCache<PageKey, std::shared_ptr<const CachedPage>, PageKeyHash> m_pages;
     ListingValidity m_validity;
+    // Taken (by the page key's hash) while a stale page is read again.
+    std::array<std::mutex, 64> m_pageBuilds;
     // The number of listed designs, the same in the three shared modes.
     std::mutex m_totalMutex;
     int64_t m_total = -1;

@@ -11,7 +11,11 @@
 #include <filesystem>
 
 #include "server/design_blob.h"
+#include "server/share_service.h"
 #include "server/sqlite_store.h"
+#include "wire/check_key.h"
+#include "wire/design_form.h"
+#include "wire/form.h"
 
 using namespace brastel;
 using namespace brastel::server;
@@ -100,8 +104,63 @@ void BM_StoreUploadsFromManyThreads(benchmark::State& state) {
     }
 }
 
+// Listing page 1 through the scripts (form in, JSON out, page cache on) from
+// 64 threads, with a share of 60-jewel uploads (range(1) per cent) mixed in:
+// what the store and the caches allow the mix without any HTTP front. A
+// database of range(0) designs, made by the first thread.
+std::unique_ptr<ShareService> g_service;
+std::string g_listBody, g_uploadBody;
+
+void BM_ServiceMix(benchmark::State& state) {
+    auto path = benchDir() / "service-mix.sqlite";
+    if (state.thread_index() == 0) {
+        removeDb(path);
+        std::string error;
+        g_store = SqliteStore::open(path.string(), StoreLimits{0, 3, {0, 0, 0, 0}}, &error);
+        g_service = std::make_unique<ShareService>(*g_store, ServiceSettings{"Kp4Vw9Rt2Xz7Lm3Q", "var.1", 1024},
+                                                   [] { return int64_t(1700000000); });
+        RequestNote note;
+        std::string reg = g_service->handle(protocol::kInitScript, "uuid=&osInfo=b&sendtime=1&OS=20", &note);
+        int64_t made = 0;
+        g_store->importDesigns(
+            [&](SqliteStore::ImportRow& row) {
+                if (made == state.range(0)) return false;
+                row = {};
+                row.accountId = 1; // the device just registered
+                row.uploaded = ++made;
+                row.design.goodCnt = int32_t(made % 13 == 0 ? made % 50 : 0);
+                return true;
+            },
+            &error);
+        std::string uuid = reg.substr(reg.find("\"uuid\":\"") + 8, 32);
+        Form frame = {{"uuid", uuid}, {"chkKey", getNetChkKey("5", uuid, "Kp4Vw9Rt2Xz7Lm3Q")}, {"sendtime", "5"}};
+        Form listing = frame, upload = frame;
+        listing.insert(listing.end(), {{"PAGEITEMCNT", "4"}, {"pageCnt", "1"}, {"selectMode", "2"}});
+        appendUploadFields(upload, fullDesign());
+        g_listBody = encodeForm(listing);
+        g_uploadBody = encodeForm(upload);
+    }
+    const int uploadEvery = state.range(1) > 0 ? int(100 / state.range(1)) : 0;
+    int n = state.thread_index();
+    for (auto _ : state) {
+        RequestNote note;
+        bool up = uploadEvery > 0 && ++n % uploadEvery == 0;
+        std::string answer = up ? g_service->handle(protocol::kUploadScript, g_uploadBody, &note)
+                                : g_service->handle(protocol::kListScript, g_listBody, &note);
+        if (note.error != ServerError::None) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(answer.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0) {
+        g_service.reset();
+        g_store.reset();
+        removeDb(path);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ServiceMix)->Args({100000, 0})->Args({100000, 10})->Threads(64)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BM_PlainInsertPerCommit)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BM_StoreUploadsFromManyThreads)->Threads(64)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK_MAIN();

@@ -4,7 +4,10 @@
 # SQLite insert-per-commit loop on the same disk (bench_upload), and listings
 # with 10 % uploads mixed in against listings alone, newest first (where an
 # upload shifts every page) and most liked (where it shifts none of the top
-# pages). wrk -t4 -c64; medians of alternating rounds.
+# pages). wrk -t4 -c64; medians of alternating rounds. In the mix every
+# connection waits out each of its uploads' commits, so the last rows also
+# give the listing rate of 58 connections while 6 others upload without
+# pause, against those 58 alone: what the uploads cost the listings.
 #
 #   bench/server/run-write-bench.sh [BUILD_DIR]     (default: build)
 #
@@ -44,6 +47,7 @@ http() { # METHOD PORT PATH [BODY] -> the answer's body
 }
 COPY="$WORK/write-bench.sqlite"
 cp "$DB" "$COPY"
+sync "$COPY" # a copy still being written back would slow every sync measured
 server_pid=""
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null; rm -f "$COPY" "$COPY-wal" "$COPY-shm"' EXIT
 "$SERVER" --listen 127.0.0.1:0 --db "$COPY" --access-log off --upload-interval 0 --uploads-per-minute 0 \
@@ -68,10 +72,10 @@ for mode in 1 2; do
   printf '%s' "uuid=$uuid&chkKey=$key&sendtime=$t&PAGEITEMCNT=4&pageCnt=1&selectMode=$mode" >"$WORK/list-$mode.txt"
 done
 
-run_wrk() { # share body-file -> "requests/s p99 max refused"
+run_wrk() { # share body-file [connections threads] -> "requests/s p99 max refused"
   local out
   out=$(BRASTEL_BENCH_UPLOAD_SHARE="$1" BRASTEL_BENCH_BODY="$2" \
-    wrk -t4 -c64 -d"$DURATION" --latency -s "$LUA" "http://127.0.0.1:$port/")
+    wrk -t"${4:-4}" -c"${3:-64}" -d"$DURATION" --latency -s "$LUA" "http://127.0.0.1:$port/")
   echo "$out" >>"$WORK/wrk-write.log"
   echo "$(echo "$out" | awk '/^Requests\/sec/ {print $2}') $(echo "$out" | awk '$1 == "99%" {print $2}')" \
     "$(echo "$out" | awk '$1 == "Latency" {print $4}') $(echo "$out" | awk '$1 == "refused" {print $2}')"
@@ -84,6 +88,12 @@ for round in $(seq "$ROUNDS"); do
   for mode in 1 2; do
     add "list-$mode" "$(run_wrk 0 "$WORK/list-$mode.txt")"
     add "mix-$mode" "$(run_wrk 0.1 "$WORK/list-$mode.txt")"
+    add "alone58-$mode" "$(run_wrk 0 "$WORK/list-$mode.txt" 58)"
+    run_wrk 1 "$WORK/list-$mode.txt" 6 2 >"$WORK/beside-uploads.txt" &
+    uploader=$!
+    add "beside-$mode" "$(run_wrk 0 "$WORK/list-$mode.txt" 58)"
+    wait "$uploader"
+    add "beside-up-$mode" "$(cat "$WORK/beside-uploads.txt")"
   done
 done
 kill "$server_pid"
@@ -104,5 +114,14 @@ for mode in 1 2; do
   printf '%-34s %10s %10s %10s %8s %7s\n' "listing mode $mode page 1" "$lrps" "$lp99" "$lmax" "$lref" "1.00"
   printf '%-34s %10s %10s %10s %8s %7s\n' "  with 10 % uploads" "$mrps" "$mp99" "$mmax" "$mref" \
     "$(awk -v a="$mrps" -v b="$lrps" 'BEGIN { printf "%.2f", a / b }')"
+done
+for mode in 1 2; do
+  read -r arps ap99 amax aref <<<"$(median "${result[alone58-$mode]}")"
+  read -r brps bp99 bmax bref <<<"$(median "${result[beside-$mode]}")"
+  read -r urps up99 umax uref <<<"$(median "${result[beside-up-$mode]}")"
+  printf '%-34s %10s %10s %10s %8s %7s\n' "listing mode $mode, 58 connections" "$arps" "$ap99" "$amax" "$aref" "1.00"
+  printf '%-34s %10s %10s %10s %8s %7s\n' "  while 6 others upload" "$brps" "$bp99" "$bmax" "$bref" \
+    "$(awk -v a="$brps" -v b="$arps" 'BEGIN { printf "%.2f", a / b }')"
+  printf '%-34s %10s %10s %10s %8s\n' "  (those 6 uploading)" "$urps" "$up99" "$umax" "$uref"
 done
 echo "(median of $ROUNDS rounds; every run in $WORK/wrk-write.log; load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
