@@ -1,5 +1,7 @@
 #include "server/config.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -88,9 +90,18 @@ const std::vector<Setting>& settings() {
                       &ServerConfig::reportThreshold, 1, 1 << 20),
         numberSetting("UPLOAD_INTERVAL", "seconds a device waits between two uploads",
                       &ServerConfig::uploadInterval, 0, int64_t(1) << 40),
+        numberSetting("REGISTRATIONS_PER_HOUR", "new devices one client address may register per hour; 0: no limit",
+                      &ServerConfig::registrationsPerHour, 0, 1 << 30),
+        numberSetting("UPLOADS_PER_MINUTE", "uploads from one client address per minute; 0: no limit",
+                      &ServerConfig::uploadsPerMinute, 0, 1 << 30),
+        numberSetting("LIKES_PER_MINUTE", "likes from one client address per minute; 0: no limit",
+                      &ServerConfig::likesPerMinute, 0, 1 << 30),
+        numberSetting("REPORTS_PER_MINUTE", "reports from one client address per minute; 0: no limit",
+                      &ServerConfig::reportsPerMinute, 0, 1 << 30),
         textSetting("ACCESS_LOG", "access log: a file to append to, - for stderr, off for none",
                     &ServerConfig::accessLog),
-        {"CHKKEY_FILE", "file holding the shared request key (else BRASTEL_CHKKEY, else the built-in default)",
+        {"CHKKEY_FILE",
+         "file holding the shared request key (else BRASTEL_CHKKEY; the built-in development key on loopback only)",
          [](ServerConfig* c, const std::string& v) { return (c->chkKeyFile = v, true); },
          [](const ServerConfig& c) { return c.chkKeyFile.empty() ? std::string("(none)") : c.chkKeyFile; }},
     };
@@ -153,7 +164,8 @@ std::string helpText() {
     ServerConfig defaults;
     std::ostringstream out;
     out << "brastel-server: the Brastel sharing server\n\n"
-           "Usage: brastel-server [--config FILE] [--name value ...]\n\n"
+           "Usage: brastel-server [--config FILE] [--name value ...]\n"
+           "       brastel-server moderate list|restore N|remove N --db PATH\n\n"
            "Each setting is taken from its default, then the settings file (NAME = value),\n"
            "then the environment variable BRASTEL_<NAME>, then its flag.\n\n";
     for (const Setting& s : settings()) {
@@ -163,11 +175,18 @@ std::string helpText() {
     out << "  --config FILE  (BRASTEL_CONFIG)\n      settings file\n"
            "\nThe shared request key (16 letters and digits) is read from BRASTEL_CHKKEY or from\n"
            "the file named by CHKKEY_FILE; it is never a flag and never logged. Without either,\n"
-           "the development default that the app also uses is taken.\n";
+           "the server starts only when it listens on loopback, with the development key\n"
+           "that the app also uses.\n";
     return out.str();
 }
 
 } // namespace
+
+bool isLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+    in_addr v4{};
+    return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
 
 bool isValidChkKey(const std::string& key) {
     if (key.size() != 16) return false;
@@ -253,9 +272,16 @@ ConfigOutcome loadConfig(const std::vector<std::string>& args, const EnvLookup& 
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         config->chkKey = trim(text);
         config->chkKeySource = "key file " + config->chkKeyFile;
-    } else {
+    } else if (isLoopbackHost(config->listenHost)) {
         config->chkKey = std::string(kDefaultChkKey);
         config->chkKeySource = "the built-in development default";
+        config->developmentKey = true;
+    } else {
+        // The development key is known to every copy of the app's source:
+        // on an address others can reach it would let anyone forge requests.
+        return fail("no shared key: set BRASTEL_CHKKEY or CHKKEY_FILE (the development key is used only when "
+                    "listening on loopback, and " +
+                    config->listenHost + " is not)");
     }
     if (!isValidChkKey(config->chkKey)) {
         return fail("the shared key from " + config->chkKeySource + " is not 16 ASCII letters and digits");

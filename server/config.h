@@ -32,11 +32,18 @@ struct ServerConfig {
     int pageCache = 1024;
     int reportThreshold = 3;
     int64_t uploadInterval = 3598;
+    // Requests per client address (0: no limit): registrations per hour,
+    // the others per minute.
+    int registrationsPerHour = 30;
+    int uploadsPerMinute = 10;
+    int likesPerMinute = 60;
+    int reportsPerMinute = 10;
     std::string accessLog = "-";
     std::string chkKeyFile;
 
     std::string chkKey;       // secret
     std::string chkKeySource; // where it came from, for the start-up line
+    bool developmentKey = false; // the built-in key, allowed on loopback only
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
@@ -52,6 +59,9 @@ struct ConfigOutcome {
 ConfigOutcome loadConfig(const std::vector<std::string>& args, const EnvLookup& env, ServerConfig* config);
 
 EnvLookup processEnvironment();
+
+// Whether `host` can only be reached from this machine.
+bool isLoopbackHost(const std::string& host);
 
 // A shared key is 16 ASCII letters and digits.
 bool isValidChkKey(const std::string& key);

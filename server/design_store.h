@@ -21,6 +21,7 @@ enum class StoreError {
     TooSoon,     // the device uploaded within the upload interval
     Conflict,    // the identity is taken (a fresh one collided)
     Unavailable, // the database failed; nothing was changed
+    RateLimited, // the client address is past its limit for this action
 };
 std::string_view to_string(StoreError error);
 
@@ -34,22 +35,53 @@ struct ListingPage {
     std::vector<saveItemInfo> designs; // with infoNo, goodCnt and dlcnt
 };
 
+// Positions [from, to) of a listing mode's order (0-based) where a change
+// moved designs; a page wholly outside still lists the same designs.
+struct MovedRange {
+    int64_t from = 0;
+    int64_t to = 0;
+};
+inline constexpr int64_t kListingEnd = INT64_MAX;
+
 // What a like, download or report did.
 struct ReactionResult {
     StoreError error = StoreError::None;
     bool counted = false; // false when this device had already done it
     bool hidden = false;  // a report that took the design out of every listing
+    // For a counted like or download: the design's new count, and where its
+    // move in the most-liked or most-downloaded order shifted designs.
+    int32_t newCount = 0;
+    MovedRange moved;
 };
 
 struct UploadResult {
     StoreError error = StoreError::None;
     int64_t infoNo = 0;
     int64_t lastUpload = 0; // when refused as too soon: the earlier upload's time
+    // The new design enters modes 2 and 3 after every design with a count,
+    // shifting what follows; newest first it shifts everything.
+    MovedRange likedShift, downloadedShift;
+};
+
+// A result that carries only an error.
+template <typename Result> Result failedWith(StoreError error) {
+    Result result;
+    result.error = error;
+    return result;
+}
+
+// Requests per client address; 0 turns a limit off.
+struct AbuseLimits {
+    int registrationsPerHour = 30;
+    int uploadsPerMinute = 10;
+    int likesPerMinute = 60;
+    int reportsPerMinute = 10;
 };
 
 struct StoreLimits {
     int64_t uploadIntervalSeconds = 3598;
     int reportsToHide = 3;
+    AbuseLimits perAddress;
 };
 
 class DesignStore {
@@ -58,13 +90,17 @@ public:
 
     // The device holding `uuid`, or NotFound.
     virtual std::optional<Device> findDevice(std::string_view uuid, StoreError* error) = 0;
-    // Records a new device under `uuid`; Conflict when the identity exists.
+    // Records a new device under `uuid`, registered from the client address
+    // `address` ("" when the front did not say: then no limit applies);
+    // Conflict when the identity exists, RateLimited past the address's
+    // registrations for the hour.
     virtual std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
-                                            int64_t now, StoreError* error) = 0;
+                                            std::string_view address, int64_t now, StoreError* error) = 0;
 
     // Stores a design for the device at time `now`, refusing it (TooSoon) when
     // the device's previous upload is less than the interval old.
-    virtual UploadResult addDesign(const Device& device, const saveItemInfo& design, int64_t now) = 0;
+    virtual UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
+                                   int64_t now) = 0;
 
     // `count` designs from position `offset` (0-based) of the mode's order;
     // `viewer` is the device whose own uploads mode 4 lists. Past the end: no
@@ -73,14 +109,19 @@ public:
     virtual ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) = 0;
 
     // Each counted once per device and design; NotFound for an unknown design.
-    virtual ReactionResult like(const Device& device, int64_t infoNo, int64_t now) = 0;
+    // Likes and reports count against the client address's limits.
+    virtual ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
     virtual ReactionResult download(const Device& device, int64_t infoNo, int64_t now) = 0;
-    virtual ReactionResult report(const Device& device, int64_t infoNo, int64_t now) = 0;
+    virtual ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
 
     // Which of `infoNos` (at most 4) the device has liked; nothing on failure.
     virtual std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) = 0;
     // Every design the device has liked, in ascending order.
     virtual std::optional<std::vector<int64_t>> likesOf(const Device& device) = 0;
+
+    // Raised whenever something outside this process changed the data, so
+    // that what this process keeps in memory is read again.
+    virtual uint64_t changesFromElsewhere() const { return 0; }
 };
 
 } // namespace brastel::server

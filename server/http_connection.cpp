@@ -236,7 +236,7 @@ Answer HttpConnection::serve(const std::string& script, std::string_view body, R
         // Out of memory or a fault below: this request fails, the server
         // keeps serving.
         std::fprintf(stderr, "brastel-server: %s failed: %s\n", script.c_str(), e.what());
-        *note = RequestNote{ServerError::Unavailable, {}, 0};
+        *note = RequestNote{ServerError::Unavailable, {}, 0, note->clientAddress};
         return m_front.service.refusal(ServerError::Unavailable);
     }
 }
@@ -249,6 +249,7 @@ void HttpConnection::runScript(std::string script) {
     if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
         auto began = Clock::now();
         RequestNote note;
+        note.clientAddress = m_peer;
         Answer answer = serve(script, m_parser->get().body(), &note);
         if (Clock::now() - began > kInlineBudget) t_listingsAwayUntil = Clock::now() + kAwayTime;
         return respond(http::status::ok, std::move(answer), kJson, note, false);
@@ -257,6 +258,8 @@ void HttpConnection::runScript(std::string script) {
                                  body = std::move(m_parser->get().body()),
                                  work = asio::make_work_guard(m_stream.get_executor())]() mutable {
         RequestNote note;
+        // The peer as the socket sees it: no proxy header is trusted.
+        note.clientAddress = self->m_peer;
         Answer answer = self->serve(script, body, &note);
         asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), note = std::move(note)]() mutable {
             auto status = note.error == ServerError::UnknownScript ? http::status::not_found : http::status::ok;

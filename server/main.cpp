@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/moderation.h"
 #include "server/ready_notify.h"
 #include "server/server_app.h"
 
@@ -35,6 +36,9 @@ void raiseDescriptorLimit(const ServerConfig& config) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "moderate") {
+        return runModeration(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+    }
     ServerConfig config;
     std::vector<std::string> args(argv + 1, argv + argc);
     ConfigOutcome outcome = loadConfig(args, processEnvironment(), &config);
@@ -56,6 +60,11 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit(config);
+
+    if (config.developmentKey) {
+        std::fprintf(stderr, "brastel-server: warning: no BRASTEL_CHKKEY or key file; using the development key, "
+                             "which is allowed on loopback only\n");
+    }
 
     std::string error;
     auto app = ServerApp::create(config, &error);

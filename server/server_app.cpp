@@ -15,6 +15,8 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
     StoreLimits limits;
     limits.uploadIntervalSeconds = config.uploadInterval;
     limits.reportsToHide = config.reportThreshold;
+    limits.perAddress = {config.registrationsPerHour, config.uploadsPerMinute, config.likesPerMinute,
+                         config.reportsPerMinute};
     app->m_store = SqliteStore::open(config.db, limits, error);
     if (!app->m_store) return nullptr;
     if (!app->m_log.open(config.accessLog, error)) return nullptr;

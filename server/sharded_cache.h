@@ -38,6 +38,34 @@ public:
         s.map.erase(key);
     }
 
+    // Reads and rewrites one entry under its shard's lock: `change` gets the
+    // entry (empty when absent) and may set, replace or reset it.
+    template <typename Change> void modify(const Key& key, Change&& change) {
+        Shard& s = shardOf(key);
+        std::lock_guard lock(s.mutex);
+        auto it = s.map.find(key);
+        std::optional<Value> slot;
+        if (it != s.map.end()) slot = std::move(it->second);
+        change(slot);
+        if (!slot) {
+            if (it != s.map.end()) s.map.erase(it);
+            return;
+        }
+        if (it != s.map.end()) {
+            it->second = std::move(*slot);
+            return;
+        }
+        if (s.map.size() >= m_perShard) s.map.clear();
+        s.map.emplace(key, std::move(*slot));
+    }
+
+    void clear() {
+        for (Shard& s : m_shards) {
+            std::lock_guard lock(s.mutex);
+            s.map.clear();
+        }
+    }
+
 private:
     static constexpr size_t kShards = 64;
     struct Shard {

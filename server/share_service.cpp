@@ -39,6 +39,7 @@ ServerError fromStore(StoreError error) {
     case StoreError::None: return ServerError::None;
     case StoreError::NotFound: return ServerError::UnknownDesign;
     case StoreError::TooSoon: return ServerError::TooSoon;
+    case StoreError::RateLimited: return ServerError::RateLimited;
     case StoreError::Conflict:
     case StoreError::Unavailable: return ServerError::Unavailable;
     }
@@ -71,6 +72,7 @@ std::string_view to_string(ServerError error) {
     case ServerError::BodyTooLarge: return "body too large";
     case ServerError::Unavailable: return "database unavailable";
     case ServerError::UnknownScript: return "unknown script";
+    case ServerError::RateLimited: return "too many requests from this address";
     }
     return "unknown error";
 }
@@ -92,20 +94,77 @@ std::optional<Device> ShareService::device(const std::string& uuid, StoreError* 
 std::optional<std::vector<int64_t>> ShareService::likedAmong(const Device& device,
                                                             const std::vector<int64_t>& numbers) {
     if (m_settings.pageCache == 0) return m_store.likedAmong(device, numbers);
-    uint64_t version = m_version.load(std::memory_order_acquire);
     std::shared_ptr<const CachedLikes> likes;
-    if (auto cached = m_likes.find(device.accountId); cached && (*cached)->version == version) likes = *cached;
+    if (auto cached = m_likes.find(device.accountId); cached && (*cached)->complete) likes = *cached;
     if (!likes) {
+        uint64_t start = m_likeClock.load(std::memory_order_acquire);
         auto all = m_store.likesOf(device);
         if (!all) return std::nullopt;
-        likes = std::make_shared<const CachedLikes>(CachedLikes{version, std::move(*all)});
-        m_likes.put(device.accountId, likes);
+        likes = std::make_shared<const CachedLikes>(CachedLikes{start, true, std::move(*all)});
+        m_likes.modify(device.accountId, [&](std::optional<std::shared_ptr<const CachedLikes>>& slot) {
+            if (!slot || (*slot)->builtAt <= start) slot = likes;
+        });
     }
     std::vector<int64_t> out;
     for (int64_t n : numbers) {
         if (std::binary_search(likes->infoNos.begin(), likes->infoNos.end(), n)) out.push_back(n);
     }
     return out;
+}
+
+void ShareService::uploaded(const Device& device, const UploadResult& stored) {
+    using C = ListingValidity;
+    m_validity.moved(C::Newest, {0, kListingEnd});
+    m_validity.moved(C::Liked, stored.likedShift);
+    m_validity.moved(C::Downloaded, stored.downloadedShift);
+    m_validity.moved(C::Own, {}, device.accountId);
+    m_validity.moved(C::Total, {0, kListingEnd});
+}
+
+void ShareService::reacted(const Device& device, int64_t infoNo, bool like, const ReactionResult& result) {
+    if (!result.counted) return;
+    if (result.hidden) {
+        // Out of every order and its owner's own list: rare enough to start over.
+        m_validity.everything();
+        return;
+    }
+    if (m_raisedEntries.fetch_add(1, std::memory_order_relaxed) >= kMaxRaised) forgetEverything();
+    m_raised.modify(infoNo, [&](std::optional<RaisedCounts>& slot) {
+        RaisedCounts counts = slot.value_or(RaisedCounts{});
+        int32_t& count = like ? counts.goodCnt : counts.dlcnt;
+        count = std::max(count, result.newCount);
+        slot = counts;
+    });
+    m_validity.moved(like ? ListingValidity::Liked : ListingValidity::Downloaded, result.moved);
+    if (!like) return;
+    uint64_t mark = m_likeClock.fetch_add(1, std::memory_order_acq_rel) + 1;
+    m_likes.modify(device.accountId, [&](std::optional<std::shared_ptr<const CachedLikes>>& slot) {
+        if (slot && (*slot)->complete) {
+            auto updated = std::make_shared<CachedLikes>(**slot);
+            auto at = std::lower_bound(updated->infoNos.begin(), updated->infoNos.end(), infoNo);
+            if (at == updated->infoNos.end() || *at != infoNo) updated->infoNos.insert(at, infoNo);
+            updated->builtAt = mark;
+            slot = std::move(updated);
+        } else {
+            slot = std::make_shared<const CachedLikes>(CachedLikes{mark, false, {}});
+        }
+    });
+}
+
+void ShareService::forgetEverything() {
+    // The raised counts go first: a page read after the pages are dropped
+    // sees every count committed before, and later ones land here again.
+    m_raised.clear();
+    m_raisedEntries.store(0, std::memory_order_relaxed);
+    m_likes.clear();
+    m_validity.everything();
+}
+
+void ShareService::followOtherProcesses() {
+    uint64_t elsewhere = m_store.changesFromElsewhere();
+    if (elsewhere == m_seenElsewhere.load(std::memory_order_acquire)) return;
+    m_seenElsewhere.store(elsewhere, std::memory_order_release);
+    forgetEverything();
 }
 
 std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemInfo& design) {
@@ -127,30 +186,74 @@ std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemI
     return text;
 }
 
+namespace {
+
+ListingValidity::Channel channelOf(protocol::ListMode mode) { return ListingValidity::Channel(int(mode)); }
+
+} // namespace
+
 std::shared_ptr<const ShareService::CachedPage> ShareService::page(protocol::ListMode mode, const Device& viewer,
                                                                     int64_t offset, int count, StoreError* error) {
-    PageKey key{int32_t(mode), count, offset, mode == protocol::ListMode::Own ? viewer.accountId : 0};
-    // Read before the store is: a change committed meanwhile raises the
-    // version, so what is read now is never kept as newer than it is.
-    uint64_t version = m_version.load(std::memory_order_acquire);
+    const bool own = mode == protocol::ListMode::Own;
+    PageKey key{int32_t(mode), count, offset, own ? viewer.accountId : 0};
+    const auto channel = channelOf(mode);
+    auto kept = [&]() -> std::shared_ptr<const CachedPage> {
+        auto cached = m_pages.find(key);
+        if (cached && m_validity.unchanged(channel, (*cached)->checked, offset, count, viewer.accountId)) return *cached;
+        return nullptr;
+    };
+    std::unique_lock<std::mutex> building;
     if (m_settings.pageCache > 0) {
-        if (auto cached = m_pages.find(key); cached && (*cached)->version == version) {
+        followOtherProcesses();
+        if (auto cached = kept()) {
             *error = StoreError::None;
-            return *cached;
+            return cached;
+        }
+        // One thread reads a page that a change made stale; the others
+        // asking for it meanwhile wait and take what it read.
+        building = std::unique_lock(m_pageBuilds[PageKeyHash{}(key) % m_pageBuilds.size()]);
+        if (auto cached = kept()) {
+            *error = StoreError::None;
+            return cached;
         }
     }
+    // Stamped before the store is read: a change committed meanwhile is
+    // recorded later, so what is read now is never kept as newer than it is.
+    uint64_t stamp = m_validity.stamp(channel), totalStamp = m_validity.stamp(ListingValidity::Total);
     ListingPage listed = m_store.listPage(mode, viewer, offset, count);
     *error = listed.error;
     if (listed.error != StoreError::None) return nullptr;
     auto built = std::make_shared<CachedPage>();
-    built->version = version;
+    built->checked.store(stamp);
     built->total = listed.total;
     for (size_t i = 0; i < listed.designs.size(); ++i) {
         const saveItemInfo& d = listed.designs[i];
         built->designs.push_back({d.infoNo, d.goodCnt, d.dlcnt, fragment(int(i), d)});
     }
-    if (m_settings.pageCache > 0) m_pages.put(key, built);
+    if (m_settings.pageCache > 0) {
+        m_pages.put(key, built);
+        if (!own) {
+            std::lock_guard lock(m_totalMutex);
+            m_total = listed.total;
+            m_totalChecked.store(totalStamp);
+        }
+    }
     return built;
+}
+
+std::optional<int64_t> ShareService::total(protocol::ListMode mode, const Device& viewer, StoreError* error) {
+    *error = StoreError::None;
+    // Held while the count is read again, so that after an upload one
+    // thread reads it and the others wait for that, instead of all reading.
+    std::lock_guard lock(m_totalMutex);
+    if (m_total >= 0 && m_validity.unchanged(ListingValidity::Total, m_totalChecked, 0, 1)) return m_total;
+    uint64_t stamp = m_validity.stamp(ListingValidity::Total);
+    ListingPage counted = m_store.listPage(mode, viewer, 0, 0);
+    *error = counted.error;
+    if (counted.error != StoreError::None) return std::nullopt;
+    m_total = counted.total;
+    m_totalChecked.store(stamp);
+    return counted.total;
 }
 
 std::string ShareService::newIdentity() {
@@ -191,7 +294,10 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
     const std::string* uuid = form.find(p::kUuid);
     if (!uuid) return answer(ServerError::BadForm, 0, "", 0);
     note->uuidPrefix = uuid->substr(0, 8);
+    // The app always sends both; a registration without them is not the app's.
+    if (!form.find(p::kOsInfo) || !form.find(p::kOs)) return answer(ServerError::BadForm, 0, "", 0);
     std::string_view osInfo = clip(form.find(p::kOsInfo)), os = clip(form.find(p::kOs));
+    const std::string& address = note->clientAddress;
 
     StoreError error = StoreError::None;
     if (uuid->empty()) {
@@ -200,14 +306,14 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::string identity = newIdentity();
             if (identity.empty()) break;
-            auto device = m_store.addDevice(identity, osInfo, os, now, &error);
+            auto device = m_store.addDevice(identity, osInfo, os, address, now, &error);
             if (device) {
                 note->uuidPrefix = identity.substr(0, 8);
                 return answer(ServerError::None, 1, identity, device->accountId);
             }
             if (error != StoreError::Conflict) break;
         }
-        return answer(ServerError::Unavailable, 0, "", 0);
+        return answer(error == StoreError::RateLimited ? ServerError::RateLimited : ServerError::Unavailable, 0, "", 0);
     }
 
     if (auto device = m_store.findDevice(*uuid, &error)) return answer(ServerError::None, 0, *uuid, device->accountId);
@@ -216,9 +322,11 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
     // replaced database): the app keeps its identity for good, so take it
     // back rather than shut the device out of sharing forever.
     if (!isIdentity(*uuid)) return answer(ServerError::UnknownDevice, 0, "", 0);
-    auto device = m_store.addDevice(*uuid, osInfo, os, now, &error);
+    auto device = m_store.addDevice(*uuid, osInfo, os, address, now, &error);
     if (!device && error == StoreError::Conflict) device = m_store.findDevice(*uuid, &error);
-    if (!device) return answer(ServerError::Unavailable, 0, "", 0);
+    if (!device) {
+        return answer(error == StoreError::RateLimited ? ServerError::RateLimited : ServerError::Unavailable, 0, "", 0);
+    }
     return answer(ServerError::None, 0, *uuid, device->accountId);
 }
 
@@ -241,6 +349,12 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
     StoreError pageError = StoreError::None;
     auto listed = this->page(p::ListMode(*mode), viewer, offset, *perPage, &pageError);
     if (!listed) return refuse(fromStore(pageError));
+    int64_t total = listed->total;
+    if (m_settings.pageCache > 0 && p::ListMode(*mode) != p::ListMode::Own) {
+        auto shared = this->total(p::ListMode(*mode), viewer, &pageError);
+        if (!shared) return refuse(fromStore(pageError));
+        total = *shared;
+    }
     std::vector<int64_t> numbers;
     for (const CachedDesign& d : listed->designs) numbers.push_back(d.infoNo);
     // "chkGood" is this device's own, so it is never part of a cached page.
@@ -254,14 +368,16 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
     Answer answer;
     JsonWriter out(512);
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
-    out.member(p::kTtlSWCnt, listed->total);
+    out.member(p::kTtlSWCnt, total);
     out.member(p::kGetswCnt, int64_t(listed->designs.size()));
     for (size_t i = 0; i < listed->designs.size(); ++i) {
         const CachedDesign& d = listed->designs[i];
+        RaisedCounts raised;
+        if (m_settings.pageCache > 0) raised = m_raised.find(d.infoNo).value_or(RaisedCounts{});
         out.members(d.fragment, answer);
-        out.member(keys.goodCnt(int(i)), d.goodCnt);
+        out.member(keys.goodCnt(int(i)), std::max(d.goodCnt, raised.goodCnt));
         out.member(keys.chkGood(int(i)), std::find(liked.begin(), liked.end(), d.infoNo) != liked.end() ? 1 : 0);
-        out.member(keys.dlcnt(int(i)), d.dlcnt);
+        out.member(keys.dlcnt(int(i)), std::max(d.dlcnt, raised.dlcnt));
     }
     note->error = ServerError::None;
     answer.append(out.finish());
@@ -316,11 +432,11 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
     if (upload) {
         DesignFormResult design = readUploadedDesign(form);
         if (design.error != DesignFormError::None) return refuse(ServerError::BadDesign);
-        UploadResult stored = m_store.addDesign(*device, design.design, now);
+        UploadResult stored = m_store.addDesign(*device, design.design, note->clientAddress, now);
         if (stored.error != StoreError::None) {
             return refuse(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error));
         }
-        changed();
+        uploaded(*device, stored);
         note->error = ServerError::None;
         JsonWriter out;
         writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
@@ -331,11 +447,11 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
     const std::string* infoText = form.find(p::kInfoNo);
     auto infoNo = parseInt64(infoText ? *infoText : "");
     if (!infoNo) return refuse(ServerError::BadForm);
-    ReactionResult result = good     ? m_store.like(*device, *infoNo, now)
-                            : report ? m_store.report(*device, *infoNo, now)
+    ReactionResult result = good     ? m_store.like(*device, *infoNo, note->clientAddress, now)
+                            : report ? m_store.report(*device, *infoNo, note->clientAddress, now)
                                      : m_store.download(*device, *infoNo, now);
     if (result.error != StoreError::None) return refuse(fromStore(result.error));
-    if (result.counted) changed();
+    reacted(*device, *infoNo, good, result);
     note->error = ServerError::None;
     JsonWriter out;
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);

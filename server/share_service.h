@@ -3,7 +3,9 @@
 // identity, an integer "sendtime", the right check key) before it acts.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include "server/answer.h"
 #include "server/design_store.h"
+#include "server/listing_validity.h"
 #include "server/sharded_cache.h"
 
 namespace brastel {
@@ -38,6 +41,7 @@ enum class ServerError : int32_t {
     BodyTooLarge = 20108,  // the request body is above the limit
     Unavailable = 20109,   // the database failed; nothing was changed
     UnknownScript = 20110,
+    RateLimited = 20111,   // too many registrations, uploads, likes or reports from one address
 };
 std::string_view to_string(ServerError error);
 
@@ -51,10 +55,14 @@ struct ServiceSettings {
 };
 
 // What the access log may say about a request: no key, no full identity.
+// `clientAddress` goes the other way: the front sets it to the peer's
+// address before handing the request over, and the per-address limits and
+// the report rule count by it. Left empty, no per-address limit applies.
 struct RequestNote {
     ServerError error = ServerError::None;
     std::string uuidPrefix; // the first 8 characters of "uuid"
     int64_t accountId = 0;
+    std::string clientAddress;
 };
 
 class ShareService {
@@ -85,8 +93,9 @@ private:
         std::shared_ptr<const std::string> fragment;
     };
     struct CachedPage {
-        uint64_t version = 0;
-        int64_t total = 0;
+        // The validity stamp this page was last found good at.
+        mutable std::atomic<uint64_t> checked{0};
+        int64_t total = 0; // mode 4's; the shared modes' comes from total()
         std::vector<CachedDesign> designs;
     };
     struct PageKey {
@@ -105,8 +114,13 @@ private:
     std::shared_ptr<const std::string> fragment(int i, const saveItemInfo& design);
     std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
                                            StoreError* error);
+    std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, StoreError* error);
     std::optional<std::vector<int64_t>> likedAmong(const Device& device, const std::vector<int64_t>& numbers);
-    void changed() { m_version.fetch_add(1, std::memory_order_acq_rel); }
+    // What committed changes do to what is kept in memory.
+    void uploaded(const Device& device, const UploadResult& stored);
+    void reacted(const Device& device, int64_t infoNo, bool like, const ReactionResult& result);
+    void forgetEverything();
+    void followOtherProcesses();
 
     DesignStore& m_store;
     ServiceSettings m_settings;
@@ -117,17 +131,40 @@ private:
     // key: infoNo * 4 + position.
     ShardedCache<int64_t, std::shared_ptr<const std::string>> m_fragments{4096};
     ShardedCache<std::string, int64_t> m_devices{262144};
-    // Pages of the listing modes as of version m_version, which every
-    // change made through this service raises after it is committed.
+    // Pages of the listing modes, each kept while no change recorded in
+    // m_validity since it was read touches it.
     ShardedCache<PageKey, std::shared_ptr<const CachedPage>, PageKeyHash> m_pages;
-    std::atomic<uint64_t> m_version{1};
-    // Each device's likes (ascending) as of a version, for "chkGood" on
-    // pages from memory.
+    ListingValidity m_validity;
+    // Taken (by the page key's hash) while a stale page is read again.
+    std::array<std::mutex, 64> m_pageBuilds;
+    // The number of listed designs, the same in the three shared modes.
+    std::mutex m_totalMutex;
+    int64_t m_total = -1;
+    std::atomic<uint64_t> m_totalChecked{0};
+    // Like and download counts raised since the pages holding them were
+    // read: a count moves no page outside its own order, so pages of the
+    // other orders stay and take the count from here. Counts only grow, so
+    // the larger of the two is the newer. Never dropped piecemeal (a
+    // dropped count would bring back a stale one): past kMaxRaised entries
+    // it is emptied together with every page.
+    struct RaisedCounts {
+        int32_t goodCnt = -1, dlcnt = -1;
+    };
+    static constexpr size_t kMaxRaised = size_t(1) << 20;
+    ShardedCache<int64_t, RaisedCounts> m_raised{SIZE_MAX / 2};
+    std::atomic<size_t> m_raisedEntries{0};
+    // Each device's likes (ascending), for "chkGood" on pages from memory.
+    // A like marks its device's entry at a time of m_likeClock; a list read
+    // from the database replaces an entry only when its read began after
+    // that mark, so a read that missed a like never hides it.
     struct CachedLikes {
-        uint64_t version = 0;
+        uint64_t builtAt = 0;
+        bool complete = false; // false: a mark only, read again
         std::vector<int64_t> infoNos;
     };
     ShardedCache<int64_t, std::shared_ptr<const CachedLikes>> m_likes{65536};
+    std::atomic<uint64_t> m_likeClock{1};
+    std::atomic<uint64_t> m_seenElsewhere{0};
 };
 
 } // namespace brastel::server

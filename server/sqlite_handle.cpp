@@ -17,7 +17,8 @@ SqliteStatement& SqliteStatement::bind(int index, int64_t value) {
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
-    if (m_stmt) sqlite3_bind_text(m_stmt, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    // An empty view may hold no pointer, which would bind NULL, not "".
+    if (m_stmt) sqlite3_bind_text(m_stmt, index, text.data() ? text.data() : "", int(text.size()), SQLITE_TRANSIENT);
     return *this;
 }
 

@@ -36,9 +36,14 @@ public:
     // Runs a statement that returns no rows; true on SQLITE_DONE.
     bool run() { return step() == SQLITE_DONE; }
 
+    int columnCount() const { return sqlite3_column_count(m_stmt); }
     int64_t columnInt(int index) const { return sqlite3_column_int64(m_stmt, index); }
     bool columnIsNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
     std::span<const unsigned char> columnBlob(int index) const;
+    std::string columnText(int index) const {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return text ? std::string(text, size_t(sqlite3_column_bytes(m_stmt, index))) : std::string();
+    }
 
 private:
     sqlite3_stmt* m_stmt;

@@ -80,42 +80,103 @@ constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
     INSERT INTO rank_key_group (mode, key_group, n)
         SELECT mode, sort_key >> 6, sum(n) FROM rank_key GROUP BY mode, sort_key >> 6;
     )sql",
+    // Counts per 32 design numbers, so that a page inside a block is reached
+    // by summing at most 32 counts and reading fewer than 32 entries past it.
+    // Where each device registered from (NULL for devices older than this),
+    // and the moderation state of designs: 1 hidden by reports and waiting
+    // for an operator, 2 restored by one (reports no longer hide it).
+    // address_use counts requests per client address and time period.
+    R"sql(
+    CREATE TABLE rank_fine (
+        mode INTEGER NOT NULL, sort_key INTEGER NOT NULL, fine INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (mode, sort_key, fine)
+    ) WITHOUT ROWID;
+    INSERT INTO rank_fine (mode, sort_key, fine, n)
+        SELECT 1, 0, info_no >> 5, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 5;
+    INSERT INTO rank_fine (mode, sort_key, fine, n)
+        SELECT 2, good_cnt, info_no >> 5, count(*) FROM design WHERE hidden = 0 GROUP BY good_cnt, info_no >> 5;
+    INSERT INTO rank_fine (mode, sort_key, fine, n)
+        SELECT 3, dl_cnt, info_no >> 5, count(*) FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 5;
+    ALTER TABLE device ADD COLUMN reg_address TEXT;
+    ALTER TABLE design ADD COLUMN moderation INTEGER NOT NULL DEFAULT 0;
+    UPDATE design SET moderation = 1 WHERE hidden = 1;
+    CREATE INDEX design_moderation ON design(moderation, info_no) WHERE moderation = 1;
+    CREATE TABLE address_use (
+        address TEXT NOT NULL, action INTEGER NOT NULL, period INTEGER NOT NULL, n INTEGER NOT NULL,
+        PRIMARY KEY (address, action, period)
+    ) WITHOUT ROWID;
+    )sql",
 };
 
 } // namespace
 
-bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, int64_t delta) {
-    auto group = db.prepare("INSERT INTO rank_key_group (mode, key_group, n) VALUES (?1, ?2, ?3) "
-                            "ON CONFLICT (mode, key_group) DO UPDATE SET n = n + excluded.n");
-    if (!group.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).bind(3, delta).run()) return false;
-    auto key = db.prepare("INSERT INTO rank_key (mode, sort_key, n) VALUES (?1, ?2, ?3) "
-                          "ON CONFLICT (mode, sort_key) DO UPDATE SET n = n + excluded.n");
-    if (!key.bind(1, mode).bind(2, sortKey).bind(3, delta).run()) return false;
-    auto blk = db.prepare("INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
-                          "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n");
-    if (!blk.bind(1, mode).bind(2, sortKey).bind(3, block).bind(4, delta).run()) return false;
-    auto sup = db.prepare("INSERT INTO rank_super (mode, sort_key, super, n) VALUES (?1, ?2, ?3, ?4) "
-                          "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n");
-    if (!sup.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).bind(4, delta).run()) return false;
-    if (delta < 0) {
-        auto dropGroup = db.prepare("DELETE FROM rank_key_group WHERE mode = ?1 AND key_group = ?2 AND n <= 0");
-        if (!dropGroup.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).run()) return false;
-        auto dropSuper =
-            db.prepare("DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0");
-        if (!dropSuper.bind(1, mode).bind(2, sortKey).bind(3, block >> kRankSuperShift).run()) return false;
-        auto dropKey = db.prepare("DELETE FROM rank_key WHERE mode = ?1 AND sort_key = ?2 AND n <= 0");
-        if (!dropKey.bind(1, mode).bind(2, sortKey).run()) return false;
-        auto dropBlock =
-            db.prepare("DELETE FROM rank_block WHERE mode = ?1 AND sort_key = ?2 AND block = ?3 AND n <= 0");
-        if (!dropBlock.bind(1, mode).bind(2, sortKey).bind(3, block).run()) return false;
+bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit, int64_t delta) {
+    struct Statements {
+        const char* add;
+        const char* drop;
+    };
+    // ?1 mode, ?2 sort key, ?3 unit, ?4 delta; the key group's row has no
+    // sort key of its own, the sort key's no unit.
+    static constexpr Statements kByLevel[] = {
+        {"INSERT INTO rank_key_group (mode, key_group, n) VALUES (?1, ?3, ?4) "
+         "ON CONFLICT (mode, key_group) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_key_group WHERE mode = ?1 AND key_group = ?3 AND n <= 0"},
+        {"INSERT INTO rank_key (mode, sort_key, n) VALUES (?1, ?2, ?4) "
+         "ON CONFLICT (mode, sort_key) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_key WHERE mode = ?1 AND sort_key = ?2 AND n <= 0"},
+        {"INSERT INTO rank_super (mode, sort_key, super, n) VALUES (?1, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0"},
+        {"INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_block WHERE mode = ?1 AND sort_key = ?2 AND block = ?3 AND n <= 0"},
+        {"INSERT INTO rank_fine (mode, sort_key, fine, n) VALUES (?1, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, fine) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 AND fine = ?3 AND n <= 0"},
+    };
+    const Statements& sql = kByLevel[size_t(level)];
+    auto add = db.prepare(sql.add);
+    add.bind(1, mode).bind(4, delta);
+    if (level != RankLevel::KeyGroup) add.bind(2, sortKey);
+    if (level != RankLevel::Key) add.bind(3, unit);
+    if (!add.run()) return false;
+    if (delta >= 0) return true;
+    auto drop = db.prepare(sql.drop);
+    drop.bind(1, mode);
+    if (level != RankLevel::KeyGroup) drop.bind(2, sortKey);
+    if (level != RankLevel::Key) drop.bind(3, unit);
+    return drop.run();
+}
+
+std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKey) {
+    int64_t total = 0;
+    auto groups = db.prepare("SELECT coalesce(sum(n), 0) FROM rank_key_group WHERE mode = ?1 AND key_group > ?2");
+    if (groups.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).step() != SQLITE_ROW) return std::nullopt;
+    total += groups.columnInt(0);
+    auto keys = db.prepare("SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = ?1 AND sort_key > ?2 "
+                           "AND sort_key < ?3");
+    if (keys.bind(1, mode).bind(2, sortKey).bind(3, ((sortKey >> kRankKeyGroupShift) + 1) << kRankKeyGroupShift).step() !=
+        SQLITE_ROW) {
+        return std::nullopt;
     }
-    return true;
+    return total + keys.columnInt(0);
 }
 
 bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
     static_assert(kRankBlockShift == 10, "the statements below shift by 10");
     static_assert(kRankSuperShift == 6 && kRankKeyGroupShift == 6, "the statements below shift by 6");
-    return db.exec("DELETE FROM rank_key_group; DELETE FROM rank_key; DELETE FROM rank_block; DELETE FROM rank_super;",
+    static_assert(kRankFineShift == 5, "the statements below shift by 5");
+    return db.exec("DELETE FROM rank_key_group; DELETE FROM rank_key; DELETE FROM rank_block; DELETE FROM rank_super; "
+                   "DELETE FROM rank_fine;",
+                   error) &&
+           db.exec("INSERT INTO rank_fine (mode, sort_key, fine, n) "
+                   "SELECT 1, 0, info_no >> 5, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 5",
+                   error) &&
+           db.exec("INSERT INTO rank_fine (mode, sort_key, fine, n) SELECT 2, good_cnt, info_no >> 5, count(*) "
+                   "FROM design WHERE hidden = 0 GROUP BY good_cnt, info_no >> 5",
+                   error) &&
+           db.exec("INSERT INTO rank_fine (mode, sort_key, fine, n) SELECT 3, dl_cnt, info_no >> 5, count(*) "
+                   "FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 5",
                    error) &&
            db.exec("INSERT INTO rank_block (mode, sort_key, block, n) "
                    "SELECT 1, 0, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 10",
@@ -140,7 +201,8 @@ bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
                    error);
 }
 
-bool migrateSchema(SqliteConnection& db, std::string* error) {
+bool migrateSchema(SqliteConnection& db, std::string* error, int target) {
+    if (target < 0 || target > kSqliteSchemaVersion) target = kSqliteSchemaVersion;
     int64_t version = 0;
     {
         auto stmt = db.prepare("PRAGMA user_version");
@@ -155,7 +217,7 @@ bool migrateSchema(SqliteConnection& db, std::string* error) {
                  "); this build knows schema " + std::to_string(kSqliteSchemaVersion);
         return false;
     }
-    for (int64_t v = version; v < kSqliteSchemaVersion; ++v) {
+    for (int64_t v = version; v < target; ++v) {
         SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
         std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
         if (!txn.begun() || !db.exec(kMigrations[size_t(v)], error) || !db.exec(setVersion.c_str(), error) ||

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "server/sqlite_handle.h"
@@ -22,6 +23,10 @@ inline constexpr int kRankSuperShift = 6;  // and "block >> 6"
 // Sort keys (like and download counts) are summed per group of 64 as well,
 // so that many distinct counts above a deep page are not walked one by one.
 inline constexpr int kRankKeyGroupShift = 6; // "sort_key >> 6"
+// Within a block, designs are counted per 32 numbers once more, so the last
+// step of a walk reads fewer than 32 index entries past the page's start
+// instead of skipping up to 1023 with OFFSET.
+inline constexpr int kRankFineShift = 5; // "info_no >> 5"
 
 inline constexpr int kModeNewest = 1;
 inline constexpr int kModeLiked = 2;
@@ -29,14 +34,24 @@ inline constexpr int kModeDownloaded = 3;
 
 inline int64_t blockOf(int64_t infoNo) { return infoNo >> kRankBlockShift; }
 
-// Brings the database to the schema this build writes. Refuses (false, with
-// a message) a database from a newer server.
-bool migrateSchema(SqliteConnection& db, std::string* error);
+// Brings the database to the schema this build writes (or to `target`, for
+// tests that build an older file). Refuses (false, with a message) a
+// database from a newer server.
+bool migrateSchema(SqliteConnection& db, std::string* error, int target = -1);
 
-// Adds `delta` to a mode's counts for one sort key and block (and the key's
-// group and the block's super-block), dropping rows that reach zero so that
-// the walk over them stays short. Runs inside the caller's transaction.
-bool bumpRank(SqliteConnection& db, int mode, int64_t sortKey, int64_t block, int64_t delta);
+// The five kinds of count rows, from the coarsest.
+enum class RankLevel { KeyGroup, Key, Super, Block, Fine };
+
+// Adds `delta` to one count row of `mode`: the group of sort keys `unit`
+// (KeyGroup), the sort key `sortKey` (Key), or that key's super-block, block
+// or 32-number run `unit`; drops the row when it reaches zero, so that the
+// walk over them stays short. Runs inside the caller's transaction; changes
+// of a whole group of writes are summed first (sqlite_rank_batch.h).
+bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit, int64_t delta);
+
+// Listed designs whose sort key in `mode` is above `sortKey`, as written so
+// far (the pending changes of a RankBatch are not in it).
+std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKey);
 
 // Recomputes every ranking table and the per-device counts from the designs
 // themselves, inside the caller's transaction.

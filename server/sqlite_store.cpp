@@ -2,6 +2,8 @@
 // and the walk over the ranking tables (sqlite_schema.h) that finds a page.
 #include "server/sqlite_store.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
 #include "server/design_blob.h"
 #include "server/sqlite_schema.h"
@@ -11,6 +13,16 @@ namespace brastel::server {
 namespace {
 
 std::atomic<uint64_t> g_nextStoreId{1};
+
+// What address_use counts, per client address and period.
+constexpr int kActionRegistration = 1; // per hour
+constexpr int kActionUpload = 2;       // the others per minute
+constexpr int kActionLike = 3;
+constexpr int kActionReport = 4;
+
+// design.moderation
+constexpr int64_t kModerationNone = 0;
+constexpr int64_t kModerationWaiting = 1; // hidden by reports, waiting for an operator
 
 // Appends the first column of every row; false if the statement failed.
 bool collectIds(SqliteStatement& rows, std::vector<int64_t>* out) {
@@ -28,6 +40,7 @@ std::string_view to_string(StoreError error) {
     case StoreError::TooSoon: return "too soon after the last upload";
     case StoreError::Conflict: return "already exists";
     case StoreError::Unavailable: return "the database is unavailable";
+    case StoreError::RateLimited: return "too many requests from this address";
     }
     return "unknown store error";
 }
@@ -97,74 +110,143 @@ std::optional<Device> SqliteStore::findDevice(std::string_view uuid, StoreError*
     return std::nullopt;
 }
 
-std::optional<Device> SqliteStore::addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
-                                             int64_t now, StoreError* error) {
-    SqliteConnection* db = connection();
-    if (!db) {
-        *error = StoreError::Unavailable;
-        return std::nullopt;
-    }
-    auto stmt = db->prepare("INSERT INTO device (uuid, os_info, os, created) VALUES (?1, ?2, ?3, ?4) "
-                            "ON CONFLICT (uuid) DO NOTHING");
-    if (!stmt.bind(1, uuid).bind(2, osInfo).bind(3, os).bind(4, now).run()) {
-        *error = StoreError::Unavailable;
-        return std::nullopt;
-    }
-    if (db->changes() == 0) {
-        *error = StoreError::Conflict;
-        return std::nullopt;
-    }
-    *error = StoreError::None;
-    return Device{db->lastInsertId()};
+SqliteWriter* SqliteStore::writer() {
+    std::call_once(m_writerStarted, [this] {
+        std::string error;
+        SqliteWriter::GroupHooks hooks;
+        hooks.changeEnded = [this](bool kept) { m_rank.endChange(kept); };
+        hooks.beforeCommit = [this](SqliteConnection& db) { return m_rank.flush(db); };
+        hooks.groupLost = [this] { m_rank.discard(); };
+        m_writer = SqliteWriter::start(m_path, &error, std::move(hooks));
+        if (!m_writer) logWarning(error);
+    });
+    return m_writer.get();
 }
 
-UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& design, int64_t now) {
-    UploadResult result;
-    result.error = StoreError::Unavailable;
-    SqliteConnection* db = connection();
-    if (!db) return result;
-    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
-    if (!txn.begun()) return result;
-    {
-        auto last = db->prepare("SELECT last_upload FROM device WHERE account_id = ?1");
-        int rc = last.bind(1, device.accountId).step();
-        if (rc != SQLITE_ROW) {
-            if (rc == SQLITE_DONE) result.error = StoreError::NotFound;
-            return result;
-        }
-        // A clock that went back is no reason to lock a device out for longer.
-        if (!last.columnIsNull(0)) {
-            int64_t previous = last.columnInt(0);
-            if (now >= previous && now - previous < m_limits.uploadIntervalSeconds) {
-                result.error = StoreError::TooSoon;
-                result.lastUpload = previous;
-                return result;
-            }
-        }
+bool SqliteStore::write(const SqliteWriter::Work& work) {
+    SqliteWriter* w = writer();
+    return w && w->run(work);
+}
+
+std::optional<int64_t> SqliteStore::positionAfter(SqliteConnection& db, int mode, int64_t sortKey) {
+    auto written = countAbove(db, mode, sortKey);
+    if (!written) return std::nullopt;
+    return *written + m_rank.pendingAbove(mode, sortKey);
+}
+
+uint64_t SqliteStore::changesFromElsewhere() const {
+    // Before the first change there is no writer watching, and nothing in
+    // memory that another process could have made stale through it.
+    return m_writer ? m_writer->changesFromElsewhere() : 0;
+}
+
+bool SqliteStore::withinLimit(SqliteConnection& db, std::string_view address, int action, int limit, int64_t now,
+                              bool* ok) {
+    *ok = true;
+    // Without an address (a front that does not tell) nothing can be told
+    // apart, so nothing is limited.
+    if (limit <= 0 || address.empty()) return true;
+    const int64_t length = action == kActionRegistration ? 3600 : 60;
+    const int64_t period = now - (now % length + length) % length;
+    if (now - m_lastSweep > 600) {
+        auto sweep = db.prepare("DELETE FROM address_use WHERE period < ?1");
+        if (!sweep.bind(1, now - 7200).run()) return *ok = false;
+        m_lastSweep = now;
     }
+    auto used = db.prepare("SELECT n FROM address_use WHERE address = ?1 AND action = ?2 AND period = ?3");
+    int rc = used.bind(1, address).bind(2, action).bind(3, period).step();
+    if (rc == SQLITE_ROW && used.columnInt(0) >= limit) return false;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return *ok = false;
+    auto count = db.prepare("INSERT INTO address_use (address, action, period, n) VALUES (?1, ?2, ?3, 1) "
+                            "ON CONFLICT (address, action, period) DO UPDATE SET n = n + 1");
+    if (!count.bind(1, address).bind(2, action).bind(3, period).run()) *ok = false;
+    return true;
+}
+
+std::optional<Device> SqliteStore::addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
+                                             std::string_view address, int64_t now, StoreError* error) {
+    StoreError outcome = StoreError::Unavailable;
+    int64_t accountId = 0;
+    bool committed = write([&](SqliteConnection& db) {
+        bool ok = true;
+        bool allowed = withinLimit(db, address, kActionRegistration, m_limits.perAddress.registrationsPerHour, now, &ok);
+        if (!ok) return false;
+        if (!allowed) {
+            outcome = StoreError::RateLimited;
+            return true;
+        }
+        auto stmt = db.prepare("INSERT INTO device (uuid, os_info, os, created, reg_address) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (uuid) DO NOTHING");
+        stmt.bind(1, uuid).bind(2, osInfo).bind(3, os).bind(4, now);
+        if (!address.empty()) stmt.bind(5, address);
+        if (!stmt.run()) return false;
+        if (db.changes() == 0) {
+            outcome = StoreError::Conflict;
+            return true;
+        }
+        outcome = StoreError::None;
+        accountId = db.lastInsertId();
+        return true;
+    });
+    *error = committed ? outcome : StoreError::Unavailable;
+    if (*error != StoreError::None) return std::nullopt;
+    return Device{accountId};
+}
+
+UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
+                                    int64_t now) {
+    UploadResult result;
     auto fields = encodeFields(design);
     auto jewels = encodeJewels(design);
-    auto insert = db->prepare("INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (!insert.bind(1, device.accountId)
-             .bind(2, now)
-             .bind(3, int64_t(design.jewels().size()))
-             .bindBlob(4, fields)
-             .bindBlob(5, jewels)
-             .run()) {
-        return result;
-    }
-    int64_t infoNo = db->lastInsertId();
-    auto owner = db->prepare("UPDATE device SET last_upload = ?2, listed_uploads = listed_uploads + 1 "
-                             "WHERE account_id = ?1");
-    if (!owner.bind(1, device.accountId).bind(2, now).run()) return result;
-    int64_t block = blockOf(infoNo);
-    for (int mode : {kModeNewest, kModeLiked, kModeDownloaded}) {
-        if (!bumpRank(*db, mode, 0, block, 1)) return result;
-    }
-    if (!txn.commit()) return result;
-    result.error = StoreError::None;
-    result.infoNo = infoNo;
+    bool committed = write([&](SqliteConnection& db) {
+        result = UploadResult{};
+        {
+            auto last = db.prepare("SELECT last_upload FROM device WHERE account_id = ?1");
+            int rc = last.bind(1, device.accountId).step();
+            if (rc != SQLITE_ROW) {
+                result.error = StoreError::NotFound;
+                return rc == SQLITE_DONE;
+            }
+            // A clock that went back is no reason to lock a device out for longer.
+            if (!last.columnIsNull(0)) {
+                int64_t previous = last.columnInt(0);
+                if (now >= previous && now - previous < m_limits.uploadIntervalSeconds) {
+                    result.error = StoreError::TooSoon;
+                    result.lastUpload = previous;
+                    return true;
+                }
+            }
+        }
+        bool ok = true;
+        bool allowed = withinLimit(db, address, kActionUpload, m_limits.perAddress.uploadsPerMinute, now, &ok);
+        if (!ok) return false;
+        if (!allowed) {
+            result.error = StoreError::RateLimited;
+            return true;
+        }
+        auto likedFrom = positionAfter(db, kModeLiked, 0), downloadedFrom = positionAfter(db, kModeDownloaded, 0);
+        if (!likedFrom || !downloadedFrom) return false;
+        auto insert = db.prepare("INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5)");
+        if (!insert.bind(1, device.accountId)
+                 .bind(2, now)
+                 .bind(3, int64_t(design.jewels().size()))
+                 .bindBlob(4, fields)
+                 .bindBlob(5, jewels)
+                 .run()) {
+            return false;
+        }
+        int64_t infoNo = db.lastInsertId();
+        auto owner = db.prepare("UPDATE device SET last_upload = ?2, listed_uploads = listed_uploads + 1 "
+                                "WHERE account_id = ?1");
+        if (!owner.bind(1, device.accountId).bind(2, now).run()) return false;
+        for (int mode : {kModeNewest, kModeLiked, kModeDownloaded}) m_rank.add(mode, 0, infoNo, 1);
+        result.infoNo = infoNo;
+        result.likedShift = {*likedFrom, kListingEnd};
+        result.downloadedShift = {*downloadedFrom, kListingEnd};
+        return true;
+    });
+    if (!committed) return failedWith<UploadResult>(StoreError::Unavailable);
     return result;
 }
 
@@ -207,7 +289,7 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                 }
                 return std::nullopt;
             };
-            std::optional<int64_t> group, key, super, block;
+            std::optional<int64_t> group, key, super, block, fine;
             {
                 auto groups = db->prepare(
                     "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
@@ -237,35 +319,48 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                 block = walk(blocks);
             }
             if (block) {
-                const int64_t lastInBlock = ((*block + 1) << kRankBlockShift) - 1;
-                int64_t skip = offset - before;
+                auto fines = db->prepare("SELECT fine, n FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 "
+                                         "AND fine BETWEEN ?3 AND ?4 ORDER BY fine DESC");
+                constexpr int kFinesPerBlock = kRankBlockShift - kRankFineShift;
+                fines.bind(1, m)
+                    .bind(2, sortKey)
+                    .bind(3, *block << kFinesPerBlock)
+                    .bind(4, ((*block + 1) << kFinesPerBlock) - 1);
+                fine = walk(fines);
+            }
+            if (fine) {
+                // A seek to the end of the 32-number run holding the page's
+                // first design, then fewer than 32 entries read past.
+                const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
+                const int64_t skip = offset - before;
                 if (m == kModeNewest) {
                     auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND info_no <= ?1 "
-                                            "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
-                    rows.bind(1, lastInBlock).bind(2, count).bind(3, skip);
+                                            "ORDER BY info_no DESC LIMIT ?2");
+                    rows.bind(1, lastInFine).bind(2, skip + count);
                     if (!collectIds(rows, &numbers)) return page;
                 } else {
                     // Within the sort key first, then on into the lower keys.
                     const char* within =
                         m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt = ?1 AND "
-                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3 OFFSET ?4"
+                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3"
                                         : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt = ?1 AND "
-                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3 OFFSET ?4";
+                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3";
                     const char* below = m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt < ?1 "
                                                           "ORDER BY good_cnt DESC, info_no DESC LIMIT ?2"
                                                         : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt < ?1 "
                                                           "ORDER BY dl_cnt DESC, info_no DESC LIMIT ?2";
                     {
                         auto rows = db->prepare(within);
-                        rows.bind(1, sortKey).bind(2, lastInBlock).bind(3, count).bind(4, skip);
+                        rows.bind(1, sortKey).bind(2, lastInFine).bind(3, skip + count);
                         if (!collectIds(rows, &numbers)) return page;
                     }
-                    if (int(numbers.size()) < count) {
+                    if (int64_t(numbers.size()) < skip + count) {
                         auto rows = db->prepare(below);
-                        rows.bind(1, sortKey).bind(2, count - int(numbers.size()));
+                        rows.bind(1, sortKey).bind(2, skip + count - int64_t(numbers.size()));
                         if (!collectIds(rows, &numbers)) return page;
                     }
                 }
+                numbers.erase(numbers.begin(), numbers.begin() + std::min<int64_t>(skip, int64_t(numbers.size())));
             }
         }
     }
@@ -288,112 +383,142 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
     return page;
 }
 
-ReactionResult SqliteStore::countOnce(const Device& device, int64_t infoNo, int64_t now, int mode) {
+ReactionResult SqliteStore::countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now,
+                                      int mode) {
     ReactionResult result;
-    result.error = StoreError::Unavailable;
-    SqliteConnection* db = connection();
-    if (!db) return result;
-    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
-    if (!txn.begun()) return result;
-    int64_t oldCount = 0;
-    bool hidden = false;
-    {
-        auto design = db->prepare("SELECT good_cnt, dl_cnt, hidden FROM design WHERE info_no = ?1");
-        int rc = design.bind(1, infoNo).step();
-        if (rc != SQLITE_ROW) {
-            if (rc == SQLITE_DONE) result.error = StoreError::NotFound;
-            return result;
+    bool committed = write([&](SqliteConnection& db) {
+        result = ReactionResult{};
+        int64_t oldCount = 0;
+        bool hidden = false;
+        {
+            auto design = db.prepare("SELECT good_cnt, dl_cnt, hidden FROM design WHERE info_no = ?1");
+            int rc = design.bind(1, infoNo).step();
+            if (rc != SQLITE_ROW) {
+                result.error = StoreError::NotFound;
+                return rc == SQLITE_DONE;
+            }
+            oldCount = design.columnInt(mode == kModeLiked ? 0 : 1);
+            hidden = design.columnInt(2) != 0;
         }
-        oldCount = design.columnInt(mode == kModeLiked ? 0 : 1);
-        hidden = design.columnInt(2) != 0;
-    }
-    {
-        auto mark = db->prepare(mode == kModeLiked
-                                    ? "INSERT INTO design_like (info_no, account_id, created) VALUES (?1, ?2, ?3) "
-                                      "ON CONFLICT DO NOTHING"
-                                    : "INSERT INTO design_download (info_no, account_id, created) VALUES (?1, ?2, ?3) "
-                                      "ON CONFLICT DO NOTHING");
-        if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return result;
-    }
-    if (db->changes() == 0) {
-        result.error = txn.commit() ? StoreError::None : StoreError::Unavailable;
-        return result;
-    }
-    {
-        auto raise = db->prepare(mode == kModeLiked ? "UPDATE design SET good_cnt = good_cnt + 1 WHERE info_no = ?1"
-                                                    : "UPDATE design SET dl_cnt = dl_cnt + 1 WHERE info_no = ?1");
-        if (!raise.bind(1, infoNo).run()) return result;
-    }
-    if (!hidden) {
-        int64_t block = blockOf(infoNo);
-        if (!bumpRank(*db, mode, oldCount, block, -1) || !bumpRank(*db, mode, oldCount + 1, block, 1)) return result;
-    }
-    if (!txn.commit()) return result;
-    result.error = StoreError::None;
-    result.counted = true;
+        bool ok = true;
+        bool allowed = mode != kModeLiked || withinLimit(db, address, kActionLike, m_limits.perAddress.likesPerMinute, now, &ok);
+        if (!ok) return false;
+        if (!allowed) {
+            result.error = StoreError::RateLimited;
+            return true;
+        }
+        {
+            auto mark = db.prepare(mode == kModeLiked
+                                       ? "INSERT INTO design_like (info_no, account_id, created) VALUES (?1, ?2, ?3) "
+                                         "ON CONFLICT DO NOTHING"
+                                       : "INSERT INTO design_download (info_no, account_id, created) VALUES (?1, ?2, "
+                                         "?3) ON CONFLICT DO NOTHING");
+            if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return false;
+        }
+        if (db.changes() == 0) return true;
+        {
+            auto raise = db.prepare(mode == kModeLiked ? "UPDATE design SET good_cnt = good_cnt + 1 WHERE info_no = ?1"
+                                                       : "UPDATE design SET dl_cnt = dl_cnt + 1 WHERE info_no = ?1");
+            if (!raise.bind(1, infoNo).run()) return false;
+        }
+        if (!hidden) {
+            // The design leaves its count's run for the next one up: designs
+            // from the start of that run to the end of its own shift.
+            auto from = positionAfter(db, mode, oldCount + 1), to = positionAfter(db, mode, oldCount - 1);
+            if (!from || !to) return false;
+            result.moved = {*from, *to};
+            m_rank.add(mode, oldCount, infoNo, -1);
+            m_rank.add(mode, oldCount + 1, infoNo, 1);
+        }
+        result.counted = true;
+        result.newCount = int32_t(oldCount + 1);
+        return true;
+    });
+    if (!committed) return failedWith<ReactionResult>(StoreError::Unavailable);
     return result;
 }
 
-ReactionResult SqliteStore::like(const Device& device, int64_t infoNo, int64_t now) {
-    return countOnce(device, infoNo, now, kModeLiked);
+ReactionResult SqliteStore::like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
+    return countOnce(device, infoNo, address, now, kModeLiked);
 }
 
 ReactionResult SqliteStore::download(const Device& device, int64_t infoNo, int64_t now) {
-    return countOnce(device, infoNo, now, kModeDownloaded);
+    return countOnce(device, infoNo, "", now, kModeDownloaded);
 }
 
-ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, int64_t now) {
+bool SqliteStore::moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner,
+                             int delta) {
+    m_rank.add(kModeNewest, 0, infoNo, delta);
+    m_rank.add(kModeLiked, goodCnt, infoNo, delta);
+    m_rank.add(kModeDownloaded, dlCnt, infoNo, delta);
+    auto ownerCount = db.prepare("UPDATE device SET listed_uploads = listed_uploads + ?2 WHERE account_id = ?1");
+    return ownerCount.bind(1, owner).bind(2, delta).run();
+}
+
+ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
     ReactionResult result;
-    result.error = StoreError::Unavailable;
-    SqliteConnection* db = connection();
-    if (!db) return result;
-    SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
-    if (!txn.begun()) return result;
-    int64_t goodCnt = 0, dlCnt = 0, owner = 0, reports = 0;
-    bool hidden = false;
-    {
-        auto design =
-            db->prepare("SELECT good_cnt, dl_cnt, hidden, account_id, report_cnt FROM design WHERE info_no = ?1");
-        int rc = design.bind(1, infoNo).step();
-        if (rc != SQLITE_ROW) {
-            if (rc == SQLITE_DONE) result.error = StoreError::NotFound;
-            return result;
+    bool committed = write([&](SqliteConnection& db) {
+        result = ReactionResult{};
+        int64_t goodCnt = 0, dlCnt = 0, owner = 0, moderation = 0;
+        bool hidden = false;
+        {
+            auto design =
+                db.prepare("SELECT good_cnt, dl_cnt, hidden, account_id, moderation FROM design WHERE info_no = ?1");
+            int rc = design.bind(1, infoNo).step();
+            if (rc != SQLITE_ROW) {
+                result.error = StoreError::NotFound;
+                return rc == SQLITE_DONE;
+            }
+            goodCnt = design.columnInt(0);
+            dlCnt = design.columnInt(1);
+            hidden = design.columnInt(2) != 0;
+            owner = design.columnInt(3);
+            moderation = design.columnInt(4);
         }
-        goodCnt = design.columnInt(0);
-        dlCnt = design.columnInt(1);
-        hidden = design.columnInt(2) != 0;
-        owner = design.columnInt(3);
-        reports = design.columnInt(4);
-    }
-    {
-        auto mark = db->prepare("INSERT INTO design_report (info_no, account_id, created) VALUES (?1, ?2, ?3) "
-                                "ON CONFLICT DO NOTHING");
-        if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return result;
-    }
-    if (db->changes() == 0) {
-        result.error = txn.commit() ? StoreError::None : StoreError::Unavailable;
-        return result;
-    }
-    ++reports;
-    bool hide = !hidden && reports >= m_limits.reportsToHide;
-    {
-        auto update = db->prepare("UPDATE design SET report_cnt = ?2, hidden = ?3 WHERE info_no = ?1");
-        if (!update.bind(1, infoNo).bind(2, reports).bind(3, (hidden || hide) ? 1 : 0).run()) return result;
-    }
-    if (hide) {
-        int64_t block = blockOf(infoNo);
-        if (!bumpRank(*db, kModeNewest, 0, block, -1) || !bumpRank(*db, kModeLiked, goodCnt, block, -1) ||
-            !bumpRank(*db, kModeDownloaded, dlCnt, block, -1)) {
-            return result;
+        bool ok = true;
+        bool allowed = withinLimit(db, address, kActionReport, m_limits.perAddress.reportsPerMinute, now, &ok);
+        if (!ok) return false;
+        if (!allowed) {
+            result.error = StoreError::RateLimited;
+            return true;
         }
-        auto ownerCount =
-            db->prepare("UPDATE device SET listed_uploads = listed_uploads - 1 WHERE account_id = ?1");
-        if (!ownerCount.bind(1, owner).run()) return result;
-    }
-    if (!txn.commit()) return result;
-    result.error = StoreError::None;
-    result.counted = true;
-    result.hidden = hide;
+        {
+            auto mark = db.prepare("INSERT INTO design_report (info_no, account_id, created) VALUES (?1, ?2, ?3) "
+                                   "ON CONFLICT DO NOTHING");
+            if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return false;
+        }
+        if (db.changes() == 0) return true;
+        // Distinct reporters, and the distinct addresses they registered
+        // from: many devices made on one address hide nothing. A device
+        // from before addresses were kept counts as an address of its own.
+        int64_t reports = 0, addresses = 0;
+        {
+            auto counts = db.prepare("SELECT count(*), count(DISTINCT coalesce(d.reg_address, 'device ' || "
+                                     "d.account_id)) FROM design_report r JOIN device d ON d.account_id = "
+                                     "r.account_id WHERE r.info_no = ?1");
+            if (counts.bind(1, infoNo).step() != SQLITE_ROW) return false;
+            reports = counts.columnInt(0);
+            addresses = counts.columnInt(1);
+        }
+        // An operator's restore stands: reports no longer hide that design.
+        bool hide = !hidden && moderation == kModerationNone && reports >= m_limits.reportsToHide && addresses >= 2;
+        {
+            auto update = db.prepare("UPDATE design SET report_cnt = ?2, hidden = ?3, moderation = ?4 "
+                                     "WHERE info_no = ?1");
+            if (!update.bind(1, infoNo)
+                     .bind(2, reports)
+                     .bind(3, (hidden || hide) ? 1 : 0)
+                     .bind(4, hide ? kModerationWaiting : moderation)
+                     .run()) {
+                return false;
+            }
+        }
+        if (hide && !moveListed(db, infoNo, goodCnt, dlCnt, owner, -1)) return false;
+        result.counted = true;
+        result.hidden = hide;
+        return true;
+    });
+    if (!committed) return failedWith<ReactionResult>(StoreError::Unavailable);
     return result;
 }
 
@@ -433,10 +558,14 @@ int64_t SqliteStore::importDesigns(const std::function<bool(ImportRow&)>& next, 
     // A bulk load writes each page once through a rollback journal instead
     // of twice through the write-ahead log; WAL is restored afterwards. Both
     // switches fail harmlessly while other connections are open.
-    db->exec("PRAGMA journal_mode = DELETE");
+    std::string ignored;
+    db->exec("PRAGMA journal_mode = DELETE", &ignored);
     struct RestoreWal {
         SqliteConnection* db;
-        ~RestoreWal() { db->exec("PRAGMA journal_mode = WAL"); }
+        ~RestoreWal() {
+            std::string ignored;
+            db->exec("PRAGMA journal_mode = WAL", &ignored);
+        }
     } restore{db};
     SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);
     if (!txn.begun()) {

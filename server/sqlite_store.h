@@ -1,6 +1,7 @@
-// The SQLite design store: one database file in WAL mode, one connection per
-// worker thread, a versioned schema, and a ranking kept up to date with every
-// change so that any page of any listing mode costs about the same.
+// The SQLite design store: one database file in WAL mode, a reading
+// connection per worker thread, one writer that commits changes in groups
+// (sqlite_writer.h), a versioned schema, and a ranking kept up to date with
+// every change so that any page of any listing mode costs about the same.
 #pragma once
 
 #include <atomic>
@@ -12,12 +13,14 @@
 
 #include "server/design_store.h"
 #include "server/sqlite_handle.h"
+#include "server/sqlite_rank_batch.h"
+#include "server/sqlite_writer.h"
 
 namespace brastel::server {
 
 // The schema version this build writes; older files are migrated forward,
 // newer ones are refused.
-inline constexpr int kSqliteSchemaVersion = 4;
+inline constexpr int kSqliteSchemaVersion = 5;
 
 class SqliteStore final : public DesignStore {
 public:
@@ -27,15 +30,34 @@ public:
     ~SqliteStore() override;
 
     std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
-    std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os, int64_t now,
-                                    StoreError* error) override;
-    UploadResult addDesign(const Device& device, const saveItemInfo& design, int64_t now) override;
+    std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
+                                    std::string_view address, int64_t now, StoreError* error) override;
+    UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
+                           int64_t now) override;
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
-    ReactionResult like(const Device& device, int64_t infoNo, int64_t now) override;
+    ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
     ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
-    ReactionResult report(const Device& device, int64_t infoNo, int64_t now) override;
+    ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
     std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
     std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
+    uint64_t changesFromElsewhere() const override;
+
+    // The moderation queue: designs that reports took out of the listings,
+    // oldest first, waiting for an operator to restore or remove them.
+    struct Hidden {
+        int64_t infoNo = 0;
+        int64_t accountId = 0;
+        int64_t uploaded = 0;
+        int64_t reports = 0;   // distinct reporting devices
+        int64_t addresses = 0; // distinct addresses those devices registered from
+    };
+    std::optional<std::vector<Hidden>> moderationQueue();
+    // Lists a waiting design again; reports no longer hide it. NotFound when
+    // the design is not waiting.
+    StoreError restore(int64_t infoNo);
+    // Deletes a waiting design with its likes, downloads and reports; its
+    // number is never given out again. NotFound when it is not waiting.
+    StoreError remove(int64_t infoNo);
 
     // Bulk load for seeding and imports: `next` fills one design at a time
     // (returning false when done); everything goes in one transaction and the
@@ -54,13 +76,32 @@ public:
 private:
     SqliteStore(std::string path, StoreLimits limits);
     SqliteConnection* connection();
-    ReactionResult countOnce(const Device& device, int64_t infoNo, int64_t now, int mode);
+    SqliteWriter* writer();
+    // Runs `work` on the writer; false (and nothing changed) when the
+    // database failed.
+    bool write(const SqliteWriter::Work& work);
+    // Inside a write: counts one `action` from `address` in the current
+    // period; false (and nothing counted) when the address is past `limit`.
+    bool withinLimit(SqliteConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok);
+    // Inside a write: where `sortKey`'s designs begin in `mode`'s order,
+    // with the open group's ranking changes.
+    std::optional<int64_t> positionAfter(SqliteConnection& db, int mode, int64_t sortKey);
+    // Inside a write: a listed design out of (-1) or back into (+1) every
+    // order and its owner's count.
+    bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner, int delta);
+    ReactionResult countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now, int mode);
 
     const std::string m_path;
     const StoreLimits m_limits;
     const uint64_t m_id; // tells this store's connections apart in a thread's cache
     std::mutex m_mutex;
     std::vector<std::unique_ptr<SqliteConnection>> m_connections;
+    // Started on the first change, so a bulk import (which wants the file to
+    // itself) never opens it.
+    std::once_flag m_writerStarted;
+    std::unique_ptr<SqliteWriter> m_writer;
+    int64_t m_lastSweep = 0; // writer thread only: when old address counts were last dropped
+    RankBatch m_rank;        // writer thread only: the open group's ranking changes
 };
 
 } // namespace brastel::server

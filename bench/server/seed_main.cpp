@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     for (long long d = 0; d < devices; ++d) {
         StoreError e;
         std::string uuid = ShareService::newIdentity();
-        auto device = store->addDevice(uuid, "seed", "20", 0, &e);
+        auto device = store->addDevice(uuid, "seed", "20", "", 0, &e);
         if (!device) {
             std::fprintf(stderr, "brastel-seed: cannot add a device: %s\n", std::string(to_string(e)).c_str());
             return 1;

@@ -55,7 +55,7 @@ std::string_view to_string(DesignFormError error) {
     case DesignFormError::MissingField: return "a design field is missing";
     case DesignFormError::NotInteger: return "a design field is not a 32-bit decimal integer";
     case DesignFormError::JewelCountOutOfRange: return "\"jitemCnt\" is outside 0..60";
-    case DesignFormError::UnexpectedJewelField: return "a jewel field lies past \"jitemCnt\"";
+    case DesignFormError::UnexpectedJewelField: return "a jewel field lies past \"jitemCnt\" or is not a jewel field";
     }
     return "unknown design error";
 }
@@ -96,10 +96,13 @@ DesignFormResult readUploadedDesign(const FormReader& form) {
         }
     }
     const auto& indexOf = uploadKeys().indexOf;
+    // Every name in the jewels' space must be one "jitemCnt" implies: a
+    // jewel past it, one numbered 60 or more, or a field no jewel has would
+    // otherwise be dropped without a word.
     for (const FormField& field : form.fields()) {
-        if (field.name.size() < 3 || field.name.compare(0, 2, "jw") != 0) continue;
+        if (field.name.compare(0, 2, "jw") != 0) continue;
         auto it = indexOf.find(field.name);
-        if (it != indexOf.end() && it->second >= count) return fail(DesignFormError::UnexpectedJewelField, field.name);
+        if (it == indexOf.end() || it->second >= count) return fail(DesignFormError::UnexpectedJewelField, field.name);
     }
     design.structJewelArr = std::move(jewels);
     return result;

@@ -39,7 +39,8 @@ struct DesignFormResult {
 
 // Reads an uploaded design: every record field and "jitemCnt" (0..60) must be
 // a plain decimal int32, and exactly the jewel fields that "jitemCnt" implies
-// must be present. A jewel field of an index at or past "jitemCnt" is
+// must be present. Any other name beginning "jw" (a jewel at or past
+// "jitemCnt", one numbered 60 or more, a field jewels do not have) is
 // refused rather than dropped, so nothing the sender meant is lost silently.
 // Other names in the form (the frame's fields) are not looked at.
 DesignFormResult readUploadedDesign(const FormReader& form);

@@ -125,3 +125,24 @@ TEST_F(ServerConfigTest, HelpListsEverySettingWithItsVariable) {
     }
     EXPECT_EQ(out.text.find("Kp4Vw9Rt2Xz7Lm3Q"), std::string::npos);
 }
+
+TEST_F(ServerConfigTest, TheDevelopmentKeyServesLoopbackOnly) {
+    struct Case {
+        const char* listen;
+        bool starts;
+    } cases[] = {
+        {"127.0.0.1:0", true}, {"127.8.9.10:0", true}, {"localhost:0", true}, {"[::1]:0", true},
+        {"0.0.0.0:0", false},  {"192.0.2.4:0", false}, {"127.example.org:0", false},
+    };
+    for (const Case& c : cases) {
+        ServerConfig config;
+        ConfigOutcome out = loadConfig({"--listen", c.listen}, Env{}.lookup(), &config);
+        EXPECT_EQ(out.ok, c.starts) << c.listen << ": " << out.text;
+        if (c.starts) EXPECT_TRUE(config.developmentKey) << c.listen;
+        else EXPECT_NE(out.text.find("no shared key"), std::string::npos) << out.text;
+    }
+    ServerConfig keyed;
+    Env env{{{"BRASTEL_CHKKEY", "ZZZZZZZZ99999999"}}};
+    ASSERT_TRUE(loadConfig({"--listen", "0.0.0.0:0"}, env.lookup(), &keyed).ok) << "any address with a key";
+    EXPECT_FALSE(keyed.developmentKey);
+}

@@ -113,6 +113,9 @@ protected:
         m_config.chkKey = kKey;
         m_config.ioThreads = 2;
         m_config.threads = 4;
+        // Every request comes from one address; the front's tests are not
+        // about the per-address limits.
+        m_config.registrationsPerHour = 0;
         if (adjust) adjust(m_config);
         std::string error;
         m_app = ServerApp::create(m_config, &error);

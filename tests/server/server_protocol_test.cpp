@@ -83,10 +83,11 @@ protected:
         m_app.reset();
     }
 
-    json post(std::string_view script, const Form& form, int* status = nullptr) {
+    json post(std::string_view script, const Form& form, int* status = nullptr, httplib::Client* client = nullptr) {
         // The app appends "?t=" and its clock to every script's address.
         std::string path = m_config.basePath + std::string(script) + "?t=" + std::to_string(kStart + 17);
-        auto res = m_client->Post(path.c_str(), encodeForm(form), "application/x-www-form-urlencoded");
+        auto res = (client ? client : m_client.get())
+                       ->Post(path.c_str(), encodeForm(form), "application/x-www-form-urlencoded");
         if (!res) {
             ADD_FAILURE() << "no answer from " << script;
             return json::object();
@@ -115,8 +116,17 @@ protected:
         EXPECT_EQ(answer.value("errorstatusSub", 0), int(error)) << context;
     }
 
-    Phone registerNew() {
-        json a = post(protocol::kInitScript, {{"uuid", ""}, {"osInfo", "Linux 6.1"}, {"sendtime", "1"}, {"OS", "20"}});
+    // A device registered from the test's own address, or from `from` (another
+    // loopback address: reports hide a design only when its reporters
+    // registered from at least two addresses).
+    Phone registerNew(const char* from = nullptr) {
+        std::unique_ptr<httplib::Client> other;
+        if (from) {
+            other = std::make_unique<httplib::Client>("127.0.0.1", m_app->port());
+            other->set_interface(from);
+        }
+        json a = post(protocol::kInitScript, {{"uuid", ""}, {"osInfo", "Linux 6.1"}, {"sendtime", "1"}, {"OS", "20"}},
+                      nullptr, other.get());
         EXPECT_EQ(a.value("retstatus", 0), 1) << a.dump();
         return {a.value("uuid", ""), a.value("accountID", int64_t(0))};
     }
@@ -323,7 +333,7 @@ TEST_F(ServerProtocol, LikesAndDownloadsCountOncePerDevice) {
 }
 
 TEST_F(ServerProtocol, ThreeDistinctReportsTakeADesignOutOfEveryListing) {
-    Phone owner = registerNew(), a = registerNew(), b = registerNew(), c = registerNew();
+    Phone owner = registerNew(), a = registerNew(), b = registerNew(), c = registerNew("127.0.0.2");
     int64_t kept = uploadOk(owner, makeDesign(1, 0));
     int64_t reported = uploadOk(owner, makeDesign(2, 0));
     react(protocol::kGoodScript, a, reported);
@@ -600,7 +610,7 @@ TEST_F(ServerProtocol, PagesFollowEveryChangeWithAndWithoutThePageCache) {
         std::filesystem::remove_all(m_dir);
         start([pageCache](ServerConfig& c) { c.pageCache = pageCache; });
         std::string context = "page cache " + std::to_string(pageCache);
-        Phone a = registerNew(), b = registerNew(), c = registerNew();
+        Phone a = registerNew(), b = registerNew(), c = registerNew("127.0.0.2");
         int64_t older = uploadOk(a, makeDesign(1, 1));
         int64_t newer = uploadOk(b, makeDesign(2, 1));
         EXPECT_EQ(numbers(list(a, 2, 1)), (std::vector<int64_t>{newer, older})) << context;

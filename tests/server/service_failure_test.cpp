@@ -24,20 +24,22 @@ public:
         *error = failLookups ? StoreError::Unavailable : StoreError::NotFound;
         return std::nullopt;
     }
-    std::optional<Device> addDevice(std::string_view, std::string_view, std::string_view, int64_t,
+    std::optional<Device> addDevice(std::string_view, std::string_view, std::string_view, std::string_view, int64_t,
                                     StoreError* error) override {
         *error = StoreError::Unavailable;
         return std::nullopt;
     }
-    UploadResult addDesign(const Device&, const saveItemInfo&, int64_t) override {
-        return {StoreError::Unavailable, 0, 0};
+    UploadResult addDesign(const Device&, const saveItemInfo&, std::string_view, int64_t) override {
+        return failedWith<UploadResult>(StoreError::Unavailable);
     }
     ListingPage listPage(protocol::ListMode, const Device&, int64_t, int) override {
         return {StoreError::Unavailable, 0, {}};
     }
-    ReactionResult like(const Device&, int64_t, int64_t) override { return {StoreError::Unavailable, false, false}; }
-    ReactionResult download(const Device&, int64_t, int64_t) override { return {StoreError::Unavailable, false, false}; }
-    ReactionResult report(const Device&, int64_t, int64_t) override { return {StoreError::Unavailable, false, false}; }
+    ReactionResult like(const Device&, int64_t, std::string_view, int64_t) override { return failedWith<ReactionResult>(StoreError::Unavailable); }
+    ReactionResult download(const Device&, int64_t, int64_t) override { return failedWith<ReactionResult>(StoreError::Unavailable); }
+    ReactionResult report(const Device&, int64_t, std::string_view, int64_t) override {
+        return failedWith<ReactionResult>(StoreError::Unavailable);
+    }
     std::optional<std::vector<int64_t>> likedAmong(const Device&, std::span<const int64_t>) override { return std::nullopt; }
     std::optional<std::vector<int64_t>> likesOf(const Device&) override { return std::nullopt; }
 

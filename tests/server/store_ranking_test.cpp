@@ -29,11 +29,11 @@ protected:
     void SetUp() override {
         m_dir = freshTestDir("rank");
         std::string error;
-        m_store = SqliteStore::open((m_dir / "db.sqlite").string(), StoreLimits{3598, 3}, &error);
+        m_store = SqliteStore::open((m_dir / "db.sqlite").string(), StoreLimits{3598, 3, {}}, &error);
         ASSERT_TRUE(m_store) << error;
         for (int d = 0; d < 6; ++d) {
             StoreError e;
-            auto device = m_store->addDevice("device" + std::to_string(d), "test", "20", 0, &e);
+            auto device = m_store->addDevice("device" + std::to_string(d), "test", "20", "", 0, &e);
             ASSERT_TRUE(device);
             m_devices.push_back(*device);
         }
@@ -139,7 +139,7 @@ TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
         const Device& device = m_devices[rng() % m_devices.size()];
         int what = int(rng() % 10);
         if (what < 5) {
-            ReactionResult r = m_store->like(device, m.infoNo, step);
+            ReactionResult r = m_store->like(device, m.infoNo, "", step);
             ASSERT_EQ(r.error, StoreError::None);
             if (r.counted) ++m.good;
         } else if (what < 9) {
@@ -147,7 +147,7 @@ TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
             ASSERT_EQ(r.error, StoreError::None);
             if (r.counted) ++m.dl;
         } else {
-            ReactionResult r = m_store->report(device, m.infoNo, step);
+            ReactionResult r = m_store->report(device, m.infoNo, "", step);
             ASSERT_EQ(r.error, StoreError::None);
             ASSERT_EQ(r.counted, m.reporters.insert(device.accountId).second);
             bool hideNow = !m.hidden && m.reporters.size() >= 3;
@@ -164,21 +164,21 @@ TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
 
 TEST_F(StoreRanking, UnknownDesignsAndTheUploadIntervalAreRefused) {
     seed(3);
-    EXPECT_EQ(m_store->like(m_devices[0], 999, 0).error, StoreError::NotFound);
+    EXPECT_EQ(m_store->like(m_devices[0], 999, "", 0).error, StoreError::NotFound);
     EXPECT_EQ(m_store->download(m_devices[0], -1, 0).error, StoreError::NotFound);
-    EXPECT_EQ(m_store->report(m_devices[0], 0, 0).error, StoreError::NotFound);
+    EXPECT_EQ(m_store->report(m_devices[0], 0, "", 0).error, StoreError::NotFound);
 
     saveItemInfo design;
-    UploadResult first = m_store->addDesign(m_devices[1], design, 10000);
+    UploadResult first = m_store->addDesign(m_devices[1], design, "", 10000);
     ASSERT_EQ(first.error, StoreError::None);
-    EXPECT_EQ(m_store->addDesign(m_devices[1], design, 10000 + 3597).error, StoreError::TooSoon);
-    EXPECT_EQ(m_store->addDesign(m_devices[1], design, 10000 + 3598).error, StoreError::None);
-    EXPECT_EQ(m_store->addDesign(Device{424242}, design, 0).error, StoreError::NotFound);
+    EXPECT_EQ(m_store->addDesign(m_devices[1], design, "", 10000 + 3597).error, StoreError::TooSoon);
+    EXPECT_EQ(m_store->addDesign(m_devices[1], design, "", 10000 + 3598).error, StoreError::None);
+    EXPECT_EQ(m_store->addDesign(Device{424242}, design, "", 0).error, StoreError::NotFound);
 }
 
 TEST_F(StoreRanking, ReopeningKeepsEverythingAndRefusesANewerSchema) {
     seed(5);
-    ASSERT_EQ(m_store->like(m_devices[2], 3, 0).error, StoreError::None);
+    ASSERT_EQ(m_store->like(m_devices[2], 3, "", 0).error, StoreError::None);
     m_store.reset();
     std::string error;
     std::string path = (m_dir / "db.sqlite").string();

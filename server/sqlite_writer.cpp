@@ -1,0 +1,181 @@
+#include "server/sqlite_writer.h"
+
+#include <pthread.h>
+
+#include <chrono>
+
+#include "platform/log.h"
+
+namespace brastel::server {
+
+namespace {
+
+// A group is cut at this size so one transaction never grows without bound
+// under a flood; what is left waits for the next one.
+constexpr size_t kMaxGroup = 512;
+// How often an idle writer looks for commits made by other processes.
+constexpr auto kIdleCheck = std::chrono::seconds(1);
+// Log pages after which a checkpoint is started (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
+
+} // namespace
+
+std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::string* error, GroupHooks hooks) {
+    std::unique_ptr<SqliteWriter> writer(new SqliteWriter());
+    writer->m_hooks = std::move(hooks);
+    if (!writer->m_hooks.changeEnded) writer->m_hooks.changeEnded = [](bool) {};
+    if (!writer->m_hooks.beforeCommit) writer->m_hooks.beforeCommit = [](SqliteConnection&) { return true; };
+    if (!writer->m_hooks.groupLost) writer->m_hooks.groupLost = [] {};
+    // This process writes through this connection alone, so it never waits
+    // on a lock held by itself; the time-out only matters while another
+    // process (the moderation command) holds the write lock.
+    if (!writer->m_db.open(path, 5000, error) || !writer->m_checkpointDb.open(path, 5000, error)) return nullptr;
+    // Our own hook replaces the checkpoint SQLite would run inside the
+    // commit that crosses the threshold: with readers always about, that
+    // commit (and every caller of its group) would wait for the copy and a
+    // sync of the database file.
+    sqlite3_wal_hook(
+        writer->m_db.handle(),
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) {
+                auto* w = static_cast<SqliteWriter*>(self);
+                std::lock_guard lock(w->m_checkpointMutex);
+                w->m_checkpointDue = true;
+                w->m_checkpointWake.notify_one();
+            }
+            return SQLITE_OK;
+        },
+        writer.get());
+    writer->noticeOtherWriters();
+    writer->m_elsewhere.store(0);
+    writer->m_thread = std::thread([w = writer.get()] { w->loop(); });
+    writer->m_checkpointer = std::thread([w = writer.get()] { w->checkpointLoop(); });
+    return writer;
+}
+
+void SqliteWriter::checkpointLoop() {
+    pthread_setname_np(pthread_self(), "brastel-ckpt");
+    std::unique_lock lock(m_checkpointMutex);
+    for (;;) {
+        m_checkpointWake.wait(lock, [this] { return m_checkpointDue || m_checkpointStopping; });
+        if (m_checkpointStopping) return;
+        m_checkpointDue = false;
+        lock.unlock();
+        // PASSIVE: copies what no reader still needs and waits for no one.
+        int logPages = 0, copied = 0;
+        int rc = sqlite3_wal_checkpoint_v2(m_checkpointDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                           &copied);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) logWarning("database: checkpoint failed: " + m_checkpointDb.lastError());
+        lock.lock();
+    }
+}
+
+SqliteWriter::~SqliteWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    {
+        std::lock_guard lock(m_checkpointMutex);
+        m_checkpointStopping = true;
+    }
+    m_checkpointWake.notify_all();
+    if (m_checkpointer.joinable()) m_checkpointer.join();
+    // A last checkpoint, so a clean stop leaves a short log behind.
+    if (m_checkpointDb.handle()) sqlite3_wal_checkpoint_v2(m_checkpointDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+bool SqliteWriter::run(Work work) {
+    Job job;
+    job.work = std::move(work);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) return false;
+        m_queue.push_back(&job);
+        if (m_queue.size() == 1) m_wake.notify_one();
+    }
+    job.done.acquire();
+    return job.ok;
+}
+
+void SqliteWriter::noticeOtherWriters() {
+    // data_version changes when another connection commits, and never for
+    // this connection's own commits: here that means another process.
+    auto stmt = m_db.prepare("PRAGMA data_version");
+    if (stmt.step() != SQLITE_ROW) return;
+    int64_t version = stmt.columnInt(0);
+    if (m_dataVersion >= 0 && version != m_dataVersion) m_elsewhere.fetch_add(1, std::memory_order_acq_rel);
+    m_dataVersion = version;
+}
+
+void SqliteWriter::loop() {
+    pthread_setname_np(pthread_self(), "brastel-writer");
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_queue.empty()) {
+            if (m_stopping) return;
+            if (!m_wake.wait_for(lock, kIdleCheck, [this] { return !m_queue.empty() || m_stopping; })) {
+                lock.unlock();
+                noticeOtherWriters();
+                lock.lock();
+            }
+            continue;
+        }
+        std::deque<Job*> group;
+        while (!m_queue.empty() && group.size() < kMaxGroup) {
+            group.push_back(m_queue.front());
+            m_queue.pop_front();
+        }
+        lock.unlock();
+        commitGroup(group);
+        for (Job* job : group) job->done.release();
+        lock.lock();
+    }
+}
+
+void SqliteWriter::commitGroup(std::deque<Job*>& group) {
+    noticeOtherWriters();
+    size_t first = 0; // the first job of the open transaction
+    auto failSince = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) group[i]->ok = false;
+    };
+    auto begin = [&] { return m_db.prepare("BEGIN IMMEDIATE").run(); };
+    if (!begin()) {
+        failSince(0, group.size());
+        return;
+    }
+    for (size_t i = 0; i < group.size(); ++i) {
+        Job& job = *group[i];
+        job.ok = m_db.prepare("SAVEPOINT work").run() && job.work(m_db) && m_db.prepare("RELEASE work").run();
+        m_hooks.changeEnded(job.ok);
+        if (job.ok) continue;
+        if (sqlite3_get_autocommit(m_db.handle())) {
+            // Some failures (a full disk, an I/O error) roll back the whole
+            // transaction: everything of this group so far is gone. Say so,
+            // and carry on with the rest in a new one.
+            m_hooks.groupLost();
+            failSince(first, i + 1);
+            first = i + 1;
+            if (!begin()) {
+                failSince(first, group.size());
+                return;
+            }
+            continue;
+        }
+        m_db.prepare("ROLLBACK TO work").run();
+        m_db.prepare("RELEASE work").run();
+    }
+    if (!m_hooks.beforeCommit(m_db) || !m_db.prepare("COMMIT").run()) {
+        logWarning("database: a group of " + std::to_string(group.size() - first) + " changes was not committed: " +
+                   m_db.lastError());
+        if (!sqlite3_get_autocommit(m_db.handle())) m_db.prepare("ROLLBACK").run();
+        m_hooks.groupLost();
+        failSince(first, group.size());
+        return;
+    }
+    m_groups.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace brastel::server

@@ -1,0 +1,96 @@
+// The one connection that writes the database. Every change (registration,
+// upload, like, download, report) is handed to it as a piece of work; the
+// writer thread runs whatever has queued up in one transaction, each piece
+// under its own savepoint, and wakes the callers only once that transaction
+// is committed. With the write-ahead log on synchronous = FULL a commit is
+// durable when COMMIT returns, so an answer never claims what a crash could
+// take back, and one log sync serves a whole group. Copying the log back
+// into the database (the checkpoint) runs on a thread of its own, so a
+// commit never waits for it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <thread>
+
+#include "server/sqlite_handle.h"
+
+namespace brastel::server {
+
+class SqliteWriter {
+public:
+    // A change: runs on the writer thread inside the group's transaction.
+    // Returns false when the database failed; what it did is then undone.
+    using Work = std::function<bool(SqliteConnection&)>;
+
+    // What the owner keeps for a group beside the database (summed counts
+    // written just before the commit): told when each change ends, asked
+    // to write before the commit, told when the group's transaction is gone.
+    struct GroupHooks {
+        std::function<void(bool kept)> changeEnded;
+        std::function<bool(SqliteConnection&)> beforeCommit;
+        std::function<void()> groupLost;
+    };
+
+    // Opens the writer's own connection and starts its thread.
+    static std::unique_ptr<SqliteWriter> start(const std::string& path, std::string* error, GroupHooks hooks = {});
+    // Runs what is queued, then stops.
+    ~SqliteWriter();
+    SqliteWriter(const SqliteWriter&) = delete;
+    SqliteWriter& operator=(const SqliteWriter&) = delete;
+
+    // Runs `work` in the next group and waits for that group's commit. True
+    // when the work succeeded and is durable.
+    bool run(Work work);
+
+    // Raised whenever the writer sees a commit it did not make (another
+    // process, such as the moderation command, changed the file), so caches
+    // of this process know to start again.
+    uint64_t changesFromElsewhere() const { return m_elsewhere.load(std::memory_order_acquire); }
+
+    // Transactions committed so far, for tests and benchmarks.
+    uint64_t groupsCommitted() const { return m_groups.load(std::memory_order_relaxed); }
+
+private:
+    // Each caller sleeps on its own semaphore, so a commit wakes exactly
+    // the callers of its group, not every waiting thread.
+    struct Job {
+        Work work;
+        bool ok = false;
+        std::binary_semaphore done{0};
+    };
+
+    SqliteWriter() = default;
+    void loop();
+    void commitGroup(std::deque<Job*>& group);
+    void noticeOtherWriters();
+    void checkpointLoop();
+
+    SqliteConnection m_db;
+    GroupHooks m_hooks;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job*> m_queue;
+    bool m_stopping = false;
+    int64_t m_dataVersion = -1;
+    std::atomic<uint64_t> m_elsewhere{0};
+    std::atomic<uint64_t> m_groups{0};
+    std::thread m_thread;
+
+    // The checkpointer: its own connection, woken when the log has grown.
+    SqliteConnection m_checkpointDb;
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_checkpointDue = false;
+    bool m_checkpointStopping = false;
+    std::thread m_checkpointer;
+};
+
+} // namespace brastel::server

@@ -1,0 +1,233 @@
+// The one writer under concurrency: many threads uploading, liking and
+// downloading at once get every acknowledged change stored, each like and
+// download counted once per device, the upload interval held, and changes
+// committed in groups; a change that fails inside a group takes only itself
+// back.
+#include "server/sqlite_store.h"
+#include "server/sqlite_rank_batch.h"
+#include "server/sqlite_writer.h"
+#include "test_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+using namespace brastel;
+using namespace brastel::server;
+using protocol::ListMode;
+
+namespace {
+
+class StoreWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = freshTestDir("writer");
+        std::string error;
+        m_store = SqliteStore::open(path(), StoreLimits{3598, 3, {}}, &error);
+        ASSERT_TRUE(m_store) << error;
+    }
+    void TearDown() override {
+        m_store.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string path() const { return (m_dir / "db.sqlite").string(); }
+
+    Device newDevice(int n) {
+        StoreError e;
+        auto device = m_store->addDevice("device" + std::to_string(n), "test", "20", "", 0, &e);
+        EXPECT_TRUE(device) << to_string(e);
+        return device.value_or(Device{});
+    }
+
+    // Runs `body(thread)` on `threads` threads at once.
+    static void together(int threads, const std::function<void(int)>& body) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) running.emplace_back(body, t);
+        for (std::thread& t : running) t.join();
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<SqliteStore> m_store;
+};
+
+} // namespace
+
+TEST_F(StoreWriter, EveryAcknowledgedUploadIsStoredWithANumberOfItsOwn) {
+    constexpr int kThreads = 32, kEach = 4;
+    std::vector<Device> devices;
+    for (int i = 0; i < kThreads * kEach; ++i) devices.push_back(newDevice(i));
+    std::mutex mutex;
+    std::set<int64_t> acknowledged;
+    std::atomic<int> failures{0};
+    together(kThreads, [&](int t) {
+        for (int k = 0; k < kEach; ++k) {
+            saveItemInfo design;
+            design.bodyColor_r = t * kEach + k;
+            UploadResult r = m_store->addDesign(devices[size_t(t * kEach + k)], design, "", 100);
+            if (r.error != StoreError::None) {
+                ++failures;
+                continue;
+            }
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(acknowledged.insert(r.infoNo).second) << "infoNo " << r.infoNo << " given twice";
+        }
+    });
+    EXPECT_EQ(failures, 0);
+    ListingPage all = m_store->listPage(ListMode::Newest, Device{}, 0, 1000);
+    ASSERT_EQ(all.error, StoreError::None);
+    std::set<int64_t> listed;
+    for (const saveItemInfo& d : all.designs) listed.insert(d.infoNo);
+    EXPECT_EQ(listed, acknowledged);
+    EXPECT_EQ(all.total, kThreads * kEach);
+}
+
+TEST_F(StoreWriter, ConcurrentRepeatsCountOncePerDevice) {
+    Device owner = newDevice(999);
+    saveItemInfo design;
+    int64_t infoNo = m_store->addDesign(owner, design, "", 0).infoNo;
+    constexpr int kDevices = 24, kRepeats = 3;
+    std::vector<Device> devices;
+    for (int i = 0; i < kDevices; ++i) devices.push_back(newDevice(i));
+    std::atomic<int> counted{0}, failures{0};
+    // Every device likes and downloads three times, all at once.
+    together(kDevices * kRepeats, [&](int t) {
+        const Device& d = devices[size_t(t % kDevices)];
+        for (ReactionResult r : {m_store->like(d, infoNo, "", 5), m_store->download(d, infoNo, 5)}) {
+            if (r.error != StoreError::None) ++failures;
+            if (r.counted) ++counted;
+        }
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(counted, 2 * kDevices) << "one like and one download per device";
+    ListingPage page = m_store->listPage(ListMode::MostLiked, owner, 0, 1);
+    ASSERT_EQ(page.designs.size(), 1u);
+    EXPECT_EQ(page.designs[0].goodCnt, kDevices);
+    EXPECT_EQ(page.designs[0].dlcnt, kDevices);
+}
+
+TEST_F(StoreWriter, OneDeviceUploadingFromManyThreadsGetsOneUploadPerInterval) {
+    Device device = newDevice(1);
+    std::atomic<int> stored{0}, tooSoon{0};
+    together(16, [&](int) {
+        UploadResult r = m_store->addDesign(device, saveItemInfo{}, "", 1000);
+        if (r.error == StoreError::None) ++stored;
+        if (r.error == StoreError::TooSoon) ++tooSoon;
+    });
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(tooSoon, 15);
+}
+
+TEST(SqliteWriterGroups, AFailedChangeTakesBackOnlyItselfAndManyShareOneCommit) {
+    auto dir = freshTestDir("writer-groups");
+    std::string path = (dir / "w.sqlite").string(), error;
+    {
+        SqliteConnection setup;
+        ASSERT_TRUE(setup.open(path, 1000, &error)) << error;
+        ASSERT_TRUE(setup.exec("CREATE TABLE t (n INTEGER PRIMARY KEY)", &error)) << error;
+    }
+    auto writer = SqliteWriter::start(path, &error);
+    ASSERT_TRUE(writer) << error;
+    constexpr int kChanges = 64;
+    std::vector<int> ok(kChanges, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kChanges; ++i) {
+        threads.emplace_back([&, i] {
+            ok[size_t(i)] = writer->run([i](SqliteConnection& db) {
+                auto insert = db.prepare("INSERT INTO t (n) VALUES (?1)");
+                // Every seventh change writes and then fails: its row must go.
+                return insert.bind(1, i).run() && i % 7 != 0;
+            });
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    uint64_t groups = writer->groupsCommitted();
+    writer.reset();
+
+    SqliteConnection check;
+    ASSERT_TRUE(check.open(path, 1000, &error)) << error;
+    std::set<int64_t> rows;
+    auto all = check.prepare("SELECT n FROM t");
+    while (all.step() == SQLITE_ROW) rows.insert(all.columnInt(0));
+    for (int i = 0; i < kChanges; ++i) {
+        bool expectOk = i % 7 != 0;
+        EXPECT_EQ(ok[size_t(i)], expectOk ? 1 : 0) << "change " << i;
+        EXPECT_EQ(rows.count(i), expectOk ? 1u : 0u) << "change " << i;
+    }
+    // Callers wait while a commit syncs, so the ones arriving meanwhile go
+    // into the next transaction together.
+    EXPECT_LT(groups, uint64_t(kChanges));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(StoreWriter, RankingChangesOfAGroupAreWrittenOnceAndOnlyForChangesKept) {
+    SqliteConnection db;
+    std::string error;
+    ASSERT_TRUE(db.open(path(), 1000, &error)) << error;
+    auto rows = [&] {
+        std::vector<std::tuple<int64_t, int64_t, int64_t>> out; // mode, key, n
+        auto all = db.prepare("SELECT mode, sort_key, n FROM rank_key ORDER BY mode, sort_key");
+        while (all.step() == SQLITE_ROW) out.emplace_back(all.columnInt(0), all.columnInt(1), all.columnInt(2));
+        return out;
+    };
+    RankBatch batch;
+    batch.add(2, 5, 100, 1);
+    batch.endChange(false); // rolled back to its savepoint
+    batch.add(2, 3, 200, 1);
+    batch.add(2, 0, 200, -1);
+    batch.endChange(true);
+    batch.add(2, 3, 201, 1);
+    EXPECT_EQ(batch.pendingAbove(2, 2), 2) << "the kept change and the open one";
+    EXPECT_EQ(batch.pendingAbove(2, 3), 0);
+    EXPECT_EQ(batch.pendingAbove(3, 0), 0) << "another mode";
+    batch.endChange(true);
+    {
+        SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
+        ASSERT_TRUE(db.exec("INSERT INTO rank_key VALUES (2, 0, 1)", &error)) << error;
+        ASSERT_TRUE(batch.flush(db));
+        ASSERT_TRUE(txn.commit());
+    }
+    // Key 0 reached zero and is gone; key 5 was never kept.
+    EXPECT_EQ(rows(), (std::vector<std::tuple<int64_t, int64_t, int64_t>>{{2, 3, 2}}));
+    EXPECT_EQ(batch.pendingAbove(2, 0), 0) << "empty after the flush";
+}
+
+TEST_F(StoreWriter, CountsKeptThroughConcurrentGroupsEqualCountsRebuiltFromTheDesigns) {
+    std::vector<Device> devices;
+    for (int i = 0; i < 24; ++i) devices.push_back(newDevice(i));
+    std::vector<int64_t> designs;
+    for (int i = 0; i < 24; ++i) designs.push_back(m_store->addDesign(devices[size_t(i)], saveItemInfo{}, "", 0).infoNo);
+    together(24, [&](int t) {
+        for (int k = 0; k < 30; ++k) {
+            int64_t design = designs[size_t((t * 7 + k * 5) % 24)];
+            if (k % 3 == 0) m_store->download(devices[size_t(t)], design, 1);
+            else if (k % 11 == 5) m_store->report(devices[size_t(t)], design, "", 1);
+            else m_store->like(devices[size_t(t)], design, "", 1);
+            if (t == 0 && k % 10 == 0) m_store->addDesign(devices[size_t(k % 24)], saveItemInfo{}, "", 10000 * (k + 1));
+        }
+    });
+    SqliteConnection db;
+    std::string error;
+    ASSERT_TRUE(db.open(path(), 1000, &error)) << error;
+    auto snapshot = [&] {
+        std::vector<int64_t> all;
+        for (const char* sql : {"SELECT mode, key_group, n FROM rank_key_group ORDER BY 1, 2",
+                                "SELECT mode, sort_key, n FROM rank_key ORDER BY 1, 2",
+                                "SELECT mode, sort_key, super, n FROM rank_super ORDER BY 1, 2, 3",
+                                "SELECT mode, sort_key, block, n FROM rank_block ORDER BY 1, 2, 3",
+                                "SELECT mode, sort_key, fine, n FROM rank_fine ORDER BY 1, 2, 3",
+                                "SELECT account_id, listed_uploads FROM device ORDER BY 1"}) {
+            auto rows = db.prepare(sql);
+            while (rows.step() == SQLITE_ROW) {
+                for (int c = 0; c < rows.columnCount(); ++c) all.push_back(rows.columnInt(c));
+            }
+            all.push_back(-1);
+        }
+        return all;
+    };
+    std::vector<int64_t> kept = snapshot();
+    ASSERT_TRUE(m_store->rebuildRanking(&error)) << error;
+    EXPECT_EQ(snapshot(), kept);
+}
