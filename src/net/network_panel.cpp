@@ -11,10 +11,10 @@
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "net/download_confirm_panel.h"
-#include "net/listed_record_check.h"
 #include "net/util_net.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "storage/record_check.h"
 #include "wire/protocol.h"
 
 using brastel::ui::ButtonView;
@@ -183,7 +183,9 @@ brastel::ui::Task obj_networkPanel::startGetDataList(uint64_t serial) {
         co_return;
     }
     if (r.retCode == 0) {
-        for (saveItemInfo& d : page.designs) d = brastel::net::checkListedDesign(d);
+        // Designs from the server are outside input: brought into what the
+        // editors can make before any is drawn or loaded.
+        brastel::checkRecords(page.designs, "a page of shared designs");
         m_received = std::move(page);
     }
     endGetDataList(r.retStatus, r.retCode);

@@ -191,6 +191,35 @@ TEST_F(NetPanels, OneUploadPerPressAndTheIntervalRestartsWhateverTheOutcome) {
     EXPECT_TRUE(main().m_uploadTimeKakuninPanel->isVisible());
 }
 
+TEST_F(NetPanels, ADownloadedDesignIsCheckedBeforeItIsDrawnOrLoaded) {
+    main().onNetwork();
+    runFor(0.4);
+    saveItemInfo hostile = sampleDesign(1, 3);
+    hostile.body2ID = 999999;           // no such chest plate
+    hostile.body2colorType = 9;         // colour types are 1..3
+    hostile.body2Scale = 2000000000;    // far past any size the editor makes
+    hostile.body2X = -2000000000;
+    ASSERT_TRUE(m_fakes.http.answer(200, listingAnswer(kUuid, {hostile}, 1).dump()));
+    runFor(0.05);
+    ASSERT_TRUE(shown("obj_networkPanel/cell_0")) << "a page with such values is still shown";
+    const saveItemInfo& listed = browser().m_saveItemInfoArr.at(0);
+    EXPECT_EQ(listed.body2ID, 0);
+    EXPECT_EQ(listed.body2colorType, 3);
+    EXPECT_LT(listed.body2Scale, 2000000000);
+    EXPECT_GT(listed.body2X, -2000000000);
+    EXPECT_EQ(listed.infoNo, hostile.infoNo);
+
+    tap("obj_networkPanel/cell_0/onSelectSW");
+    tap("m_dlDataKakuninnPanel/selectItem2");
+    EXPECT_EQ(util_ItemInfo::armor(2).ID, 0);
+    EXPECT_TRUE(shown("m_swBackWord2"));
+    runFor(0.05);
+    ASSERT_EQ(m_fakes.http.requests().size(), 2u) << "one download count";
+    EXPECT_EQ(field(1, "infoNo"), std::to_string(hostile.infoNo));
+    EXPECT_NE(m_fakes.http.requests().at(1).url.find("app_updataDLItemBrastel.php"), std::string::npos);
+    EXPECT_FALSE(shown("obj_networkPanel"));
+}
+
 TEST_F(NetPanels, EntriesOpenTheVersionPromptForAnotherVersion) {
     util_Net::DATA_versionChk_server = "var.2";
     main().onNetwork();
