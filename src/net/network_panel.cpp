@@ -55,7 +55,7 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
         auto* tab = emplace<ButtonView>("onMode" + std::to_string(m + 1), UiVec2{232, 96});
         tab->setPosition(-372 + 248 * float(m), kTabsY);
         tab->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
-        m_modeLabels[size_t(m)] = tab->setLabel(kModeLabels[m], 36, look::kInk);
+        m_modeLabels[size_t(m)] = tab->setLabel(kModeLabels[m], 33, look::kInk);
         m_modeLabels[size_t(m)]->setBold(true);
         tab->onPress = [this, m] { onMode(m + 1); };
         m_modeBtns[size_t(m)] = tab;
@@ -79,6 +79,10 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
         b->hide();
         return b;
     };
+    m_nodataText = emplace<TextView>("m_nodataText", "No shared designs here yet", 46, look::kSoftInk);
+    m_nodataText->setPosition(0, 60);
+    m_nodataText->hide();
+
     m_leftBtn = pageButton("m_leftBtn", -300, "ui/page_prev", [this] { onLeft(); });
     m_pageText = emplace<TextView>("m_pageText", "", 54, look::kInk);
     m_pageText->setBold(true);
@@ -121,6 +125,7 @@ void obj_networkPanel::showModeTabs() {
 
 void obj_networkPanel::hideItem() {
     for (pref_networkPanel* cell : m_pref_networkPanelArr) cell->hidePanl();
+    m_nodataText->hide();
 }
 
 void obj_networkPanel::openPanl() {
@@ -216,6 +221,7 @@ void obj_networkPanel::setItem() {
     hideItem();
     for (int i = 0; i < m_getswCnt && i < PAGEITEMCNT && size_t(i) < m_saveItemInfoArr.size(); ++i)
         m_pref_networkPanelArr[size_t(i)]->showItem(i, m_saveItemInfoArr[size_t(i)]);
+    m_nodataText->setVisible(m_getswCnt == 0);
     m_pageText->setText(m_ttlPageCnt < 1 ? std::string()
                                          : std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));
     m_leftBtn->hide();

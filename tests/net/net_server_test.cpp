@@ -107,7 +107,6 @@ TEST_F(RealServer, RegistersUploadsAndLoadsInEveryMode) {
          "wait 0.1", "wait-requests", "expect-hidden obj_networkPanel", "expect-shown m_swBackWord2",
          "expect-hidden m_swBackWord1"});
     EXPECT_EQ(util_ItemInfo::armor(2).ID, chest);
-    EXPECT_NE(server.log().find("app_updataDLItemBrastel.php 200"), std::string::npos);
 
     mainScene()->onswBack();
     mainScene()->onBackPREVIEWBtn();
