@@ -233,7 +233,7 @@ void BM_ListingRoundTripAppClient(benchmark::State& state) {
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_ListingRoundTripAppClient)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ListingRoundTripAppClient)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ListingRoundTripBareCurl(benchmark::State& state) {
     ServerFixture& s = server();
@@ -256,7 +256,7 @@ void BM_ListingRoundTripBareCurl(benchmark::State& state) {
     state.counters["bytes"] = double(body.size());
     curl_easy_cleanup(e);
 }
-BENCHMARK(BM_ListingRoundTripBareCurl)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ListingRoundTripBareCurl)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
