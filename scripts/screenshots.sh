@@ -31,6 +31,13 @@ d=$(run "$work/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.pn
 d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
 d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
+d=$(run "$out/face.script" 1080x1920); cp "$d"/face-*.png "$out/"
+d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/background-clear.png" "$out/"
+# The login bonus (a grant and a countdown) and the other-apps panel: the
+# countdown is opened as a locked part's tap opens it, which no script can
+# reach, so the scene test that draws them leaves the pictures.
+"$build/tests/engage/engage_tests" --gtest_filter='BonusPictures.*' >/dev/null
+for p in login-bonus-grant login-bonus-countdown other-apps; do cp "$build/tests/engage/pictures/$p.png" "$out/"; done
 # Two devices sharing through a local server of their own.
 BUILD="$build" "$out/shared-browser.sh" "$out/shared-browser.png"
 cmake --build "$build" --target artwork_sheets >/dev/null

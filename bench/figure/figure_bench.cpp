@@ -67,7 +67,8 @@ struct MainSceneFrame {
         ctx.clock = &services.clock();
         ctx.services = &brastel::services();
         ctx.screen = {1080, 1920};
-        scene = go_Main::build(ctx, {brastel::editor::addSavePanels});
+        // The panels the app builds the scene with that draw in every frame.
+        scene = go_Main::build(ctx, {brastel::editor::addBackgroundPanel, brastel::editor::addSavePanels});
         scene->fitScreen();
         main = scene->controllerAs<go_Main>();
         main->start();

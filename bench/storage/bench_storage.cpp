@@ -24,6 +24,7 @@
 #include "platform/md5.h"
 #include "platform/services.h"
 #include "storage/design_file.h"
+#include "storage/record_check.h"
 #include "storage/save_data.h"
 #include "storage/save_file_check.h"
 #include "storage/save_file_reader.h"
@@ -54,6 +55,9 @@ saveItemInfo fullDesign(int seed) {
     }
     rec.jitemCnt = kRecordJewelCount;
     rec.structJewelArr = jewels;
+    // Into the editors' range, as every loaded record is (catalogue parts,
+    // colour types, limits); the widths stay realistic.
+    checkRecord(rec);
     return rec;
 }
 
@@ -184,6 +188,13 @@ void BM_Check(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(saveFileCheck(appSettings().SAVE_HASH, 1700000000, text));
 }
 
+// The check every loaded record passes, over a full store that is in range
+// (the common case: nothing to change, every field looked at).
+void BM_RecordCheck(benchmark::State& state) {
+    std::vector<saveItemInfo> store = fullStore();
+    for (auto _ : state) benchmark::DoNotOptimize(checkRecords(store, "the bench"));
+}
+
 void BM_AtomicWrite(benchmark::State& state) {
     const std::string text = state.range(0) ? writeSaveFileText(fullStore(), 1700000000) : std::string(32, 'a');
     const fs::path target = g_dir / "atomic-write";
@@ -212,6 +223,7 @@ BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtomicWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeepPrevious)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -38,15 +38,17 @@ share() {
     printf 'expect-text obj_msgPanel/m_msgText "share success"\ntap obj_msgPanel/hidePanl\n'
 }
 start='wait 0.1\nwait-requests\ntap onStart\nwait 0.5\n'
+# A device's first start of the day opens the login bonus over the editor.
+first="${start}tap obj_loginBonusPanel/hidePanl\n"
 browse='tap m_networkBtn\nwait 0.4\nwait-requests\n'
 run() { # device script
     "$app" --headless --size 720x1280 --data-dir "$work/$1" --clock 1767225600 --script - >"$work/$1.log" 2>&1 ||
         { cat "$work/$1.log" >&2; exit 1; }
 }
 
-{ printf "$start"; share 1; share 2; } | run phone-a
+{ printf "$first"; share 1; share 2; } | run phone-a
 # The second device shares two, likes both of the first device's and loads one.
-{ printf "$start"; share 3; share 4; printf "$browse"
+{ printf "$first"; share 3; share 4; printf "$browse"
   printf 'tap obj_networkPanel/cell_2/m_goodBtn\nwait 0.6\nwait-requests\n'
   printf 'tap obj_networkPanel/cell_3/m_goodBtn\nwait 0.6\nwait-requests\n'
   printf 'tap obj_networkPanel/cell_3/onSelectSW\ntap selectItem2\nwait 0.1\nwait-requests\n'; } | run phone-b

@@ -8,6 +8,7 @@
 #include "platform/ui/button_view.h"
 #include "platform/log.h"
 #include "platform/ui/draw_tree.h"
+#include "platform/ui/text_entry.h"
 
 namespace brastel {
 
@@ -26,6 +27,11 @@ AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::
     m_context.shareSheet = &m_shareSheet;
     m_context.links = &m_links;
     m_context.clipboard = &m_clipboard;
+    if (window) m_fileDialog = ZenityFileDialog::ifInstalled();
+    if (m_fileDialog) {
+        m_context.fileDialog = m_fileDialog.get();
+        m_scheduler.addPump([this] { return m_fileDialog->poll(); });
+    }
     if (services.clock) m_context.random.seed(static_cast<uint32_t>(services.clock->localUnixSeconds()));
     ui::setSpriteLoader(&m_sprites);
     ui::ButtonView::setPressSound([&audio] { audio.playClick(); });
@@ -55,6 +61,35 @@ bool AppShell::start(const std::string& firstScene) {
     return m_director->applyPending();
 }
 
+namespace {
+
+// Keyboard text and the editing keys for a view that takes typing; Ctrl+V
+// pastes the clipboard's text.
+void typeInto(ui::TextEntry& entry, const SDL_Event& e) {
+    if (e.type == SDL_TEXTINPUT) {
+        entry.typeText(e.text.text);
+        return;
+    }
+    switch (e.key.keysym.sym) {
+    case SDLK_BACKSPACE: entry.backspace(); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: entry.accept(); break;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: entry.cancel(); break;
+    case SDLK_v:
+        if (e.key.keysym.mod & KMOD_CTRL) {
+            if (char* text = SDL_GetClipboardText()) {
+                entry.typeText(text);
+                SDL_free(text);
+            }
+        }
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
 bool AppShell::handleEvent(const SDL_Event& e) {
     if (e.type == SDL_QUIT) return false;
     if (e.type == SDL_WINDOWEVENT) {
@@ -62,6 +97,12 @@ bool AppShell::handleEvent(const SDL_Event& e) {
             resize(m_backend.outputSize());
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) m_forceRedraw = true;
         return true;
+    }
+    if (e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN) {
+        if (ui::TextEntry* entry = scene() ? ui::findTextEntry(scene()->root()) : nullptr) {
+            typeInto(*entry, e);
+            return true;
+        }
     }
     if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
         // Escape (or a phone's back key) closes the message panel, as its

@@ -76,6 +76,8 @@ private:
     NoShareSheet m_shareSheet;
     sdl::SdlLinkOpener m_links;
     sdl::SdlClipboard m_clipboard;
+    // Only with a window: a headless run has no desktop to open it on.
+    std::unique_ptr<FileDialog> m_fileDialog;
     SceneContext m_context;
     SceneRegistry m_registry;
     std::unique_ptr<SceneDirector> m_director;

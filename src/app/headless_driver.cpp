@@ -15,12 +15,14 @@
 
 #include "app/process_state.h"
 #include "core/msg_panel.h"
+#include "editor/store_panels.h"
 #include "net/network_panel.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_input.h"
 #include "platform/ui/input.h"
 #include "platform/ui/tap_check.h"
+#include "platform/ui/text_entry.h"
 #include "platform/ui/text_view.h"
 
 namespace brastel {
@@ -357,6 +359,17 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"expect-hidden", "NAME", 1, "fail unless the view is hidden", &HeadlessDriver::cmdExpectShown},
         {"expect-text", "NAME \"TEXT\"", kRestOfLine,
          "fail unless the view's text is TEXT (\\n, \\\" and \\\\\nare escapes)", &HeadlessDriver::cmdExpectText},
+        {"type", "\"TEXT\"", kRestOfLine, "type TEXT into the shown field that takes typing\n(escapes as in expect-text)",
+         &HeadlessDriver::cmdType},
+        {"key", "backspace|return|escape", 1, "press an editing key in the shown field", &HeadlessDriver::cmdKey},
+        {"export-design", "FILE", 1, "write the design being edited to FILE, as\n\"Export design…\" does",
+         &HeadlessDriver::cmdDesignFile},
+        {"import-design", "FILE", 1, "load the design in FILE into the editor, as\n\"Import design…\" does",
+         &HeadlessDriver::cmdDesignFile},
+        {"backup", "FILE", 1, "write every saved design to FILE, as\n\"Back up all designs…\" does",
+         &HeadlessDriver::cmdDesignFile},
+        {"restore", "FILE", 1, "add the designs of backup FILE, as\n\"Restore from backup…\" does",
+         &HeadlessDriver::cmdDesignFile},
         {"quit", "", 0, "stop here (the end of the script also stops)", &HeadlessDriver::cmdQuit},
     };
     return table;
@@ -390,7 +403,10 @@ Result HeadlessDriver::run(std::string_view line) {
         if (cmd.name != name) continue;
         const std::string usage = std::string(cmd.name) + (cmd.args.empty() ? "" : " ") + std::string(cmd.args);
         if (cmd.argCount == kRestOfLine) {
-            if (c.words.size() < 3) return bad(name + ": expected " + usage);
+            // A single argument that is the rest of the line ("TEXT") needs
+            // one word at least, a name and the rest two.
+            const size_t least = cmd.args.find(' ') == std::string_view::npos ? 2 : 3;
+            if (c.words.size() < least) return bad(name + ": expected " + usage);
             const size_t at = line.find(c.words[1], line.find(name) + name.size());
             c.rest = line.substr(at + c.words[1].size());
         } else if (cmd.argCount == kOneOptional) {
@@ -464,6 +480,61 @@ Result HeadlessDriver::cmdPickColor(const CommandLine& c) { return pickColor(c.w
 Result HeadlessDriver::cmdScreenshot(const CommandLine& c) { return screenshot(c.words[1]); }
 Result HeadlessDriver::cmdDumpViews(const CommandLine& c) { return writeFile(c.words[1], viewsJson()); }
 Result HeadlessDriver::cmdDumpState(const CommandLine& c) { return writeFile(c.words[1], stateJson()); }
+
+// The same code as the buttons of the saved-design browser's "More" card
+// once the user has chosen the file; the message card shows the outcome, and
+// a failed action fails the line.
+Result HeadlessDriver::cmdDesignFile(const CommandLine& c) {
+    static const std::pair<std::string_view, DesignFileAction> kActions[] = {
+        {"export-design", DesignFileAction::ExportDesign},
+        {"import-design", DesignFileAction::ImportDesign},
+        {"backup", DesignFileAction::Backup},
+        {"restore", DesignFileAction::Restore},
+    };
+    const std::string& cmd = c.words[0];
+    Scene* s = m_shell.scene();
+    if (!s || s->name() != "S_Main") return fail(cmd + ": works in the main scene (S_Main)");
+    DesignFileAction action = DesignFileAction::ExportDesign;
+    for (const auto& [name, a] : kActions) {
+        if (name == cmd) action = a;
+    }
+    const DesignFileOutcome outcome = editor::runStoreFileAction(*s, action, c.words[1]);
+    frames(1);
+    if (!outcome.ok) return fail(cmd + ": " + outcome.message);
+    return ok();
+}
+
+namespace {
+ui::TextEntry* shownTextEntry(AppShell& shell) {
+    Scene* s = shell.scene();
+    return s ? ui::findTextEntry(s->root()) : nullptr;
+}
+} // namespace
+
+Result HeadlessDriver::cmdType(const CommandLine& c) {
+    std::string error;
+    // The text is everything after the command's name.
+    const std::string_view rest = c.line.substr(c.line.find(c.words[0]) + c.words[0].size());
+    auto text = quoted(rest, &error);
+    if (!text) return bad("type: " + error);
+    ui::TextEntry* entry = shownTextEntry(m_shell);
+    if (!entry) return fail("type: no shown view takes typing");
+    entry->typeText(*text);
+    frames(1);
+    return ok();
+}
+
+Result HeadlessDriver::cmdKey(const CommandLine& c) {
+    ui::TextEntry* entry = shownTextEntry(m_shell);
+    if (!entry) return fail("key: no shown view takes typing");
+    const std::string& k = c.words[1];
+    if (k == "backspace") entry->backspace();
+    else if (k == "return") entry->accept();
+    else if (k == "escape") entry->cancel();
+    else return bad("key: expected backspace, return or escape, not " + k);
+    frames(1);
+    return ok();
+}
 
 Result HeadlessDriver::cmdExpectScene(const CommandLine& c) {
     Scene* s = m_shell.scene();

@@ -95,6 +95,9 @@ private:
     Result cmdExpectText(const CommandLine& c);
     Result cmdQuit(const CommandLine& c);
     Result cmdWaitRequests(const CommandLine& c);
+    Result cmdDesignFile(const CommandLine& c);
+    Result cmdType(const CommandLine& c);
+    Result cmdKey(const CommandLine& c);
 
     Result tap(std::string_view name);
     Result tapAt(float x, float y);

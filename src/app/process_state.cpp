@@ -4,6 +4,7 @@
 
 #include "app/go_start.h"
 #include "core/item_info.h"
+#include "editor/go_main.h"
 #include "engage/util_login_bonus.h"
 #include "figure/armor_panel.h"
 #include "net/util_net.h"
@@ -16,6 +17,7 @@ void resetProcessState() {
     util_Net::resetState();
     util_loginBonus::resetState();
     util_ItemInfo::resetData();
+    go_Main::resetState();
     DeviceRegistration::current() = {};
 }
 

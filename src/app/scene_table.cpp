@@ -3,15 +3,24 @@
 #include "app/scene_table.h"
 
 #include "app/go_start.h"
-#include "app/stub_scenes.h"
+#include "editor/go_face.h"
+#include "editor/store_panels.h"
+#include "engage/engage_panels.h"
+#include "engage/version_prompt_links.h"
 #include "net/net_panels.h"
 
 namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
+        editor::addBackgroundPanel,
         editor::addSavePanels,
+        editor::addStorePanels,
         net::addNetworkPanels,
+        engage::addOtherAppsPanel,
+        engage::addReviewPanel,
+        engage::addLoginBonusPanel,
+        engage::addVersionPromptLinks,
     };
 }
 
@@ -22,7 +31,7 @@ void registerScenes(SceneRegistry& registry, editor::MainPanels mainPanels) {
     registry.add("S_Main", [panels = std::move(mainPanels)](SceneContext& context) {
         return editor::buildMainScene(context, panels);
     });
-    registry.add("S_Face", buildFaceStub);
+    registry.add("S_Face", editor::buildFaceScene);
 }
 
 } // namespace brastel

@@ -16,6 +16,7 @@
 
 #include "core/http_client.h"
 #include "platform/clipboard.h"
+#include "platform/file_dialog.h"
 #include "platform/link_opener.h"
 #include "platform/screen_capture.h"
 #include "platform/services.h"
@@ -49,6 +50,7 @@ struct SceneContext {
     ShareSheet* shareSheet = nullptr;    // handing a picture and link to other apps
     LinkOpener* links = nullptr;         // the user's browser
     Clipboard* clipboard = nullptr;
+    FileDialog* fileDialog = nullptr;    // the desktop's file dialog; null: type a path
     // Screen size in pixels, for the screen-fit rule; kept current by the app.
     ui::IntSize screen{540, 960};
     // Loads the named scene at the end of the current frame (the last request

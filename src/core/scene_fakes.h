@@ -15,6 +15,7 @@ struct SceneFakes {
     FakeShareSheet shareSheet;
     FakeLinkOpener links;
     FakeClipboard clipboard;
+    FakeFileDialog fileDialog;
 
     // Points every service of `c` at these fakes; the scheduler, clock and
     // services stay the caller's.
@@ -26,6 +27,7 @@ struct SceneFakes {
         c.shareSheet = &shareSheet;
         c.links = &links;
         c.clipboard = &clipboard;
+        c.fileDialog = &fileDialog;
     }
 };
 

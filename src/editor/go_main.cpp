@@ -5,8 +5,10 @@
 #include "core/busy_indicator.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
+#include "editor/back_color_panel.h"
 #include "editor/editor_look.h"
 #include "editor/select_panel.h"
+#include "engage/util_login_bonus.h"
 #include "figure/armor_panel.h"
 #include "net/util_net.h"
 #include "platform/ui/render_backend.h"
@@ -29,29 +31,8 @@ constexpr float kStageScale = 0.72f;
 // how far below the stage's origin the editing figure's feet reach.
 constexpr float kFigureSpace = 1080;
 constexpr float kEditFeetDepth = 325;
-
-// The backdrop behind the figure: a soft vertical gradient made of flat bands,
-// each one plain untextured rectangle, which every renderer fills cheaply
-// (a per-corner colour blend is slow in the software renderer).
-class Backdrop final : public ui::View {
-public:
-    static constexpr int kBands = 32;
-    Backdrop(ui::Rgba top, ui::Rgba bottom) : View("m_backdrop"), m_top(top), m_bottom(bottom) {}
-    void drawSelf(const ui::DrawState& state) const override {
-        const ui::Rect r = localRect();
-        const float h = r.h / kBands;
-        for (int i = 0; i < kBands; ++i) {
-            const float t = (float(i) + 0.5f) / kBands; // 0 at the bottom
-            const ui::Rgba c{m_bottom.r + (m_top.r - m_bottom.r) * t, m_bottom.g + (m_top.g - m_bottom.g) * t,
-                             m_bottom.b + (m_top.b - m_bottom.b) * t, 1};
-            // A pixel of overlap keeps seams from showing between bands.
-            ui::drawSpriteQuad(state, *this, nullptr, {r.x, r.y + h * float(i), r.w, h + 1}, c);
-        }
-    }
-
-private:
-    ui::Rgba m_top, m_bottom;
-};
+// Distance between two buttons of a menu column.
+constexpr float kMenuStep = 140;
 
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
@@ -67,6 +48,15 @@ ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon,
 } // namespace
 
 go_Main::go_Main(brastel::Scene& scene) : m_scene(scene) {}
+
+ui::ButtonView* go_Main::addMenuButton(MenuColumn column, const char* name, const char* icon, const char* word,
+                                       std::function<void()> press) {
+    ui::View* parent = column == MenuColumn::Left ? m_menuLeft : m_menuRight;
+    float& y = m_menuNextY[int(column)];
+    ui::ButtonView* b = iconButton(*parent, name, icon, word, {0, y}, kMenuTint, std::move(press));
+    y -= kMenuStep;
+    return b;
+}
 
 std::unique_ptr<brastel::Scene> go_Main::build(brastel::SceneContext& context, const MainPanels& panels) {
     auto scene = std::make_unique<brastel::Scene>("S_Main", context);
@@ -85,7 +75,9 @@ void go_Main::buildLayout() {
     ui::View& root = m_scene.root();
     ui::Scheduler* scheduler = context().scheduler;
 
-    m_backdrop = root.add(std::make_unique<Backdrop>(ui::Rgba{0.20f, 0.17f, 0.30f, 1}, ui::Rgba{0.07f, 0.06f, 0.10f, 1}));
+    m_backdrop = root.emplace<ui::View>("m_backdrop");
+    m_toumeiImg = m_backdrop->emplace<ui::ImageView>("m_toumeiImg", sprites::kToumei);
+    m_toumeiImg->hide();
     m_figureStage = root.emplace<ui::View>("m_figureStage");
     m_armorPanelRect = m_figureStage->emplace<ui::View>("m_armorPanelRect");
     // The floor under the figure's feet.
@@ -102,19 +94,20 @@ void go_Main::buildLayout() {
     m_menuPanel = root.emplace<ui::View>("m_menuPanel");
     m_menuLeft = m_menuPanel->emplace<ui::View>("m_menuLeft");
     m_menuRight = m_menuPanel->emplace<ui::View>("m_menuRight");
-    iconButton(*m_menuLeft, "m_saveBtn", "ui/save", "save", {0, 860}, kMenuTint, [this] { onSave(); });
-    iconButton(*m_menuLeft, "m_loadBtn", "ui/load", "load", {0, 720}, kMenuTint, [this] { onLoad(); });
-    iconButton(*m_menuLeft, "m_resetBtn", "ui/reset", "reset", {0, 580}, kMenuTint, [this] { onReset(); });
-    iconButton(*m_menuRight, "m_networkBtn", "ui/network", "browse", {0, 860}, kMenuTint, [this] { onNetwork(); });
+    addMenuButton(MenuColumn::Left, "m_saveBtn", "ui/save", "save", [this] { onSave(); });
+    addMenuButton(MenuColumn::Left, "m_loadBtn", "ui/load", "load", [this] { onLoad(); });
+    addMenuButton(MenuColumn::Left, "m_resetBtn", "ui/reset", "reset", [this] { onReset(); });
+    addMenuButton(MenuColumn::Left, "onBackcolor", "ui/color", "backdrop", [this] { onBackcolor(); });
+    addMenuButton(MenuColumn::Right, "m_networkBtn", "ui/network", "browse", [this] { onNetwork(); });
     m_cautionImg = m_menuRight->emplace<ui::ImageView>("m_cautionImg", "ui/caution", ui::Rgba{1.0f, 0.62f, 0.2f, 1});
     m_cautionImg->setSize(52, 52);
     m_cautionImg->setPosition(-52, 900);
     m_cautionImg->hide();
-    iconButton(*m_menuRight, "m_uploadBtn", "ui/upload", "upload", {0, 720}, kMenuTint, [this] { onNetworkUpload(); });
-    m_soundOffBtn =
-        iconButton(*m_menuRight, "m_soundOffBtn", "ui/sound_on", "sound", {0, 580}, kMenuTint, [this] { onSoundOff(); });
-    m_soundONBtn =
-        iconButton(*m_menuRight, "m_soundONBtn", "ui/sound_off", "muted", {0, 580}, kMenuTint, [this] { onSoundOn(); });
+    addMenuButton(MenuColumn::Right, "m_uploadBtn", "ui/upload", "upload", [this] { onNetworkUpload(); });
+    // The two sound buttons take turns in one place.
+    m_soundOffBtn = addMenuButton(MenuColumn::Right, "m_soundOffBtn", "ui/sound_on", "sound", [this] { onSoundOff(); });
+    m_menuNextY[int(MenuColumn::Right)] += kMenuStep;
+    m_soundONBtn = addMenuButton(MenuColumn::Right, "m_soundONBtn", "ui/sound_off", "muted", [this] { onSoundOn(); });
     const bool silent = context().audio && context().audio->masterVolumeDb() <= ui::Audio::kSilentDb;
     m_soundONBtn->setVisible(silent);
     m_soundOffBtn->setVisible(!silent);
@@ -180,10 +173,6 @@ void go_Main::buildLayout() {
     m_swBack3 = w3;
     for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
 
-    auto* toumei = root.emplace<ui::ImageView>("m_toumeiImg", sprites::kWhite, ui::Rgba{1, 1, 1, 0});
-    toumei->setSize(6000, 6000);
-    toumei->hide();
-    m_toumeiImg = toumei;
     auto* busy = root.add(std::make_unique<brastel::BusyIndicator>(scheduler));
     busy->hide();
     m_indecator = busy;
@@ -204,7 +193,13 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
     const float grow = std::min(1.3f, (kFigureSpace + 2 * extra) / kFigureSpace);
     const float stageScale = kStageScale * grow;
-    m_backdrop->setSize(std::max(visible.x, ui::kReferenceCanvas.x) + 200, visible.y + 200);
+    // The background's pictures cover the screen, keeping their shape.
+    for (const auto& layer : m_backdrop->children()) {
+        const ui::Vec2 size = layer->size();
+        if (size.x <= 0 || size.y <= 0) continue;
+        const float cover = std::max(visible.x / size.x, visible.y / size.y);
+        layer->setScale(cover, cover, 1);
+    }
     m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
     m_figureStage->setScale(stageScale, stageScale, 1);
     const float colX = std::max(472.0f, visible.x / 2 - 68);
@@ -212,6 +207,7 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     m_menuRight->setPosition(colX, extra);
     m_obj_selectPanel->setPosition(0, -extra);
     m_prevBtnPanel->setPosition(0, -800 - extra);
+    if (m_obj_backColorPanel) m_obj_backColorPanel->setPosition(0, -extra);
     m_hideBtn2->setPosition(colX, -870 - extra);
     m_swBack2->setPosition(0, -560 - extra);
     m_swBackWord1->setPosition(0, -530 - extra);
@@ -222,8 +218,26 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
 void go_Main::start() {
     m_obj_selectPanel->showPanel();
     m_obj_selectPanel->start();
+    const bool tutorial = util_SaveData::g_TtrEnd == 0 && m_startTutorial;
+    if (g_faceReturn) {
+        // Back from the face scene: the user's slot and mirroring again.
+        const ed::EditingPlace place = *g_faceReturn;
+        g_faceReturn.reset();
+        m_hantennVal = place.hantennVal;
+        m_hantennVal2 = place.hantennVal2;
+        applyFigureRotation();
+        // The walk-through starts again on the first slot, as it expects.
+        if (!tutorial && place.slot != m_obj_selectPanel->m_selectMode) m_obj_selectPanel->walkTo(place.slot);
+    }
     if (util_Net::g_netAccCnt == 0) m_cautionImg->show();
-    if (util_SaveData::g_TtrEnd == 0 && m_startTutorial) m_startTutorial();
+    // The walk-through comes first: the day's login bonus waits for the next
+    // start of the main scene rather than opening over the tutorial.
+    if (tutorial) m_startTutorial();
+    else chkLoginBonus();
+}
+
+void go_Main::chkLoginBonus() {
+    if (util_loginBonus::dailyBonusDue(context().now()) && m_openLoginBonusPanel) m_openLoginBonusPanel();
 }
 
 void go_Main::showMessage(const std::string& text) { m_obj_msgPanel->openPanl(text); }
@@ -255,6 +269,9 @@ void go_Main::onPREVIEWBtn() {
     m_obj_selectPanel->hidePanel();
     m_menuPanel->hide();
     m_prevBtnPanel->hide();
+    // A design loaded from the browser enters preview with the background
+    // panel perhaps still open over the editor; it closes with the editor.
+    if (m_obj_backColorPanel) m_obj_backColorPanel->hidePanel();
     placeFigure(0, 0, 1);
     if (m_moveBtnPanel) m_moveBtnPanel->hide();
     m_obj_armorPanel->offWaku();
@@ -360,8 +377,16 @@ void go_Main::onSoundOff() {
 
 void go_Main::onFaceBtn() {
     util::showAppXLog("onFaceBtn");
+    g_faceReturn = ed::EditingPlace{m_obj_selectPanel->m_selectMode, m_hantennVal, m_hantennVal2};
     context().requestScene("S_Face");
 }
+
+void go_Main::onBackcolor() {
+    util::showAppXLog("onBackcolor");
+    if (m_obj_backColorPanel) m_obj_backColorPanel->openPanel();
+}
+
+bool go_Main::isToumei() const { return m_obj_backColorPanel && m_obj_backColorPanel->m_istoumei; }
 
 void go_Main::onNetwork() {
     util::showAppXLog("onNetwork var.1 " + util_Net::DATA_versionChk_server);

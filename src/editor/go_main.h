@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,13 @@
 #include "platform/ui/button_view.h"
 
 class obj_armorPanel;
+class obj_backColorPanel;
 class obj_msgPanel;
 class obj_selectPanel;
 class obj_selectDataPanel;
+class obj_reviewPanel;
+class obj_gamePanel;
+class obj_loginBonusPanel;
 
 class go_Main : public brastel::SceneController {
 public:
@@ -33,6 +38,11 @@ public:
     float m_hantennVal2 = 0;
 
     void start() override;
+
+    // The place the face scene's Back returns to, kept while the face scene
+    // is open; process-wide because the main scene is rebuilt in between.
+    static inline std::optional<brastel::editor::EditingPlace> g_faceReturn;
+    static void resetState() { g_faceReturn.reset(); }
 
     void onPREVIEWBtn();
     void onPREVIEWBtn2();
@@ -51,6 +61,10 @@ public:
     void onSoundOn();
     void onSoundOff();
     void onFaceBtn();
+    void onBackcolor();
+    // True while the background panel has the transparent background chosen
+    // (its m_istoumei); false without the panel.
+    bool isToumei() const;
     void onNetwork();
     void onNetworkUpload();
     // Saving and the saved-design browser.
@@ -58,6 +72,12 @@ public:
     void hideSave();
     void doSave();
     void onLoad();
+    // The daily login-bonus check, once the scene has started.
+    void chkLoginBonus();
+    // Outbound links of the menu (src/engage/go_main_links.cpp).
+    void onGame();
+    void onAppReview();
+    void onAppLing();
 
     // The panels other parts of the app open from here. Each is set by the
     // panel's wiring function (see MainPanel); unset, nothing opens.
@@ -66,6 +86,7 @@ public:
     std::function<void()> m_openVersionPrompt; // a newer app version is needed
     std::function<void()> m_showReviewPrompt;  // store review
     std::function<void()> m_startTutorial;     // first-start walk-through
+    std::function<void()> m_openLoginBonusPanel; // grant or count down
     // Registers the device again when the version tag is unknown because no
     // registration answer arrived, then calls `retry`; false when not needed.
     std::function<bool(std::function<void()> retry)> m_registerAgain;
@@ -88,6 +109,8 @@ public:
     brastel::ui::View* m_menuPanel = nullptr;
     brastel::ui::View* m_menuLeft = nullptr;
     brastel::ui::View* m_menuRight = nullptr;
+    // The background behind the figure: the transparency backdrop
+    // m_toumeiImg, then the layers of the background panel.
     brastel::ui::View* m_backdrop = nullptr;
     brastel::ui::View* m_prevBtnPanel = nullptr;
     brastel::ui::View* m_swBack = nullptr;
@@ -105,12 +128,25 @@ public:
     brastel::ui::View* m_cautionImg = nullptr;
     brastel::ui::View* m_saveKakuninPanel = nullptr;
     obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
+    obj_reviewPanel* m_obj_reviewPanel = nullptr;
+    obj_gamePanel* m_obj_gamePanel = nullptr;
+    obj_loginBonusPanel* m_obj_loginBonusPanel = nullptr;
+    obj_backColorPanel* m_obj_backColorPanel = nullptr;
+
+    // The main menu's two columns of buttons. A panel adds its own button
+    // below the column's last one, so panels listed in any order never land
+    // on each other.
+    enum class MenuColumn { Left, Right };
+    brastel::ui::ButtonView* addMenuButton(MenuColumn column, const char* name, const char* icon, const char* word,
+                                           std::function<void()> press);
 
     // Builds the scene's layout and controller, then wires `panels` in order.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);
 
 private:
     void buildLayout();
+    // Where the next button of each column goes, from the top down.
+    float m_menuNextY[2] = {860, 860};
     // Places the views that keep to the screen's edges.
     void fitToScreen(brastel::ui::Vec2 visible);
     void applyFigureRotation();
@@ -134,4 +170,6 @@ std::unique_ptr<Scene> buildMainScene(SceneContext& context, const MainPanels& p
 
 // The save confirmation and the saved-design browser (go_main_save.cpp).
 void addSavePanels(go_Main& c, Scene& scene);
+// The background panel and its layers (back_color_panel.cpp).
+void addBackgroundPanel(go_Main& c, Scene& scene);
 } // namespace brastel::editor

@@ -37,6 +37,16 @@ struct FigureViewState {
     float rotationZ() const { return m_rotate * m_hantennVal; }
 };
 
+// Where the user was in the main scene when they left it for the face
+// scene: the part editor's slot and the figure's mirroring. The main scene
+// is built anew on the way back; it restores these two and starts everything
+// else afresh (angle 0, size 1, editing mode).
+struct EditingPlace {
+    int32_t slot = 200;
+    float hantennVal = 1;
+    float hantennVal2 = 0;
+};
+
 // What one return from preview mode does to the visit counter stored under
 // "strKey_PreViewCnt": the prompt shows on the fifth return and the counter
 // stops at 8.

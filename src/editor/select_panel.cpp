@@ -6,7 +6,7 @@
 #include "core/item_sort.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "editor/editor_buttons.h"
 #include "editor/select_item_panel.h"
 #include "core/color_rgba.h"
 #include "figure/armor_panel.h"
@@ -70,17 +70,6 @@ const char* slotTitle(int32_t code) {
     }
 }
 
-// A labelled step button: an icon with a short word under it.
-ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon, const char* word,
-                           std::function<void()> press) {
-    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 120});
-    b->setBackground(brastel::ui_sprites::kButtonBack, kButtonTint)->setSize(120, 120);
-    b->setIcon(icon, kWhite, {60, 60})->setPosition(0, 16);
-    b->setLabel(word, 25, kWhite)->setPosition(0, -38);
-    b->onPress = std::move(press);
-    return b;
-}
-
 ui::ButtonView* navButton(ui::View& parent, const char* name, const char* icon, const char* word, float x,
                           std::function<void()> press) {
     auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{230, 96});
@@ -127,18 +116,10 @@ void obj_selectPanel::build() {
     m_moveBtnPanelbtnPanel = emplace<ui::View>("m_moveBtnPanelbtnPanel");
     ui::View& bar = *m_moveBtnPanelbtnPanel;
     for (int k = 0; k < 3; ++k) {
-        const std::string n = std::to_string(k + 1);
-        const float x = -440 + 124.0f * float(k);
-        auto* waku = bar.emplace<ui::ImageView>("m_colorBtnWaku" + n, brastel::ui_sprites::kRoundButton, kAccentTint);
-        waku->setSize(122, 122);
-        waku->setPosition(x, kColourRowY);
-        m_colorBtnWaku[k] = waku;
-        auto* btn = bar.emplace<ui::ButtonView>("m_colorBtn" + n, ui::Vec2{104, 104});
-        btn->setBackground(brastel::ui_sprites::kRoundButton, ui::Rgba{0.08f, 0.08f, 0.1f, 1})->setSize(104, 104);
-        btn->setPosition(x, kColourRowY);
-        m_img_colorBtn[k] = btn->emplace<ui::ImageView>("m_img_colorBtn" + n, brastel::ui_sprites::kRoundButton);
-        m_img_colorBtn[k]->setSize(82, 82);
-        m_colorBtn[k] = btn;
+        const ColourButton c = colourButton(bar, k + 1, {-440 + 124.0f * float(k), kColourRowY});
+        m_colorBtnWaku[k] = c.frame;
+        m_img_colorBtn[k] = c.swatch;
+        m_colorBtn[k] = c.button;
     }
     m_colorBtn[0]->onPress = [this] { onColorBtn1(); };
     m_colorBtn[1]->onPress = [this] { onColorBtn2(); };

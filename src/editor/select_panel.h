@@ -63,6 +63,9 @@ public:
     void doColorPick();
     void onNextBtn();
     void onBackBtn();
+    // Shows slot `code` of the walk as Next and Back do (the main scene's
+    // return from the face scene).
+    void walkTo(int32_t code);
 
     void onzoomBtn();
     void onpannBtn();
@@ -115,7 +118,6 @@ public:
 private:
     void build();
     void step(brastel::editor::Step s);
-    void walkTo(int32_t code);
     void showControlsGroup();
     void setStepButtonsVisible(bool visible);
     void layoutStepButtons();

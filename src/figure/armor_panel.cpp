@@ -31,7 +31,7 @@ ImageView* addLayer(View& parent, const char* name, const layout::LayerFrame& fr
     return img;
 }
 
-const char* kSubNames[4] = {"img1", "img2", "img3", "img4"};
+const char* kSubNames[3] = {"img1", "img2", "img3"};
 
 // A plain untextured rectangle with an edge along its top.
 class DeleteZone final : public View {
@@ -66,18 +66,7 @@ void obj_armorPanel::build() {
     m_layers[0] = addLayer(*this, "bodyInn1", layout::kInnerGarmentFrame);
     m_layers[1] = addLayer(*this, "bodyInn2", layout::kInnerGarmentFrame);
 
-    m_mouth = emplace<View>("mouth");
-    for (int k = 0; k < 3; ++k) m_mouthImg[k] = m_mouth->emplace<ImageView>(kSubNames[k]);
-    const char* eyeNames[2] = {"eyeL", "eyeR"};
-    const char* browNames[2] = {"eyeBL", "eyeBR"};
-    for (int side = 0; side < 2; ++side) {
-        m_eye[side] = emplace<View>(eyeNames[side]);
-        for (int k = 0; k < 4; ++k) m_eyeImg[side][k] = m_eye[side]->emplace<ImageView>(kSubNames[k]);
-    }
-    for (int side = 0; side < 2; ++side) {
-        m_eyeB[side] = emplace<View>(browNames[side]);
-        m_eyeBImg[side] = m_eyeB[side]->emplace<ImageView>(kSubNames[0]);
-    }
+    m_face.build(*this);
     m_layers[2] = addLayer(*this, "hair1", layout::kHairFrame);
 
     for (int code : kArmorStack) {
@@ -152,31 +141,7 @@ void obj_armorPanel::showPanel() {
         m_layers[i]->setTint(toRgba(l.color));
     }
 
-    m_mouth->setPosition(0, I::face(ItemType::mouth).Y);
-    m_mouth->setScale(I::face(ItemType::mouth).ScaleW, I::face(ItemType::mouth).Scale, 1);
-    const Color* lip[3] = {&I::face(ItemType::mouth).Color2, &I::face(ItemType::mouth).Color1, &I::face(ItemType::mouth).Color3};
-    for (int k = 0; k < 3; ++k) {
-        m_mouthImg[k]->setSprite(util_ItemSort::mouthPath(I::face(ItemType::mouth).ID, k + 1));
-        m_mouthImg[k]->setTint(toRgba(*lip[k]));
-    }
-
-    // The right eye and eyebrow are the mirror images of the left ones.
-    for (int side = 0; side < 2; ++side) {
-        const float sign = side == 0 ? 1.0f : -1.0f;
-        const float flip = side == 0 ? 0.0f : 180.0f;
-        m_eye[side]->setRotation(0, flip, I::face(ItemType::eye).rotate);
-        m_eye[side]->setPosition(sign * I::face(ItemType::eye).X, I::face(ItemType::eye).Y);
-        m_eye[side]->setScale(I::face(ItemType::eye).ScaleW, I::face(ItemType::eye).Scale, 1);
-        for (int k = 0; k < 4; ++k) {
-            m_eyeImg[side][k]->setSprite(util_ItemSort::eyePath(I::face(ItemType::eye).ID, k + 1));
-            m_eyeImg[side][k]->setTint(toRgba(I::eyeColor(k + 1)));
-        }
-        m_eyeB[side]->setRotation(0, flip, I::face(ItemType::eyeB).rotate);
-        m_eyeB[side]->setPosition(sign * I::face(ItemType::eyeB).X, I::face(ItemType::eyeB).Y);
-        m_eyeB[side]->setScale(I::face(ItemType::eyeB).ScaleW, I::face(ItemType::eyeB).Scale, 1);
-        m_eyeBImg[side]->setSprite(util_ItemSort::eyebrowPath(I::face(ItemType::eyeB).ID));
-        m_eyeBImg[side]->setTint(toRgba(I::face(ItemType::eyeB).Color1));
-    }
+    m_face.show(FaceLook::live());
 
     for (int code : ItemType::kArmorDrawOrder) drawArmor(code);
     setJW();

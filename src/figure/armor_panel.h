@@ -11,6 +11,7 @@
 
 #include "core/color_rgba.h"
 #include "core/item_info.h"
+#include "figure/face_views.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
@@ -115,12 +116,7 @@ private:
     brastel::ui::Scheduler* m_scheduler;
     brastel::ui::ImageView* m_bodyBase = nullptr;
     brastel::ui::ImageView* m_layers[4] = {};
-    brastel::ui::View* m_mouth = nullptr;
-    brastel::ui::ImageView* m_mouthImg[3] = {};
-    brastel::ui::View* m_eye[2] = {};
-    brastel::ui::ImageView* m_eyeImg[2][4] = {};
-    brastel::ui::View* m_eyeB[2] = {};
-    brastel::ui::ImageView* m_eyeBImg[2] = {};
+    FaceViews m_face;
     ArmorViews m_armor[15];
     brastel::ui::View* m_jewelBasePanel = nullptr;
     brastel::ui::View* m_deleteZone = nullptr;

@@ -100,36 +100,21 @@ void obj_armorPanel::setSaveData(const saveItemInfo& r) {
         m_layers[i]->setTint(rgb(r, l.r, l.g, l.b));
     }
 
-    m_mouth->setPosition(0, fromFixed(r.lipY));
-    // Mouth sub-image 1 takes the second lip colour, sub-image 2 the first.
-    const Rgba lip[3] = {rgb(r, &S::lipColor2_r, &S::lipColor2_g, &S::lipColor2_b),
-                         rgb(r, &S::lipColor1_r, &S::lipColor1_g, &S::lipColor1_b),
-                         rgb(r, &S::lipColor3_r, &S::lipColor3_g, &S::lipColor3_b)};
-    for (int k = 0; k < 3; ++k) {
-        m_mouthImg[k]->setSprite(util_ItemSort::mouthPath(r.lipID, k + 1));
-        m_mouthImg[k]->setTint(lip[k]);
-    }
-
-    const Rgba eyeColour[4] = {rgb(r, &S::eyeColor1_r, &S::eyeColor1_g, &S::eyeColor1_b),
-                               rgb(r, &S::eyeColor2_r, &S::eyeColor2_g, &S::eyeColor2_b),
-                               rgb(r, &S::eyeColor3_r, &S::eyeColor3_g, &S::eyeColor3_b),
-                               rgb(r, &S::eyeColor4_r, &S::eyeColor4_g, &S::eyeColor4_b)};
-    const Rgba browColour = rgb(r, &S::eyeBColor_r, &S::eyeBColor_g, &S::eyeBColor_b);
-    // The right eye and eyebrow are the mirror images of the left ones.
-    for (int side = 0; side < 2; ++side) {
-        const float sign = side == 0 ? 1.0f : -1.0f;
-        const float flip = side == 0 ? 0.0f : 180.0f;
-        m_eye[side]->setRotation(0, flip, fromFixed(r.eyerotate));
-        m_eye[side]->setPosition(sign * fromFixed(r.eyeX), fromFixed(r.eyeY));
-        for (int k = 0; k < 4; ++k) {
-            m_eyeImg[side][k]->setSprite(util_ItemSort::eyePath(r.eyeID, k + 1));
-            m_eyeImg[side][k]->setTint(eyeColour[k]);
-        }
-        m_eyeB[side]->setRotation(0, flip, fromFixed(r.eyeBrotate));
-        m_eyeB[side]->setPosition(sign * fromFixed(r.eyeBX), fromFixed(r.eyeBY));
-        m_eyeBImg[side]->setSprite(util_ItemSort::eyebrowPath(r.eyeBID));
-        m_eyeBImg[side]->setTint(browColour);
-    }
+    FaceLook face;
+    face.sized = false;
+    face.mouth.id = r.lipID;
+    face.mouth.y = fromFixed(r.lipY);
+    face.mouth.colours[0] = rgb(r, &S::lipColor1_r, &S::lipColor1_g, &S::lipColor1_b);
+    face.mouth.colours[1] = rgb(r, &S::lipColor2_r, &S::lipColor2_g, &S::lipColor2_b);
+    face.mouth.colours[2] = rgb(r, &S::lipColor3_r, &S::lipColor3_g, &S::lipColor3_b);
+    face.eye = {r.eyeID, fromFixed(r.eyeX), fromFixed(r.eyeY), fromFixed(r.eyerotate), 1, 1,
+                {rgb(r, &S::eyeColor1_r, &S::eyeColor1_g, &S::eyeColor1_b),
+                 rgb(r, &S::eyeColor2_r, &S::eyeColor2_g, &S::eyeColor2_b),
+                 rgb(r, &S::eyeColor3_r, &S::eyeColor3_g, &S::eyeColor3_b),
+                 rgb(r, &S::eyeColor4_r, &S::eyeColor4_g, &S::eyeColor4_b)}};
+    face.eyebrow = {r.eyeBID, fromFixed(r.eyeBX), fromFixed(r.eyeBY), fromFixed(r.eyeBrotate), 1, 1,
+                    {rgb(r, &S::eyeBColor_r, &S::eyeBColor_g, &S::eyeBColor_b)}};
+    m_face.show(face);
 
     // Armour slots, in showPanel's order.
     for (int code : ItemType::kArmorDrawOrder) {

@@ -71,6 +71,11 @@ bool util_SaveData::initData() {
     report.setAside = store->setAsideDamaged(now);
     report.restoredDesigns = int(g_saveItemInfoArr.size());
     g_storeReport = report;
+    // The generation that loaded becomes the current pair again, so the next
+    // start is an ordinary one and the user is told only once.
+    if (report.loaded == brastel::StoreReport::Loaded::Previous && !saveData()) {
+        brastel::logWarning("cannot write the restored designs back as the current save files");
+    }
 
     bool ok = loaded.ok();
     if (!known) {
@@ -81,6 +86,13 @@ bool util_SaveData::initData() {
         prefs->setInt(KEY_KeyInitDataTime, g_InitDataTime);
         prefs->setInt(KEY_KeyInitFile, 1);
         g_storeReport.preferencesRestored = loaded.ok();
+        // Saved designs mean someone has used the app here before: lost
+        // preferences must not start the first-time walk-through again. 2 is
+        // "walked through long ago"; 1 would mean "just ended" and move the
+        // title on by itself.
+        if (loaded.ok() && !g_saveItemInfoArr.empty() && prefs->getInt(KEY_TtrEnd, 0) == 0) {
+            prefs->setInt(KEY_TtrEnd, 2);
+        }
         if (!prefs->save()) {
             brastel::logWarning("cannot save the preferences after preparing the save files; "
                                 "the next start finds the first-start time beside them");

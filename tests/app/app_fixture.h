@@ -94,6 +94,14 @@ protected:
     }
     HeadlessDriver::Result attempt(const char* line) { return driver->run(line); }
 
+    // The main scene's first start of the day opens the login-bonus panel
+    // over the editor; tests about something else close it as a user would.
+    void dismissLoginBonus() {
+        std::string error;
+        ui::View* panel = driver->resolve("obj_loginBonusPanel", &error);
+        if (panel && panel->shownInHierarchy()) run({"tap obj_loginBonusPanel/hidePanl"});
+    }
+
     std::string sceneName() const { return shell->scene() ? shell->scene()->name() : ""; }
     ui::View* view(const char* name) const {
         std::string error;

@@ -43,6 +43,11 @@ protected:
         launch();
         run({"wait 0.1", "wait-requests"});
     }
+    // From the title into the editor, past the day's login bonus.
+    void enterMain() {
+        run({"tap onStart", "wait 0.5"});
+        dismissLoginBonus();
+    }
     // Puts a few parts on, the chest plate among them.
     void dressUp() {
         run({"tap item_200001", "tap m_nextBtn", "tap item_210002", "tap m_nextBtn", "tap item_300003",
@@ -82,7 +87,7 @@ TEST_F(RealServer, RegistersUploadsAndLoadsInEveryMode) {
     EXPECT_EQ(prefsOnDisk().getString("var_01_UUID"), util_Net::g_uuid);
     EXPECT_EQ(prefsOnDisk().getInt("strInitNet"), 1);
 
-    run({"tap onStart", "wait 0.5"});
+    enterMain();
     dressUp();
     const int32_t chest = util_ItemInfo::armor(2).ID;
     ASSERT_NE(chest, 0);
@@ -117,12 +122,12 @@ TEST_F(RealServer, RegistersUploadsAndLoadsInEveryMode) {
 
 TEST_F(RealServer, ALikeShowsAtOnceAndIsCountedOnce) {
     newDevice("maker");
-    run({"tap onStart", "wait 0.5"});
+    enterMain();
     dressUp();
     upload();
 
     newDevice("fan");
-    run({"tap onStart", "wait 0.5"});
+    enterMain();
     openBrowser();
     ASSERT_EQ(text("obj_networkPanel/cell_0/m_goodCnt"), "0");
     run({"tap obj_networkPanel/cell_0/m_goodBtn", "expect-hidden obj_networkPanel/cell_0/m_goodBtn"});
@@ -142,12 +147,12 @@ TEST_F(RealServer, ALikeShowsAtOnceAndIsCountedOnce) {
 
 TEST_F(RealServer, ReportsOfThreeDevicesTakeADesignOut) {
     newDevice("maker");
-    run({"tap onStart", "wait 0.5"});
+    enterMain();
     dressUp();
     upload();
     for (const char* name : {"first", "second", "third"}) {
         newDevice(name);
-        run({"tap onStart", "wait 0.5"});
+        enterMain();
         openBrowser();
         ASSERT_EQ(shownCells(), 1) << name << ": not yet three reports";
         // Cancelling sends nothing; confirming sends one report.
@@ -157,7 +162,7 @@ TEST_F(RealServer, ReportsOfThreeDevicesTakeADesignOut) {
              "expect-hidden m_tuuhouKakuninnPanel", "expect-hidden m_indecator"});
     }
     newDevice("bystander");
-    run({"tap onStart", "wait 0.5"});
+    enterMain();
     openBrowser();
     EXPECT_EQ(shownCells(), 0);
     EXPECT_EQ(text("obj_networkPanel/m_pageText"), "");
@@ -173,8 +178,9 @@ TEST_F(RealServer, RegistrationWithTheServerStoppedAndStartedAgain) {
          "tap obj_msgPanel/hidePanl"});
     EXPECT_EQ(util_Net::g_isStart, 0);
     EXPECT_EQ(prefsOnDisk().getInt("strInitNet"), 0);
-    run({"tap onStart", "wait 0.5", "tap m_networkBtn",
-         "expect-text obj_msgPanel/m_msgText \"Server connection failure\"", "tap obj_msgPanel/hidePanl"});
+    enterMain();
+    run({"tap m_networkBtn", "expect-text obj_msgPanel/m_msgText \"Server connection failure\"",
+         "tap obj_msgPanel/hidePanl"});
 
     // The server is back: the next title start registers.
     ASSERT_TRUE(server.start(root / "server", port)) << server.log();
@@ -193,7 +199,8 @@ TEST_F(RealServer, RegistrationWithTheServerStoppedAndStartedAgain) {
     EXPECT_EQ(util_Net::g_uuid, identity);
     EXPECT_EQ(util_Net::g_isStart, 1);
     EXPECT_EQ(util_Net::DATA_versionChk_server, "");
-    run({"tap onStart", "wait 0.5", "tap m_networkBtn", "expect-shown m_indecator", "wait 0.1", "wait-requests",
+    enterMain();
+    run({"tap m_networkBtn", "expect-shown m_indecator", "wait 0.1", "wait-requests",
          "expect-hidden newVarAppPael", "expect-hidden obj_networkPanel",
          "expect-text obj_msgPanel/m_msgText \"Failure to\\nconnect to servers\"", "tap obj_msgPanel/hidePanl"});
 

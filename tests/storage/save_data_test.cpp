@@ -39,6 +39,7 @@ TEST_F(SaveData, FirstStartWritesTheEmptyStoreAndItsCheck) {
     m_services->reloadPrefs();
     EXPECT_EQ(services().prefs->getInt("strKeyInitFile"), 1);
     EXPECT_EQ(services().prefs->getInt("strKeyInitDataTime"), kFirstStart);
+    EXPECT_EQ(services().prefs->getInt("strKeyTtrEnd"), 0) << "a new user gets the walk-through";
 
     // The next start loads the empty store; its time stays the first start's.
     m_services->clock().advance(3600);

@@ -80,6 +80,8 @@ TEST_F(StoreRecovery, LostPreferencesStillLoadTheThreeDesigns) {
         EXPECT_TRUE(report.preferencesRestored) << c.what;
         EXPECT_TRUE(report.setAside.empty()) << c.what;
         EXPECT_EQ(fs::exists(file("prefs.json.damaged-1")), c.copyKept) << c.what;
+        // A returning user: the walk-through for first-timers does not start again.
+        EXPECT_EQ(services().prefs->getInt("strKeyTtrEnd"), 2) << c.what;
 
         // The preferences hold the time again, so the start after is ordinary.
         ASSERT_TRUE(restart()) << c.what;
@@ -140,6 +142,14 @@ TEST_F(StoreRecovery, DamagedCurrentFileIsReportedAndItsNewestDesignRecovered) {
     EXPECT_EQ(report.directory, m_root);
     EXPECT_EQ(report.setAside, (std::vector<std::string>{kSave + ".damaged-20251230-102000",
                                                          kCheck + ".damaged-20251230-102000"}));
+    // Told once: the restored generation is the current pair again.
+    {
+        ASSERT_TRUE(restart());
+        expectStoreHolds({saved[0], saved[1]});
+        const StoreReport again = util_SaveData::takeReport();
+        EXPECT_EQ(again.loaded, StoreReport::Loaded::Current);
+        EXPECT_FALSE(again.needsNotice());
+    }
 
     std::vector<SetAsideFile> files = util_SaveData::setAsideFiles();
     ASSERT_EQ(files.size(), 1u);

@@ -1,0 +1,36 @@
+// The saved-design browser's "More" card: recovering set-aside designs and
+// designs as files (export, import, back up, restore). Each row is a button
+// named after its handler; what it does is the owner's, through the hooks.
+#pragma once
+
+#include <functional>
+
+#include "browser/design_file_actions.h"
+#include "platform/ui/button_view.h"
+
+class obj_storeMenuPanel : public brastel::ui::View {
+public:
+    // Hidden until opened.
+    explicit obj_storeMenuPanel(std::string name = "obj_storeMenuPanel");
+    const char* typeName() const override { return "StoreMenuPanel"; }
+
+    void openPanl();
+    void hidePanl();
+
+    // "Recover set-aside designs" (onRecover).
+    std::function<void()> m_onRecover;
+    // The file rows (onExportDesign, onImportDesign, onBackup, onRestore).
+    std::function<void(brastel::DesignFileAction)> m_onFileAction;
+
+    // Adds a row under the others (e.g. opening a design from a picture),
+    // named after its handler. The card grows to hold it.
+    brastel::ui::ButtonView* addRow(const std::string& handlerName, const std::string& label,
+                                    std::function<void()> press);
+
+private:
+    void placeRows();
+    std::vector<brastel::ui::ButtonView*> m_rows;
+    brastel::ui::View* m_card = nullptr;
+    brastel::ui::View* m_title = nullptr;
+    brastel::ui::View* m_close = nullptr;
+};

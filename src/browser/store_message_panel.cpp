@@ -1,0 +1,120 @@
+#include "browser/store_message_panel.h"
+
+#include <algorithm>
+
+#include "browser/browser_look.h"
+#include "core/ui_sprites.h"
+#include "platform/ui/image_view.h"
+
+using brastel::ui::ButtonView;
+using brastel::ui::ImageView;
+using brastel::ui::TextView;
+namespace look = brastel::browser_look;
+
+namespace {
+
+constexpr float kCardW = 960, kCardH = 1000;
+// Characters per line at the message's and the detail's type sizes.
+constexpr size_t kMessageWidth = 36, kDetailWidth = 44;
+
+size_t codePoints(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+std::string wrapLines(const std::string& text, size_t width) {
+    std::string out, line;
+    auto flush = [&] {
+        if (!out.empty()) out += '\n';
+        out += line;
+        line.clear();
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t nl = text.find('\n', start);
+        const std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        // Words end after a space or a slash, so a path breaks between folders.
+        size_t from = 0;
+        while (from < para.size()) {
+            size_t end = para.find_first_of(" /", from);
+            end = end == std::string::npos ? para.size() : end + 1;
+            std::string word = para.substr(from, end - from);
+            from = end;
+            if (!line.empty() && codePoints(line) + codePoints(word) > width + (word.back() == ' ' ? 1 : 0)) {
+                while (!line.empty() && line.back() == ' ') line.pop_back();
+                flush();
+            }
+            line += word;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        flush();
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+StoreMessagePanel::StoreMessagePanel(std::string name) : View(std::move(name)) {
+    setSize(6000, 6000);
+    setBlocksInput(true);
+    emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    m_card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
+    m_card->setSize(kCardW, kCardH);
+
+    m_titleText = emplace<TextView>("m_titleText", "", 54, look::kInk);
+    m_titleText->setBold(true);
+    m_titleText->setPosition(0, kCardH / 2 - 90);
+    m_msgText = emplace<TextView>("m_msgText", "", 42, look::kInk);
+    m_msgText->setPosition(0, 150);
+    m_detailText = emplace<TextView>("m_detailText", "", 32, look::kSoftInk);
+    m_detailText->setPosition(0, -175);
+
+    m_closeBtn = emplace<ButtonView>("hideStoreMsg", brastel::ui::Vec2{330, 120});
+    m_closeBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
+    m_closeBtn->setLabel("OK", 46, look::kInk)->setBold(true);
+    m_closeBtn->onPress = [this] { hidePanl(); };
+    m_actionBtn = emplace<ButtonView>("onStoreMsgAction", brastel::ui::Vec2{460, 120});
+    m_actionBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kAccent);
+    m_actionBtn->setLabel("", 40, {1, 1, 1, 1})->setBold(true);
+    m_actionBtn->onPress = [this] {
+        std::function<void()> action = m_onAction;
+        hidePanl();
+        if (action) action();
+    };
+    setVisible(false);
+}
+
+void StoreMessagePanel::openPanl(const std::string& title, const std::string& message, const std::string& detail,
+                                 const std::string& actionLabel, std::function<void()> onAction) {
+    m_titleText->setText(title);
+    const std::string body = wrapLines(message, kMessageWidth);
+    const std::string small = detail.empty() ? std::string() : wrapLines(detail, kDetailWidth);
+    m_msgText->setText(body);
+    m_detailText->setText(small);
+    // The card grows with its text, laid out from the top down.
+    auto lines = [](const std::string& t) { return t.empty() ? 0.0f : float(std::count(t.begin(), t.end(), '\n') + 1); };
+    const float msgH = lines(body) * 50, detailH = lines(small) * 40;
+    const float cardH = 170 + msgH + (detailH > 0 ? detailH + 50 : 0) + 240;
+    m_card->setSize(kCardW, cardH);
+    const float top = cardH / 2;
+    m_titleText->setPosition(0, top - 85);
+    m_msgText->setPosition(0, top - 170 - msgH / 2);
+    m_detailText->setPosition(0, top - 170 - msgH - 50 - detailH / 2);
+    m_onAction = std::move(onAction);
+    const bool action = !actionLabel.empty();
+    m_actionBtn->setVisible(action);
+    m_actionBtn->setLabel(actionLabel, 40, {1, 1, 1, 1});
+    const float y = -cardH / 2 + 100;
+    m_closeBtn->setPosition(action ? -255 : 0, y);
+    m_actionBtn->setPosition(165, y);
+    show();
+    bringToFront();
+}
+
+void StoreMessagePanel::hidePanl() {
+    hide();
+    m_onAction = nullptr;
+}

@@ -1,0 +1,304 @@
+#include "editor/go_face.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/color_rgba.h"
+#include "core/item_sort.h"
+#include "core/msg_panel.h"
+#include "editor/editor_buttons.h"
+#include "editor/face_modes.h"
+#include "editor/face_panel.h"
+#include "editor/part_steps.h"
+#include "editor/select_item_panel.h"
+#include "platform/ui/text_view.h"
+#include "platform/util.h"
+
+namespace ui = brastel::ui;
+namespace ed = brastel::editor;
+namespace sprites = brastel::ui_sprites;
+using namespace brastel::editor_look;
+using brastel::fromRgba;
+using brastel::Step;
+using brastel::toRgba;
+
+namespace {
+
+// Rows of the controls, in canvas units from the screen centre; the head's
+// window fills everything above kControlsTop.
+constexpr float kControlsTop = -60;
+constexpr float kTabsY = -130;
+constexpr float kStripY = -285;
+constexpr float kColourRowY = -442;
+constexpr float kStepRowY[2] = {-568, -694};
+constexpr float kPickerY = -862;
+constexpr float kTopBarDrop = 78; // the back button's centre below the top edge
+
+constexpr const char* kModeWords[4] = {"Skin", "Mouth", "Eyes", "Brows"};
+
+} // namespace
+
+go_Face::go_Face(brastel::Scene& scene) : m_scene(scene) {}
+
+std::unique_ptr<brastel::Scene> go_Face::build(brastel::SceneContext& context) {
+    auto scene = std::make_unique<brastel::Scene>("S_Face", context);
+    // Light enough behind the head that dark hair still reads.
+    scene->setBackgroundColour({0.30f, 0.27f, 0.42f, 1});
+    auto* c = scene->setController(std::make_unique<go_Face>(*scene));
+    c->buildLayout();
+    return scene;
+}
+
+std::unique_ptr<brastel::Scene> brastel::editor::buildFaceScene(SceneContext& context) {
+    return go_Face::build(context);
+}
+
+void go_Face::buildLayout() {
+    ui::View& root = m_scene.root();
+    m_obj_facePanel = root.add(std::make_unique<obj_facePanel>());
+
+    m_topBar = root.emplace<ui::View>("m_topBar");
+    auto* back = m_topBar->emplace<ui::ButtonView>("onBackBtn", ui::Vec2{230, 96});
+    back->setBackground(sprites::kButtonBack, kNavTint)->setSize(230, 96);
+    back->setIcon("ui/back", kWhite, {52, 52})->setPosition(-70, 0);
+    back->setLabel("Back", 40, kWhite)->setPosition(26, 0);
+    back->setPosition(-405, 0);
+    back->onPress = [this] { onBackBtn(); };
+    auto* title = m_topBar->emplace<ui::TextView>("m_title", "Face", 46, kWhite);
+    title->setBold(true);
+
+    m_controls = root.emplace<ui::View>("m_controls");
+    ui::View& bar = *m_controls;
+    auto* area = bar.emplace<ui::ImageView>("m_area", sprites::kWhite, kAreaTint);
+    area->setSize(4000, 1560 + kControlsTop);
+    area->setPosition(0, kControlsTop - (1560 + kControlsTop) / 2);
+    area->setBlocksInput(true);
+
+    void (go_Face::*modes[4])() = {&go_Face::selectMode1, &go_Face::selectMode2, &go_Face::selectMode3,
+                                   &go_Face::selectMode4};
+    for (int i = 0; i < 4; ++i) {
+        auto* tab = bar.emplace<ui::ButtonView>("selectMode" + std::to_string(i + 1), ui::Vec2{250, 96});
+        tab->setBackground(sprites::kButtonBack, kNavTint)->setSize(250, 96);
+        tab->setLabel(kModeWords[i], 40, kWhite);
+        tab->setPosition(-390 + 260.0f * float(i), kTabsY);
+        auto handler = modes[i];
+        tab->onPress = [this, handler] { (this->*handler)(); };
+        m_modeBtn[i] = tab;
+    }
+
+    m_scroll = bar.emplace<ui::ScrollView>("m_strip", ui::Vec2{1048, 172}, ui::ScrollAxis::Horizontal);
+    m_scroll->setPosition(0, kStripY);
+    auto grid = std::make_unique<ui::GridView>("m_grid");
+    grid->setCellSize({pref_selectItemPanel::kCellSide, pref_selectItemPanel::kCellSide});
+    grid->setSpacing({10, 10});
+    grid->setPadding(8);
+    m_grid = m_scroll->setContent(std::move(grid));
+
+    void (go_Face::*colourHandlers[4])() = {&go_Face::onColorBtn1, &go_Face::onColorBtn2, &go_Face::onColorBtn3,
+                                            &go_Face::onColorBtn4};
+    for (int k = 0; k < 4; ++k) {
+        const ColourButton c = colourButton(bar, k + 1, {-440 + 124.0f * float(k), kColourRowY});
+        m_colorBtn[k] = c.button;
+        m_img_colorBtn[k] = c.swatch;
+        m_colorBtnWaku[k] = c.frame;
+        auto handler = colourHandlers[k];
+        c.button->onPress = [this, handler] { (this->*handler)(); };
+    }
+
+    m_zoomBtnH = stepButton(bar, "m_zoomBtnH", "ui/zoom_in", "taller", [this] { onzoomBtnH(); });
+    m_pannBtnH = stepButton(bar, "m_pannBtnH", "ui/zoom_out", "shorter", [this] { onpannBtnH(); });
+    m_zoomBtnW = stepButton(bar, "m_zoomBtnW", "ui/zoom_in", "wider", [this] { onzoomBtnW(); });
+    m_pannBtnW = stepButton(bar, "m_pannBtnW", "ui/zoom_out", "narrower", [this] { onpannBtnW(); });
+    m_lRoBtn = stepButton(bar, "m_lRoBtn", "ui/rotate_left", "turn", [this] { lRoBtn(); });
+    m_rLoBtn = stepButton(bar, "m_rLoBtn", "ui/rotate_right", "turn", [this] { rRoBtn(); });
+    m_leftBtn = stepButton(bar, "m_leftBtn", "ui/left", "apart", [this] { onLeftBtn(); });
+    m_upBtn = stepButton(bar, "m_upBtn", "ui/up", "up", [this] { onupBtn(); });
+    m_downBtn = stepButton(bar, "m_downBtn", "ui/down", "down", [this] { ondownBtn(); });
+    m_rightBtn = stepButton(bar, "m_rightBtn", "ui/right", "closer", [this] { onRightBtn(); });
+
+    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 190});
+    m_colorPicker->setPosition(0, kPickerY);
+
+    m_obj_msgPanel = root.add(std::make_unique<obj_msgPanel>());
+    m_scene.setMsgPanel(m_obj_msgPanel);
+    m_scene.setLayoutHandler([this](ui::Vec2 visible) { fitToScreen(visible); });
+}
+
+void go_Face::fitToScreen(ui::Vec2 visible) {
+    // The controls keep to the bottom edge and the back button to the top;
+    // the head's window takes all the height between them.
+    const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
+    const float top = visible.y / 2, bottom = kControlsTop - extra;
+    m_controls->setPosition(0, -extra);
+    m_topBar->setPosition(0, top - kTopBarDrop);
+    m_obj_facePanel->setWindow({visible.x, top - bottom});
+    m_obj_facePanel->setPosition(0, (top + bottom) / 2);
+}
+
+std::vector<go_Face::StepButton> go_Face::stepButtons() const {
+    return {
+        {m_lRoBtn, Step::RotateLeft, 0},  {m_zoomBtnW, Step::ZoomW, 0}, {m_pannBtnW, Step::PannW, 0},
+        {m_zoomBtnH, Step::ZoomH, 0},     {m_pannBtnH, Step::PannH, 0}, {m_rLoBtn, Step::RotateRight, 0},
+        {m_leftBtn, Step::Left, 1},       {m_upBtn, Step::Up, 1},       {m_downBtn, Step::Down, 1},
+        {m_rightBtn, Step::Right, 1},
+    };
+}
+
+std::vector<pref_selectItemPanel*> go_Face::cells() const {
+    std::vector<pref_selectItemPanel*> out;
+    for (const auto& c : m_grid->children()) {
+        if (auto* cell = dynamic_cast<pref_selectItemPanel*>(c.get())) out.push_back(cell);
+    }
+    return out;
+}
+
+void go_Face::start() {
+    util::showAppXLog("Start");
+    m_selectMode = ItemType::skin;
+    showStepButtons();
+    setViewItem();
+    const FaceSlot& skin = util_ItemInfo::face(ItemType::skin);
+    doSelect(skin.ID, ItemType::skin, skin.colorType, 0);
+    m_scene.context().scheduler->after(0.1, owner(), [this] { StartSub(); });
+}
+
+void go_Face::StartSub() {
+    util::showAppXLog("StartSub");
+    m_colorPicker->onChange = [this](ui::Rgba) { doColorPick(); };
+}
+
+void go_Face::selectMode1() { switchMode(0); }
+void go_Face::selectMode2() { switchMode(1); }
+void go_Face::selectMode3() { switchMode(2); }
+void go_Face::selectMode4() { switchMode(3); }
+
+void go_Face::switchMode(int index) {
+    util::showAppXLog("selectMode" + std::to_string(index + 1));
+    m_selectMode = ed::kFaceModes[size_t(index)];
+    showStepButtons();
+    doSelect(ed::faceCurrentID(m_selectMode), m_selectMode, ed::faceColorType(m_selectMode), 0);
+    // Rebuilt after the pick, so no cell of the new strip is marked until
+    // the user picks one.
+    setViewItem();
+}
+
+void go_Face::showStepButtons() {
+    // The mode's buttons, each row centred.
+    for (int row = 0; row < 2; ++row) {
+        std::vector<ui::ButtonView*> shown;
+        for (const StepButton& s : stepButtons()) {
+            const bool serves = ed::faceStepServes(m_selectMode, s.step);
+            s.button->setVisible(serves);
+            if (serves && s.row == row) shown.push_back(s.button);
+        }
+        const float stepX = 128;
+        float x = -stepX * float(int(shown.size()) - 1) / 2;
+        for (ui::ButtonView* b : shown) {
+            b->setPosition(x, kStepRowY[row]);
+            x += stepX;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const bool current = ed::kFaceModes[size_t(i)] == m_selectMode;
+        m_modeBtn[i]->background()->setTint(current ? kAccentTint : kNavTint);
+        m_modeBtn[i]->label()->setColor(current ? kInk : kWhite);
+    }
+}
+
+void go_Face::setViewItem() {
+    m_scene.context().releaseUnusedSprites();
+    delViewItem();
+    const auto table = util_ItemSort::tableFor(m_selectMode);
+    for (size_t i = 0; i < table.size(); ++i) {
+        auto* cell = m_grid->emplace<pref_selectItemPanel>();
+        cell->setInfo2(table[i], int32_t(i), m_selectMode,
+                       [this](const ItemPick& p) { doSelect(p.itemID, p.itemType, p.colorType, p.defaultScale); });
+    }
+    m_grid->emplace<ui::View>("spacer")->setSize(pref_selectItemPanel::kCellSide, pref_selectItemPanel::kCellSide);
+    m_grid->setConstraint(ui::GridConstraint::FixedColumnCount, ed::stripConstraintCount(m_selectMode));
+    m_grid->layout();
+    m_scroll->clampContent();
+    m_scroll->setScrollFraction(0);
+}
+
+void go_Face::delViewItem() { m_grid->destroyChildren(); }
+
+void go_Face::offSelectWaku() {
+    for (pref_selectItemPanel* c : cells()) c->setSelect(false);
+}
+
+void go_Face::doSelect(int32_t itemID, int32_t itemType, int32_t itemColortype, float /*defaultscale*/) {
+    ed::applyFacePick(itemType, itemID, itemColortype);
+    // Only the picked part is marked: the frames of earlier picks go first.
+    offSelectWaku();
+    for (pref_selectItemPanel* c : cells()) {
+        if (c->m_itemID == itemID) c->setSelect(true);
+    }
+    m_ColorMode = itemColortype;
+    m_nowColorMode = 1;
+    setColorBtn();
+    m_obj_facePanel->showPanel();
+    setBtnColor();
+    m_scene.context().releaseUnusedSprites();
+}
+
+void go_Face::setColorBtn() {
+    for (int k = 1; k < 4; ++k) m_colorBtn[k]->hide();
+    for (ui::View* w : m_colorBtnWaku) w->hide();
+    m_ColorMode = ed::faceColorType(m_selectMode);
+    for (int k = 1; k < 4; ++k) m_colorBtn[k]->setVisible(m_ColorMode > k);
+    m_colorBtn[0]->show();
+    if (m_nowColorMode >= 1 && m_nowColorMode <= 4) m_colorBtnWaku[m_nowColorMode - 1]->show();
+}
+
+void go_Face::setBtnColor() {
+    for (int k = 1; k <= ed::kMaxFaceColours; ++k) {
+        if (const Color* c = ed::faceColor(m_selectMode, k)) m_img_colorBtn[k - 1]->setTint(toRgba(*c));
+    }
+}
+
+void go_Face::onColorBtn1() {
+    m_nowColorMode = 1;
+    setColorBtn();
+}
+void go_Face::onColorBtn2() {
+    m_nowColorMode = 2;
+    setColorBtn();
+}
+void go_Face::onColorBtn3() {
+    m_nowColorMode = 3;
+    setColorBtn();
+}
+void go_Face::onColorBtn4() {
+    m_nowColorMode = 4;
+    setColorBtn();
+}
+
+void go_Face::doColorPick() {
+    util::showAppXLog("doColorPick");
+    const ui::Rgba picked = m_colorPicker->color();
+    if (m_nowColorMode >= 1 && m_nowColorMode <= 4) m_img_colorBtn[m_nowColorMode - 1]->setTint(picked);
+    if (Color* field = ed::faceColor(m_selectMode, m_nowColorMode)) *field = fromRgba(picked);
+    m_obj_facePanel->showPanel();
+}
+
+void go_Face::step(Step s) {
+    ed::applyFaceStep(s, m_selectMode);
+    m_obj_facePanel->showPanel();
+}
+
+void go_Face::onzoomBtnH() { step(Step::ZoomH); }
+void go_Face::onpannBtnH() { step(Step::PannH); }
+void go_Face::onzoomBtnW() { step(Step::ZoomW); }
+void go_Face::onpannBtnW() { step(Step::PannW); }
+void go_Face::onupBtn() { step(Step::Up); }
+void go_Face::ondownBtn() { step(Step::Down); }
+void go_Face::onLeftBtn() { step(Step::Left); }
+void go_Face::onRightBtn() { step(Step::Right); }
+void go_Face::lRoBtn() { step(Step::RotateLeft); }
+void go_Face::rRoBtn() { step(Step::RotateRight); }
+
+void go_Face::onBackBtn() {
+    util::showAppXLog("onBackBtn");
+    m_scene.context().requestScene("S_Main");
+}

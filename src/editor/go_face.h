@@ -1,0 +1,108 @@
+// The face scene: edits the skin colour, the mouth, the eyes and the
+// eyebrows of the live design in four modes, each with its strip of parts,
+// up to four colour buttons tied to one colour picker and the finer size,
+// move and turn steps of the face, over a close-up of the head. Back loads
+// the main scene again; every change is already in the live design.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/scene.h"
+#include "core/step_rules.h"
+#include "platform/ui/button_view.h"
+#include "platform/ui/color_picker.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/scroll_view.h"
+
+class obj_facePanel;
+class obj_msgPanel;
+class pref_selectItemPanel;
+
+class go_Face : public brastel::SceneController {
+public:
+    static constexpr float SCALE_MAX = brastel::kFaceEditorSteps.scaleMax;
+    static constexpr float SCALE_MIN = brastel::kFaceEditorSteps.scaleMin;
+    static constexpr float POSY_MAX = brastel::kFaceEditorSteps.yMax, POSY_MIN = brastel::kFaceEditorSteps.yMin;
+    static constexpr float POSX_MAX = brastel::kFaceEditorSteps.xMax, POSX_MIN = brastel::kFaceEditorSteps.xMin;
+
+    explicit go_Face(brastel::Scene& scene);
+
+    int32_t m_selectMode = 403;
+    int32_t m_ColorMode = 1;
+    int32_t m_nowColorMode = 1;
+
+    void start() override;
+    void StartSub();
+
+    void selectMode1();
+    void selectMode2();
+    void selectMode3();
+    void selectMode4();
+    void doSelect(int32_t itemID, int32_t itemType, int32_t itemColortype, float defaultscale);
+    void setViewItem();
+    void delViewItem();
+    void setColorBtn();
+    void setBtnColor();
+    void onColorBtn1();
+    void onColorBtn2();
+    void onColorBtn3();
+    void onColorBtn4();
+    void doColorPick();
+
+    void onzoomBtnH();
+    void onpannBtnH();
+    void onzoomBtnW();
+    void onpannBtnW();
+    void onupBtn();
+    void ondownBtn();
+    void onLeftBtn();
+    void onRightBtn();
+    void lRoBtn();
+    void rRoBtn();
+    void onBackBtn();
+
+    std::vector<pref_selectItemPanel*> cells() const;
+
+    // The scene's views, by their names in the layout.
+    obj_facePanel* m_obj_facePanel = nullptr;
+    obj_msgPanel* m_obj_msgPanel = nullptr;
+    brastel::ui::ButtonView* m_colorBtn[4] = {};
+    brastel::ui::ImageView* m_img_colorBtn[4] = {};
+    brastel::ui::View* m_colorBtnWaku[4] = {};
+    brastel::ui::ButtonView *m_zoomBtnH = nullptr, *m_pannBtnH = nullptr;
+    brastel::ui::ButtonView *m_zoomBtnW = nullptr, *m_pannBtnW = nullptr;
+    brastel::ui::ButtonView *m_upBtn = nullptr, *m_downBtn = nullptr, *m_leftBtn = nullptr, *m_rightBtn = nullptr;
+    brastel::ui::ButtonView *m_lRoBtn = nullptr, *m_rLoBtn = nullptr;
+    brastel::ui::ButtonView* m_modeBtn[4] = {}; // selectMode1 … selectMode4
+    brastel::ui::ColorPicker* m_colorPicker = nullptr;
+    brastel::ui::ScrollView* m_scroll = nullptr;
+    brastel::ui::GridView* m_grid = nullptr;
+    brastel::ui::View* m_controls = nullptr;
+    brastel::ui::View* m_topBar = nullptr;
+
+    static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context);
+
+private:
+    void buildLayout();
+    void fitToScreen(brastel::ui::Vec2 visible);
+    void switchMode(int index);
+    void showStepButtons();
+    void step(brastel::Step s);
+    void offSelectWaku();
+    // The step buttons with the step each one takes, in their rows.
+    struct StepButton {
+        brastel::ui::ButtonView* button;
+        brastel::Step step;
+        int row;
+    };
+    std::vector<StepButton> stepButtons() const;
+
+    brastel::Scene& m_scene;
+};
+
+namespace brastel::editor {
+// The builder registered under "S_Face".
+std::unique_ptr<Scene> buildFaceScene(SceneContext& context);
+} // namespace brastel::editor

@@ -1,0 +1,152 @@
+#include "editor/store_panels.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "browser/file_path_panel.h"
+#include "browser/recover_panel.h"
+#include "browser/select_data_panel.h"
+#include "browser/store_menu_panel.h"
+#include "browser/store_message_panel.h"
+#include "browser/store_notice.h"
+#include "browser/browser_look.h"
+#include "core/msg_panel.h"
+#include "core/ui_sprites.h"
+#include "editor/go_main.h"
+#include "figure/armor_panel.h"
+#include "platform/services.h"
+#include "storage/save_data.h"
+
+namespace look = brastel::browser_look;
+namespace ui = brastel::ui;
+
+namespace brastel::editor {
+namespace {
+
+// Where a file dialog or the path card starts: the home folder, else the
+// app's data folder.
+std::filesystem::path startFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    DataDir* dir = services().dataDir;
+    return dir ? dir->root() : std::filesystem::current_path();
+}
+
+// The title of an action's result.
+std::string resultTitle(DesignFileAction action, bool ok) {
+    if (!ok) return "Nothing changed";
+    switch (action) {
+    case DesignFileAction::ExportDesign: return "Design exported";
+    case DesignFileAction::ImportDesign: return "Design imported";
+    case DesignFileAction::Backup: return "Designs backed up";
+    case DesignFileAction::Restore: return "Backup restored";
+    }
+    return "Done";
+}
+
+// The store's panels of one scene, held by an empty view the scene owns, so
+// they live exactly as long as the scene and the driver can find them.
+class StorePanels final : public ui::View {
+public:
+    StorePanels() : View("m_storePanels") { setVisible(false); }
+    StoreMessagePanel* message = nullptr;
+    obj_storeMenuPanel* menu = nullptr;
+    obj_recoverPanel* recover = nullptr;
+    obj_filePathPanel* path = nullptr;
+    obj_selectDataPanel* browser = nullptr;
+    go_Main* controller = nullptr;
+};
+
+StorePanels* panelsOf(Scene& scene) { return scene.root().findAs<StorePanels>("m_storePanels"); }
+
+DesignFileOutcome runAction(StorePanels& p, DesignFileAction action, const std::filesystem::path& path) {
+    DesignFileOutcome outcome = runDesignFileAction(action, path);
+    if (outcome.ok && outcome.design && p.controller) {
+        // As a saved design loads: into the editor, then preview mode.
+        if (p.browser) p.browser->hide();
+        if (p.controller->m_obj_armorPanel) p.controller->m_obj_armorPanel->showPanel2(*outcome.design);
+        p.controller->onPREVIEWBtn2();
+    }
+    if (outcome.ok && action == DesignFileAction::Restore && p.browser && p.browser->isVisible()) {
+        p.browser->openPanl();
+    }
+    p.message->openPanl(resultTitle(action, outcome.ok), outcome.message);
+    return outcome;
+}
+
+void askForPath(StorePanels& p, Scene& scene, DesignFileAction action) {
+    const std::filesystem::path suggested = startFolder() / std::string(suggestedFileName(action));
+    const std::string title(actionLabel(action));
+    if (FileDialog* dialog = scene.context().fileDialog) {
+        ui::Scheduler* scheduler = scene.context().scheduler;
+        ui::Owner owner = scene.owner();
+        StorePanels* panels = &p;
+        // The answer comes back frames later; the scene may be gone by then.
+        dialog->choose({title, actionWrites(action), suggested.string()},
+                       [scheduler, owner, panels, action](std::optional<std::filesystem::path> chosen) {
+                           if (!chosen) return;
+                           scheduler->nextFrame(owner, [panels, action, path = *chosen] {
+                               runAction(*panels, action, path);
+                           });
+                       });
+        return;
+    }
+    p.path->openPanl(title, suggested.string(),
+                     [&p, action](const std::filesystem::path& path) { runAction(p, action, path); });
+}
+
+void showStartNotice(StorePanels& p) {
+    const std::optional<StoreNotice> notice = storeNotice(util_SaveData::takeReport());
+    if (!notice) return;
+    const bool canRecover = !notice->where.empty();
+    p.message->openPanl(notice->title, notice->message, notice->where, canRecover ? "Recover designs" : "",
+                        [&p] { p.recover->openPanl(); });
+}
+
+} // namespace
+
+void addStorePanels(go_Main& c, Scene& scene) {
+    ui::View& root = scene.root();
+    // Below the message panels, which the layout adds last.
+    size_t at = root.childCount();
+    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
+    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+
+    StorePanels& p = *root.add(std::make_unique<StorePanels>());
+    p.controller = &c;
+    p.browser = c.m_obj_selectDataPanel;
+    p.recover = root.add(std::make_unique<obj_recoverPanel>());
+    p.menu = root.add(std::make_unique<obj_storeMenuPanel>());
+    p.path = root.add(std::make_unique<obj_filePathPanel>());
+    p.message = root.add(std::make_unique<StoreMessagePanel>());
+    for (ui::View* v : {static_cast<ui::View*>(p.recover), static_cast<ui::View*>(p.menu),
+                        static_cast<ui::View*>(p.path), static_cast<ui::View*>(p.message)}) {
+        v->setSiblingIndex(at++);
+    }
+    p.menu->m_onRecover = [&p] { p.recover->openPanl(); };
+    p.menu->m_onFileAction = [&p, &scene](DesignFileAction a) { askForPath(p, scene, a); };
+    p.recover->m_onRecovered = [&p](const DesignFileOutcome& outcome) {
+        if (outcome.ok && p.browser && p.browser->isVisible()) p.browser->openPanl();
+        p.message->openPanl(outcome.ok ? "Designs recovered" : "Nothing recovered",
+                            outcome.message);
+    };
+
+    if (p.browser) {
+        auto* more = p.browser->emplace<ui::ButtonView>("onStoreMenu", ui::Vec2{200, 100});
+        more->setPosition(-395, 790);
+        more->setBackground(ui_sprites::kButtonBack, look::kQuiet);
+        more->setLabel("More", 40, look::kInk)->setBold(true);
+        more->onPress = [&p] { p.menu->openPanl(); };
+    }
+
+    // After the scene's start, so the notice lies over whatever it opened.
+    scene.context().scheduler->nextFrame(scene.owner(), [&p] { showStartNotice(p); });
+}
+
+DesignFileOutcome runStoreFileAction(Scene& scene, DesignFileAction action, const std::filesystem::path& path) {
+    StorePanels* p = panelsOf(scene);
+    if (!p) return {false, "the saved-design panels are not in this scene", std::nullopt};
+    return runAction(*p, action, path);
+}
+
+} // namespace brastel::editor

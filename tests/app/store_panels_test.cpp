@@ -1,0 +1,195 @@
+// The store's panels through the headless app: the notice after a damaged
+// save file and the recovery of its newest design, the driver's file commands
+// round trip, and the buttons reaching a file through a dialog or a typed path.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app_fixture.h"
+#include "browser/file_path_panel.h"
+#include "browser/recover_panel.h"
+#include "storage/design_record.h"
+
+namespace brastel::testing {
+namespace {
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+class StorePanels : public HeadlessApp {
+protected:
+    void SetUp() override {
+        HeadlessApp::SetUp();
+        // File actions start in the home folder; keep them in the test's own.
+        const char* home = std::getenv("HOME");
+        if (home) m_home = home;
+        ::setenv("HOME", root.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_home) ::setenv("HOME", m_home->c_str(), 1);
+        else ::unsetenv("HOME");
+        HeadlessApp::TearDown();
+    }
+    void toMain() {
+        launch();
+        run({"tap onStart", "wait 0.5", "expect-scene S_Main"});
+        dismissLoginBonus();
+    }
+    // Three designs that differ in their first inner garment.
+    std::vector<saveItemInfo> saveThree() {
+        for (const char* item : {"tap item_200001", "tap item_200002", "tap item_200003"}) {
+            run({item, "tap m_saveBtn", "tap doSave"});
+        }
+        return util_SaveData::g_saveItemInfoArr;
+    }
+    // The app started again as a new process on the same files.
+    void restartProcess() {
+        driver.reset();
+        shell.reset();
+        resetProcessState();
+        services->reloadPrefs();
+        relaunch();
+        run({"tap onStart", "wait 0.5", "expect-scene S_Main"});
+        dismissLoginBonus();
+    }
+    std::string text(const char* name) const {
+        auto* v = dynamic_cast<ui::TextView*>(view(name));
+        return v ? v->text() : "(no text view " + std::string(name) + ")";
+    }
+    std::optional<std::string> m_home;
+};
+
+// The fall-back to the previous generation used to be silent.
+TEST_F(StorePanels, ADamagedCurrentFileIsToldOnceAndItsNewestDesignComesBack) {
+    toMain();
+    const std::vector<saveItemInfo> saved = saveThree();
+    ASSERT_EQ(saved.size(), 3u);
+    const std::filesystem::path save = root / "data" / "FILENAME_SAVEDATA";
+    std::string damaged = readAll(save);
+    const size_t at = damaged.find("\"si2bodyColor_r\":") + 17;
+    damaged[at] = damaged[at] == '9' ? '8' : '9';
+    writeAll(save, damaged);
+
+    restartProcess();
+    run({"expect-shown m_storeMsgPanel"});
+    EXPECT_EQ(text("m_storeMsgPanel/m_titleText"), "Your last save was damaged");
+    EXPECT_NE(text("m_storeMsgPanel/m_msgText").find("2 designs restored"), std::string::npos)
+        << text("m_storeMsgPanel/m_msgText");
+    EXPECT_NE(text("m_storeMsgPanel/m_detailText").find("FILENAME_SAVEDATA.damaged-"), std::string::npos)
+        << text("m_storeMsgPanel/m_detailText");
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 2u);
+
+    run({"tap onStoreMsgAction", "expect-shown obj_recoverPanel"});
+    auto* recover = dynamic_cast<obj_recoverPanel*>(view("obj_recoverPanel"));
+    ASSERT_NE(recover, nullptr);
+    ASSERT_EQ(recover->cells().size(), 3u) << "the damaged file still holds all three";
+    run({"tap obj_recoverPanel/cell_2/onChoose", "tap doRecover", "expect-hidden obj_recoverPanel",
+         "expect-text m_storeMsgPanel/m_titleText \"Designs recovered\""});
+    ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), 3u);
+    // The damaged byte is in the recovered copy, as the file holds it; the
+    // rest of the newest design is back.
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr[2].bodyInn1ImgID, saved[2].bodyInn1ImgID);
+
+    // The next start is an ordinary one: nothing more to tell.
+    restartProcess();
+    run({"expect-hidden m_storeMsgPanel"});
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 3u);
+}
+
+TEST_F(StorePanels, DriverFileCommandsRoundTrip) {
+    toMain();
+    run({"tap item_200003"});
+    const saveItemInfo exported = recordFromLiveDesign();
+    const std::string one = (root / "one.brastel").string();
+    run({("export-design " + one).c_str(), "expect-text m_storeMsgPanel/m_titleText \"Design exported\"",
+         "tap hideStoreMsg", "tap item_200001"});
+    ASSERT_FALSE(recordFromLiveDesign().sameDesign(exported));
+    run({("import-design " + one).c_str(), "expect-text m_storeMsgPanel/m_titleText \"Design imported\""});
+    EXPECT_TRUE(recordFromLiveDesign().sameDesign(exported));
+    run({"tap hideStoreMsg", "tap m_swBack", "tap m_backPREVIEWBtn"});
+
+    const std::vector<saveItemInfo> saved = saveThree();
+    const std::string all = (root / "all").string(); // the extension is added
+    run({("backup " + all).c_str(), "tap hideStoreMsg"});
+    ASSERT_TRUE(std::filesystem::exists(root / "all.brastel"));
+    util_SaveData::g_saveItemInfoArr.clear();
+    ASSERT_TRUE(util_SaveData::saveData());
+    run({("restore " + all + ".brastel").c_str(), "expect-text m_storeMsgPanel/m_titleText \"Backup restored\""});
+    ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(util_SaveData::g_saveItemInfoArr[i].sameDesign(saved[i]));
+    run({"tap hideStoreMsg", ("restore " + all + ".brastel").c_str()});
+    EXPECT_NE(text("m_storeMsgPanel/m_msgText").find("3 already saved"), std::string::npos);
+
+    // Bad files fail the line with the message the user sees; nothing changes.
+    writeAll(root / "bad.brastel", "{\"not\":\"ours\"}");
+    const saveItemInfo before = recordFromLiveDesign();
+    struct Case {
+        std::string line;
+        std::string says;
+    } cases[] = {
+        {"import-design " + (root / "bad.brastel").string(), "not a Brastel design file"},
+        {"import-design " + all + ".brastel", "This is a backup"},
+        {"restore " + one, "not a single design"},
+        {"import-design " + (root / "missing.brastel").string(), "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const HeadlessDriver::Result r = attempt(c.line.c_str());
+        EXPECT_EQ(r.status, HeadlessDriver::Status::Failed) << c.line;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << c.line << ": " << r.message;
+        EXPECT_EQ(text("m_storeMsgPanel/m_titleText"), "Nothing changed") << c.line;
+    }
+    EXPECT_TRUE(recordFromLiveDesign().sameDesign(before));
+    EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), saved.size());
+}
+
+TEST_F(StorePanels, WithoutAFileDialogThePathIsTyped) {
+    toMain();
+    run({"tap m_loadBtn", "tap onStoreMenu", "tap onExportDesign", "expect-shown obj_filePathPanel"});
+    auto* panel = dynamic_cast<obj_filePathPanel*>(view("obj_filePathPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->path(), (root / "design.brastel").string());
+    for (size_t i = 0; i < std::string_view("design.brastel").size(); ++i) run({"key backspace"});
+    run({"type \"mï\"", "type \"\\n\""}); // a line break is no part of a path
+    EXPECT_EQ(panel->path(), (root / "mï").string());
+    // Backspace takes a whole character off, not its last byte.
+    run({"key backspace", "type \"ine\"", "key return", "expect-text m_storeMsgPanel/m_titleText \"Design exported\""});
+    EXPECT_TRUE(std::filesystem::exists(root / "mine.brastel"));
+
+    // Escape cancels; with no field shown, typing is refused.
+    run({"tap hideStoreMsg", "tap onStoreMenu", "tap onImportDesign", "key escape", "expect-hidden obj_filePathPanel"});
+    EXPECT_EQ(attempt("type \"x\"").status, HeadlessDriver::Status::Failed);
+}
+
+TEST_F(StorePanels, WithAFileDialogTheChosenFileIsUsed) {
+    toMain();
+    saveThree();
+    FakeFileDialog dialog;
+    shell->context().fileDialog = &dialog;
+    run({"tap m_loadBtn", "tap onStoreMenu", "tap onBackup"});
+    ASSERT_EQ(dialog.requests().size(), 1u);
+    EXPECT_TRUE(dialog.requests()[0].save);
+    EXPECT_EQ(dialog.requests()[0].suggestedPath, (root / "brastel-backup.brastel").string());
+    run({"expect-hidden obj_filePathPanel"});
+    dialog.answer(root / "chosen.brastel");
+    driver->frames(2);
+    EXPECT_TRUE(std::filesystem::exists(root / "chosen.brastel"));
+    EXPECT_EQ(text("m_storeMsgPanel/m_titleText"), "Designs backed up");
+
+    // Cancelling the dialog does nothing.
+    run({"tap hideStoreMsg", "tap onStoreMenu", "tap onRestore"});
+    dialog.answer(std::nullopt);
+    driver->frames(2);
+    run({"expect-hidden m_storeMsgPanel"});
+    shell->context().fileDialog = nullptr;
+}
+
+} // namespace
+} // namespace brastel::testing
