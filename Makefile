@@ -41,6 +41,7 @@ bench:
 fuzz:
 	$(DEPS) fuzz
 	bench/fuzz/run-save-loader.sh $(FUZZ_SECONDS)
+	bench/fuzz/run-net-answers.sh $(FUZZ_SECONDS)
 
 # build/packages/brastel_*.deb and brastel-server_*.deb
 package:

@@ -39,6 +39,8 @@ d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/backgrou
 "$build/tests/engage/engage_tests" --gtest_filter='BonusPictures.*' >/dev/null
 for p in login-bonus-grant login-bonus-countdown other-apps; do cp "$build/tests/engage/pictures/$p.png" "$out/"; done
 d=$(run "$out/tutorial.script" 1080x1920); cp "$d"/tutorial-start.png "$d"/tutorial-jewel.png "$d"/tutorial-save.png "$out/"
+# Two devices sharing through a local server of their own.
+BUILD="$build" "$out/shared-browser.sh" "$out/shared-browser.png"
 cmake --build "$build" --target artwork_sheets >/dev/null
 cp "$build/artwork/figure.png" "$out/armoured-figure.png"
 

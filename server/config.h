@@ -31,6 +31,8 @@ struct ServerConfig {
     int connectionLifetime = 300;
     int pageCache = 1024;
     int reportThreshold = 3;
+    // Distinct addresses the reporters must have registered from.
+    int reportAddresses = 2;
     int64_t uploadInterval = 3598;
     // Requests per client address (0: no limit): registrations per hour,
     // the others per minute.

@@ -82,6 +82,7 @@ struct StoreLimits {
     int64_t uploadIntervalSeconds = 3598;
     int reportsToHide = 3;
     AbuseLimits perAddress;
+    int reportAddresses = 2; // distinct registration addresses among the reporters
 };
 
 class DesignStore {

@@ -15,6 +15,7 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
     StoreLimits limits;
     limits.uploadIntervalSeconds = config.uploadInterval;
     limits.reportsToHide = config.reportThreshold;
+    limits.reportAddresses = config.reportAddresses;
     limits.perAddress = {config.registrationsPerHour, config.uploadsPerMinute, config.likesPerMinute,
                          config.reportsPerMinute};
     app->m_store = SqliteStore::open(config.db, limits, error);

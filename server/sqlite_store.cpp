@@ -501,7 +501,8 @@ ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, std::st
             addresses = counts.columnInt(1);
         }
         // An operator's restore stands: reports no longer hide that design.
-        bool hide = !hidden && moderation == kModerationNone && reports >= m_limits.reportsToHide && addresses >= 2;
+        bool hide = !hidden && moderation == kModerationNone && reports >= m_limits.reportsToHide &&
+                    addresses >= m_limits.reportAddresses;
         {
             auto update = db.prepare("UPDATE design SET report_cnt = ?2, hidden = ?3, moderation = ?4 "
                                      "WHERE info_no = ?1");

@@ -30,11 +30,11 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 echo "building the fuzz target with $CXX in $BUILD"
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
-        -DCMAKE_C_COMPILER="$CC" -DBRASTEL_FUZZ=ON -DBRASTEL_WERROR=OFF >"$BUILD.configure.log" 2>&1 ||
-        { cat "$BUILD.configure.log" >&2; exit 1; }
-fi
+# Configured every time (quick once cached), so a target added since the
+# tree was made is known to it.
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
+    -DCMAKE_C_COMPILER="$CC" -DBRASTEL_FUZZ=ON -DBRASTEL_WERROR=OFF >"$BUILD.configure.log" 2>&1 ||
+    { cat "$BUILD.configure.log" >&2; exit 1; }
 cmake --build "$BUILD" --target save_loader_fuzz save_loader_seeds -j "$BUILD_JOBS" >"$BUILD.build.log" 2>&1 ||
     { tail -50 "$BUILD.build.log" >&2; exit 1; }
 FUZZ="$BUILD/bench/fuzz/save_loader_fuzz"

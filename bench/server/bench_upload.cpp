@@ -116,7 +116,7 @@ void BM_ServiceMix(benchmark::State& state) {
     if (state.thread_index() == 0) {
         removeDb(path);
         std::string error;
-        g_store = SqliteStore::open(path.string(), StoreLimits{0, 3, {0, 0, 0, 0}}, &error);
+        g_store = SqliteStore::open(path.string(), StoreLimits{0, 3, {0, 0, 0, 0}, 2}, &error);
         g_service = std::make_unique<ShareService>(*g_store, ServiceSettings{"Kp4Vw9Rt2Xz7Lm3Q", "var.1", 1024},
                                                    [] { return int64_t(1700000000); });
         RequestNote note;

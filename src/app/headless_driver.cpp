@@ -2,7 +2,6 @@
 #include "net/network_panel.h"
 
 #include <chrono>
-#include <thread>
 
 #include <charconv>
 #include <cmath>
@@ -462,7 +461,7 @@ Result HeadlessDriver::cmdWaitRequests(const CommandLine& c) {
             return fail("wait-requests: " + std::to_string(m_shell.http().inFlight()) +
                         " request(s) still in flight after " + (c.words.size() == 2 ? c.words[1] : std::string("15")) + " seconds");
         m_shell.step(simulatedSeconds());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_shell.http().wait(10);
     }
     // One more frame resumes the tasks whose answers just came in.
     frames(1);

@@ -131,6 +131,11 @@ HttpCall CurlHttpClient::post(HttpRequest request) {
     return HttpCall(answer, state);
 }
 
+void CurlHttpClient::wait(int maxMs) {
+    if (m_impl->transfers.empty() || maxMs <= 0) return;
+    curl_multi_poll(m_impl->multi, nullptr, 0, maxMs, nullptr);
+}
+
 bool CurlHttpClient::pump() {
     Impl& impl = *m_impl;
     if (impl.transfers.empty()) return false;

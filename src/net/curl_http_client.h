@@ -32,6 +32,10 @@ public:
     // Moves every transfer on without waiting; true while any is in flight.
     // The scheduler calls it once per frame.
     bool pump();
+    // Sleeps until a transfer has something to do, at most `maxMs`: what a
+    // loop that only waits for the network calls instead of sleeping blind.
+    // Spinning on pump() instead costs the CPU the server needs to answer.
+    void wait(int maxMs);
 
     struct Impl;
 

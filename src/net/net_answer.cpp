@@ -1,6 +1,9 @@
 #include "net/net_answer.h"
 
 #include <limits>
+#include <unordered_map>
+
+#include <simdjson.h>
 
 #include "net/util_net.h"
 #include "wire/check_key.h"
@@ -17,30 +20,33 @@ constexpr int64_t kFailed = util_Net::DATA_SVSTATUS_ERROR;
 constexpr NetResult kMalformed{kFailed, kDataError};
 } // namespace
 
-std::optional<AnswerObject> AnswerObject::parse(std::string_view body) {
-    nlohmann::json j = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-    if (!j.is_object()) return std::nullopt;
-    return AnswerObject(std::move(j));
-}
+// simdjson reads a full listing page (about 90 kB) several times faster
+// than a tree of maps; its DOM keeps numbers as integers only when written
+// as integers, which is the protocol's rule.
+struct AnswerObject::Document {
+    simdjson::dom::parser parser;
+    std::unordered_map<std::string_view, simdjson::dom::element> index;
+};
 
-const nlohmann::json* AnswerObject::find(std::string_view key) const {
-    auto it = m_json.find(key);
-    return it == m_json.end() ? nullptr : &*it;
+std::optional<AnswerObject> AnswerObject::parse(std::string_view body) {
+    auto doc = std::make_shared<Document>();
+    simdjson::dom::element root;
+    if (doc->parser.parse(body.data(), body.size()).get(root) != simdjson::SUCCESS) return std::nullopt;
+    simdjson::dom::object object;
+    if (root.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
+    doc->index.reserve(object.size());
+    // A key given twice counts with its last value.
+    for (simdjson::dom::key_value_pair kv : object) doc->index[kv.key] = kv.value;
+    return AnswerObject(std::move(doc));
 }
 
 AnswerObject::Read AnswerObject::int64(std::string_view key, int64_t* out) const {
-    const nlohmann::json* v = find(key);
-    if (!v) return Read::Missing;
-    // A number written with a fraction or an exponent is a float to the
-    // parser, however round its value; so is one beyond 64 bits.
-    if (v->is_number_unsigned()) {
-        const uint64_t u = v->get<uint64_t>();
-        if (u > uint64_t(std::numeric_limits<int64_t>::max())) return Read::Malformed;
-        *out = int64_t(u);
-        return Read::Ok;
-    }
-    if (!v->is_number_integer()) return Read::Malformed;
-    *out = v->get<int64_t>();
+    auto it = m_doc->index.find(key);
+    if (it == m_doc->index.end()) return Read::Missing;
+    // A number with a fraction or an exponent is a double to the parser,
+    // however round its value; one past the signed range is unsigned.
+    if (it->second.type() != simdjson::dom::element_type::INT64) return Read::Malformed;
+    *out = int64_t(it->second);
     return Read::Ok;
 }
 
@@ -56,10 +62,11 @@ AnswerObject::Read AnswerObject::int32(std::string_view key, int32_t* out) const
 }
 
 AnswerObject::Read AnswerObject::string(std::string_view key, std::string* out) const {
-    const nlohmann::json* v = find(key);
-    if (!v) return Read::Missing;
-    if (!v->is_string()) return Read::Malformed;
-    *out = v->get<std::string>();
+    auto it = m_doc->index.find(key);
+    if (it == m_doc->index.end()) return Read::Missing;
+    std::string_view text;
+    if (it->second.get_string().get(text) != simdjson::SUCCESS) return Read::Malformed;
+    *out = std::string(text);
     return Read::Ok;
 }
 

@@ -6,12 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/http_client.h"
 #include "wire/save_item_info.h"
@@ -40,10 +39,13 @@ public:
     // The integer under `key`, or nothing when it is missing or not an integer.
     std::optional<int64_t> integer(std::string_view key) const;
 
+    // The parsed document and an index of its keys (a listing page has
+    // about 4,000), shared between copies.
+    struct Document;
+
 private:
-    explicit AnswerObject(nlohmann::json j) : m_json(std::move(j)) {}
-    const nlohmann::json* find(std::string_view key) const;
-    nlohmann::json m_json;
+    explicit AnswerObject(std::shared_ptr<const Document> d) : m_doc(std::move(d)) {}
+    std::shared_ptr<const Document> m_doc;
 };
 
 // Whether an answer came at all: a transport failure and an empty body are

@@ -43,9 +43,9 @@ pref_networkPanel::pref_networkPanel(std::string name) : View(std::move(name)) {
     // liked, and a plain mark once it was.
     m_likedMark = emplace<ImageView>("m_likedMark", "ui/like", kLike);
     m_likedMark->setSize(60, 60);
-    m_likedMark->setPosition(-kWidth / 2 + 60, kBarY);
+    m_likedMark->setPosition(-kWidth / 2 + 75, kBarY);
     m_goodBtn = emplace<ButtonView>("m_goodBtn", UiVec2{96, 84});
-    m_goodBtn->setPosition(-kWidth / 2 + 60, kBarY);
+    m_goodBtn->setPosition(-kWidth / 2 + 75, kBarY);
     m_goodBtn->setBackground(brastel::ui_sprites::kButtonBack, kLike);
     m_goodBtn->setIcon("ui/like", look::kWhiteInk, {56, 56});
     m_goodBtn->onPress = [this] { onGood(); };
@@ -53,7 +53,7 @@ pref_networkPanel::pref_networkPanel(std::string name) : View(std::move(name)) {
     m_goodCnt->setBold(true);
     m_goodCnt->setAlign(brastel::ui::TextAlign::Left);
     m_goodCnt->setSize(110, 60);
-    m_goodCnt->setPosition(-kWidth / 2 + 170, kBarY);
+    m_goodCnt->setPosition(-kWidth / 2 + 180, kBarY);
 
     auto* dlMark = emplace<ImageView>("m_dlMark", "ui/download", look::kAccent);
     dlMark->setSize(56, 56);
@@ -65,7 +65,7 @@ pref_networkPanel::pref_networkPanel(std::string name) : View(std::move(name)) {
     m_dlCnt->setPosition(120, kBarY);
 
     auto* report = emplace<ButtonView>("onTuuhou", UiVec2{84, 84});
-    report->setPosition(kWidth / 2 - 55, kBarY);
+    report->setPosition(kWidth / 2 - 70, kBarY);
     report->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
     report->setIcon("ui/report", look::kDanger, {54, 54});
     report->onPress = [this] { onTuuhou(); };

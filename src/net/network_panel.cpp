@@ -11,10 +11,10 @@
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "net/download_confirm_panel.h"
-#include "net/listed_record_check.h"
 #include "net/util_net.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "storage/record_check.h"
 #include "wire/protocol.h"
 
 using brastel::ui::ButtonView;
@@ -55,7 +55,7 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
         auto* tab = emplace<ButtonView>("onMode" + std::to_string(m + 1), UiVec2{232, 96});
         tab->setPosition(-372 + 248 * float(m), kTabsY);
         tab->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
-        m_modeLabels[size_t(m)] = tab->setLabel(kModeLabels[m], 36, look::kInk);
+        m_modeLabels[size_t(m)] = tab->setLabel(kModeLabels[m], 33, look::kInk);
         m_modeLabels[size_t(m)]->setBold(true);
         tab->onPress = [this, m] { onMode(m + 1); };
         m_modeBtns[size_t(m)] = tab;
@@ -79,6 +79,10 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
         b->hide();
         return b;
     };
+    m_nodataText = emplace<TextView>("m_nodataText", "No shared designs here yet", 46, look::kSoftInk);
+    m_nodataText->setPosition(0, 60);
+    m_nodataText->hide();
+
     m_leftBtn = pageButton("m_leftBtn", -300, "ui/page_prev", [this] { onLeft(); });
     m_pageText = emplace<TextView>("m_pageText", "", 54, look::kInk);
     m_pageText->setBold(true);
@@ -121,6 +125,7 @@ void obj_networkPanel::showModeTabs() {
 
 void obj_networkPanel::hideItem() {
     for (pref_networkPanel* cell : m_pref_networkPanelArr) cell->hidePanl();
+    m_nodataText->hide();
 }
 
 void obj_networkPanel::openPanl() {
@@ -183,7 +188,9 @@ brastel::ui::Task obj_networkPanel::startGetDataList(uint64_t serial) {
         co_return;
     }
     if (r.retCode == 0) {
-        for (saveItemInfo& d : page.designs) d = brastel::net::checkListedDesign(d);
+        // Designs from the server are outside input: brought into what the
+        // editors can make before any is drawn or loaded.
+        brastel::checkRecords(page.designs, "a page of shared designs");
         m_received = std::move(page);
     }
     endGetDataList(r.retStatus, r.retCode);
@@ -214,6 +221,7 @@ void obj_networkPanel::setItem() {
     hideItem();
     for (int i = 0; i < m_getswCnt && i < PAGEITEMCNT && size_t(i) < m_saveItemInfoArr.size(); ++i)
         m_pref_networkPanelArr[size_t(i)]->showItem(i, m_saveItemInfoArr[size_t(i)]);
+    m_nodataText->setVisible(m_getswCnt == 0);
     m_pageText->setText(m_ttlPageCnt < 1 ? std::string()
                                          : std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));
     m_leftBtn->hide();

@@ -55,6 +55,8 @@ public:
     brastel::ui::ButtonView* m_leftBtn = nullptr;
     brastel::ui::ButtonView* m_rightBtn = nullptr;
     brastel::ui::TextView* m_pageText = nullptr;
+    // Said over the empty sheet when a page holds no design.
+    brastel::ui::TextView* m_nodataText = nullptr;
     DownloadConfirmPanel* m_dlDataKakuninnPanel = nullptr;
     obj_armorPanel* m_obj_armorPanelNW = nullptr;
     obj_armorPanel* m_obj_armorPanel = nullptr; // the main figure panel

@@ -89,7 +89,7 @@ TEST_F(ServiceLimits, EachActionIsLimitedPerAddressAndPeriod) {
     for (const Case& c : cases) {
         TearDown();
         m_dir.clear();
-        open(StoreLimits{3598, 3, c.limits});
+        open(StoreLimits{3598, 3, c.limits, 2});
         m_now = 1700000000 - 1700000000 % 3600; // the start of a period
         int i = 0;
         for (int allowed = 0; allowed < 2; ++allowed) EXPECT_EQ(codeOf(c.attempt(*this, "192.0.2.1", i++)), 0) << c.what;

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         m_dir = freshTestDir("rank");
         std::string error;
-        m_store = SqliteStore::open((m_dir / "db.sqlite").string(), StoreLimits{3598, 3, {}}, &error);
+        m_store = SqliteStore::open((m_dir / "db.sqlite").string(), StoreLimits{3598, 3, {}, 2}, &error);
         ASSERT_TRUE(m_store) << error;
         for (int d = 0; d < 6; ++d) {
             StoreError e;

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         m_dir = freshTestDir("writer");
         std::string error;
-        m_store = SqliteStore::open(path(), StoreLimits{3598, 3, {}}, &error);
+        m_store = SqliteStore::open(path(), StoreLimits{3598, 3, {}, 2}, &error);
         ASSERT_TRUE(m_store) << error;
     }
     void TearDown() override {

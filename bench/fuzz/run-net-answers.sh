@@ -1,0 +1,69 @@
+#!/bin/sh
+# Builds the answer readers' fuzz target with clang's libFuzzer, address
+# and undefined-behaviour sanitizers, from the project's own CMake targets (a
+# BRASTEL_FUZZ build tree), generates its seed corpus and fuzzes for a bounded
+# time (default 60 seconds). CTest runs it for a few seconds when clang is
+# installed (bench/fuzz/CMakeLists.txt).
+#
+#   bench/fuzz/run-net-answers.sh [SECONDS]
+#
+# The clang build tree is $BRASTEL_FUZZ_BUILD (default
+# /tmp/brastel-fuzz-build); work files go to $BRASTEL_FUZZ_DIR (default
+# /tmp/brastel-fuzz-net-answers); a crash leaves its input there as crash-*.
+# BRASTEL_FUZZ_JOBS=N runs N workers in parallel.
+set -eu
+
+SECONDS_TO_RUN=${1:-60}
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+WORK=${BRASTEL_FUZZ_DIR:-/tmp/brastel-fuzz-net-answers}
+BUILD=${BRASTEL_FUZZ_BUILD:-/tmp/brastel-fuzz-build}
+CXX=${CXX:-$(command -v clang++-14 || command -v clang++)}
+CC=${CC:-$(command -v clang-14 || command -v clang)}
+JOBS=${BRASTEL_FUZZ_JOBS:-1}
+BUILD_JOBS=${BRASTEL_FUZZ_BUILD_JOBS:-4}
+
+mkdir -p "$WORK/corpus"
+if command -v ccache >/dev/null 2>&1; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+fi
+
+echo "building the fuzz target with $CXX in $BUILD"
+# Configured every time (quick once cached), so a target added since the
+# tree was made is known to it.
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
+    -DCMAKE_C_COMPILER="$CC" -DBRASTEL_FUZZ=ON -DBRASTEL_WERROR=OFF >"$BUILD.configure.log" 2>&1 ||
+    { cat "$BUILD.configure.log" >&2; exit 1; }
+cmake --build "$BUILD" --target net_answer_fuzz net_answer_seeds -j "$BUILD_JOBS" >"$BUILD.build.log" 2>&1 ||
+    { tail -50 "$BUILD.build.log" >&2; exit 1; }
+FUZZ="$BUILD/bench/fuzz/net_answer_fuzz"
+"$BUILD/bench/fuzz/net_answer_seeds" "$WORK/corpus"
+
+# Keys and values of the answers, so mutations build plausible ones.
+cat > "$WORK/net-answers.dict" <<'DICT'
+"\"errorstatus\":"
+"\"errorstatusSub\":"
+"\"chkKey\":"
+"\"sendtime\":"
+"\"retstatus\":"
+"\"getswCnt\":"
+"\"ttlSWCnt\":"
+"\"jitemCnt0\":"
+"\"jw0itemID0\":"
+"\"infoNo0\":"
+"2147483648"
+"-2147483649"
+"9223372036854775808"
+"1e3"
+"0.5"
+DICT
+
+echo "fuzzing for $SECONDS_TO_RUN seconds in $WORK"
+cd "$WORK"
+# With more than one job each worker logs to fuzz-<n>.log in $WORK.
+PARALLEL=""
+if [ "$JOBS" -gt 1 ]; then PARALLEL="-jobs=$JOBS -workers=$JOBS"; fi
+# shellcheck disable=SC2086
+exec "$FUZZ" -max_total_time="$SECONDS_TO_RUN" -max_len=262144 -timeout=10 -rss_limit_mb=2048 \
+    $PARALLEL -dict="$WORK/net-answers.dict" -print_final_stats=1 "$WORK/corpus"
