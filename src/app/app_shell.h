@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "core/scene_director.h"
+#include "platform/desktop_share_sheet.h"
 #include "platform/sdl/sdl_outside.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
@@ -72,7 +73,8 @@ private:
     // is installed yet: requests fail at once.
     OfflineHttpClient m_http;
     sdl::SdlScreenCapture m_capture;
-    NoShareSheet m_shareSheet;
+    SystemDesktop m_desktop;
+    DesktopShareSheet m_shareSheet{m_desktop};
     sdl::SdlLinkOpener m_links;
     sdl::SdlClipboard m_clipboard;
     SceneContext m_context;

@@ -150,6 +150,9 @@ void HeadlessDriver::frames(int n) {
         // The wall clock follows simulated time in whole seconds.
         m_clock.set(m_clockStart + m_clockAdvanced + static_cast<int64_t>(m_frame / kFps));
         m_shell.step(simulatedSeconds());
+        // Frames are drawn only for screenshots, except when something
+        // waits for a drawn frame (a capture), as the window loop would.
+        if (ScreenCapture* c = m_shell.context().capture; c && c->frameEndPending()) m_shell.draw();
     }
 }
 

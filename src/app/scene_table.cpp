@@ -4,12 +4,14 @@
 
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
+#include "capture/share_panels.h"
 
 namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
         editor::addSavePanels,
+        capture::addSharePanels,
     };
 }
 
