@@ -10,6 +10,7 @@ namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
+        editor::addBackgroundPanel,
         editor::addSavePanels,
         capture::addSharePanels,
     };

@@ -3,6 +3,8 @@
 // scene that needs a new icon adds its name to this list and nowhere else.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace brastel::ui_sprites {
@@ -28,5 +30,18 @@ inline constexpr std::string_view kCellBack = "ui/cell";       // catalogue or l
 inline constexpr std::string_view kTitleLogo = "ui/title_logo"; // the app's name lettered as a logo, 900 x 300
 inline constexpr std::string_view kTitleBack = "ui/title_back"; // title scene backdrop, 1080 x 1920
 inline constexpr std::string_view kWhite = "ui/white";         // 8 x 8 opaque white, for plain rectangles
+
+// The transparency backdrop of the main scene: a grey checkerboard, 720 x 1280,
+// shown behind the figure while the background is transparent.
+inline constexpr std::string_view kToumei = "toumei";
+
+// Background patterns of the background panel: "back/" + ID for every ID from
+// kFirstBackPattern on, kBackPatternCount of them, white on transparent so the
+// pattern layer's tint colours them (720 x 1280). kTransparentBack is the
+// transparent choice and has no picture.
+inline constexpr int32_t kTransparentBack = 110000;
+inline constexpr int32_t kFirstBackPattern = 110001;
+inline constexpr int kBackPatternCount = 16;
+inline std::string backPatternPath(int32_t id) { return "back/" + std::to_string(id); }
 
 } // namespace brastel::ui_sprites

@@ -5,6 +5,7 @@
 #include "core/busy_indicator.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
+#include "editor/back_color_panel.h"
 #include "editor/editor_look.h"
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
@@ -29,29 +30,6 @@ constexpr float kStageScale = 0.72f;
 // how far below the stage's origin the editing figure's feet reach.
 constexpr float kFigureSpace = 1080;
 constexpr float kEditFeetDepth = 325;
-
-// The backdrop behind the figure: a soft vertical gradient made of flat bands,
-// each one plain untextured rectangle, which every renderer fills cheaply
-// (a per-corner colour blend is slow in the software renderer).
-class Backdrop final : public ui::View {
-public:
-    static constexpr int kBands = 32;
-    Backdrop(ui::Rgba top, ui::Rgba bottom) : View("m_backdrop"), m_top(top), m_bottom(bottom) {}
-    void drawSelf(const ui::DrawState& state) const override {
-        const ui::Rect r = localRect();
-        const float h = r.h / kBands;
-        for (int i = 0; i < kBands; ++i) {
-            const float t = (float(i) + 0.5f) / kBands; // 0 at the bottom
-            const ui::Rgba c{m_bottom.r + (m_top.r - m_bottom.r) * t, m_bottom.g + (m_top.g - m_bottom.g) * t,
-                             m_bottom.b + (m_top.b - m_bottom.b) * t, 1};
-            // A pixel of overlap keeps seams from showing between bands.
-            ui::drawSpriteQuad(state, *this, nullptr, {r.x, r.y + h * float(i), r.w, h + 1}, c);
-        }
-    }
-
-private:
-    ui::Rgba m_top, m_bottom;
-};
 
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
@@ -85,7 +63,9 @@ void go_Main::buildLayout() {
     ui::View& root = m_scene.root();
     ui::Scheduler* scheduler = context().scheduler;
 
-    m_backdrop = root.add(std::make_unique<Backdrop>(ui::Rgba{0.20f, 0.17f, 0.30f, 1}, ui::Rgba{0.07f, 0.06f, 0.10f, 1}));
+    m_backdrop = root.emplace<ui::View>("m_backdrop");
+    m_toumeiImg = m_backdrop->emplace<ui::ImageView>("m_toumeiImg", sprites::kToumei);
+    m_toumeiImg->hide();
     m_figureStage = root.emplace<ui::View>("m_figureStage");
     m_armorPanelRect = m_figureStage->emplace<ui::View>("m_armorPanelRect");
     // The floor under the figure's feet.
@@ -105,6 +85,7 @@ void go_Main::buildLayout() {
     iconButton(*m_menuLeft, "m_saveBtn", "ui/save", "save", {0, 860}, kMenuTint, [this] { onSave(); });
     iconButton(*m_menuLeft, "m_loadBtn", "ui/load", "load", {0, 720}, kMenuTint, [this] { onLoad(); });
     iconButton(*m_menuLeft, "m_resetBtn", "ui/reset", "reset", {0, 580}, kMenuTint, [this] { onReset(); });
+    iconButton(*m_menuLeft, "onBackcolor", "ui/color", "backdrop", {0, 440}, kMenuTint, [this] { onBackcolor(); });
     iconButton(*m_menuRight, "m_networkBtn", "ui/network", "browse", {0, 860}, kMenuTint, [this] { onNetwork(); });
     m_cautionImg = m_menuRight->emplace<ui::ImageView>("m_cautionImg", "ui/caution", ui::Rgba{1.0f, 0.62f, 0.2f, 1});
     m_cautionImg->setSize(52, 52);
@@ -180,10 +161,6 @@ void go_Main::buildLayout() {
     m_swBack3 = w3;
     for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
 
-    auto* toumei = root.emplace<ui::ImageView>("m_toumeiImg", sprites::kWhite, ui::Rgba{1, 1, 1, 0});
-    toumei->setSize(6000, 6000);
-    toumei->hide();
-    m_toumeiImg = toumei;
     auto* busy = root.add(std::make_unique<brastel::BusyIndicator>(scheduler));
     busy->hide();
     m_indecator = busy;
@@ -204,7 +181,13 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
     const float grow = std::min(1.3f, (kFigureSpace + 2 * extra) / kFigureSpace);
     const float stageScale = kStageScale * grow;
-    m_backdrop->setSize(std::max(visible.x, ui::kReferenceCanvas.x) + 200, visible.y + 200);
+    // The background's pictures cover the screen, keeping their shape.
+    for (const auto& layer : m_backdrop->children()) {
+        const ui::Vec2 size = layer->size();
+        if (size.x <= 0 || size.y <= 0) continue;
+        const float cover = std::max(visible.x / size.x, visible.y / size.y);
+        layer->setScale(cover, cover, 1);
+    }
     m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
     m_figureStage->setScale(stageScale, stageScale, 1);
     const float colX = std::max(472.0f, visible.x / 2 - 68);
@@ -212,6 +195,7 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     m_menuRight->setPosition(colX, extra);
     m_obj_selectPanel->setPosition(0, -extra);
     m_prevBtnPanel->setPosition(0, -800 - extra);
+    if (m_obj_backColorPanel) m_obj_backColorPanel->setPosition(0, -extra);
     m_hideBtn2->setPosition(colX, -870 - extra);
     m_swBack2->setPosition(0, -560 - extra);
     m_swBackWord1->setPosition(0, -530 - extra);
@@ -375,6 +359,13 @@ void go_Main::onFaceBtn() {
     util::showAppXLog("onFaceBtn");
     context().requestScene("S_Face");
 }
+
+void go_Main::onBackcolor() {
+    util::showAppXLog("onBackcolor");
+    if (m_obj_backColorPanel) m_obj_backColorPanel->openPanel();
+}
+
+bool go_Main::isToumei() const { return m_obj_backColorPanel && m_obj_backColorPanel->m_istoumei; }
 
 void go_Main::onNetwork() {
     util::showAppXLog("onNetwork var.1 " + util_Net::DATA_versionChk_server);

@@ -14,6 +14,7 @@
 #include "platform/ui/button_view.h"
 
 class obj_armorPanel;
+class obj_backColorPanel;
 class obj_msgPanel;
 class obj_selectPanel;
 class obj_selectDataPanel;
@@ -51,6 +52,10 @@ public:
     void onSoundOn();
     void onSoundOff();
     void onFaceBtn();
+    void onBackcolor();
+    // True while the background panel has the transparent background chosen
+    // (its m_istoumei); false without the panel.
+    bool isToumei() const;
     void onNetwork();
     void onNetworkUpload();
     // Saving and the saved-design browser.
@@ -97,6 +102,8 @@ public:
     brastel::ui::View* m_menuPanel = nullptr;
     brastel::ui::View* m_menuLeft = nullptr;
     brastel::ui::View* m_menuRight = nullptr;
+    // The background behind the figure: the transparency backdrop
+    // m_toumeiImg, then the layers of the background panel.
     brastel::ui::View* m_backdrop = nullptr;
     brastel::ui::View* m_prevBtnPanel = nullptr;
     brastel::ui::View* m_swBack = nullptr;
@@ -114,6 +121,7 @@ public:
     brastel::ui::View* m_cautionImg = nullptr;
     brastel::ui::View* m_saveKakuninPanel = nullptr;
     obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
+    obj_backColorPanel* m_obj_backColorPanel = nullptr;
 
     // Builds the scene's layout and controller, then wires `panels` in order.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);
@@ -143,4 +151,6 @@ std::unique_ptr<Scene> buildMainScene(SceneContext& context, const MainPanels& p
 
 // The save confirmation and the saved-design browser (go_main_save.cpp).
 void addSavePanels(go_Main& c, Scene& scene);
+// The background panel and its layers (back_color_panel.cpp).
+void addBackgroundPanel(go_Main& c, Scene& scene);
 } // namespace brastel::editor

@@ -148,7 +148,7 @@ TEST(ArtgenAssets, EmptyPartsAreTransparentButTheirThumbnailsShowAMark) {
     }
     // Identifier 0 of the fixed layers and face parts is not in their tables,
     // but an all-zero record (an empty list cell) asks for it: transparent.
-    std::vector<std::string> zero = {"toumei"};
+    std::vector<std::string> zero;
     for (int code : {ItemType::inn1, ItemType::inn2, ItemType::hair1, ItemType::hair2})
         zero.push_back(util_ItemSort::layerPath(code, 0));
     for (int k = 1; k <= 3; ++k) zero.push_back(util_ItemSort::mouthPath(0, k));
@@ -160,6 +160,11 @@ TEST(ArtgenAssets, EmptyPartsAreTransparentButTheirThumbnailsShowAMark) {
         ASSERT_TRUE(pic.ok()) << p;
         EXPECT_TRUE(pic.blank()) << p;
     }
+    // The transparency backdrop is the one picture of the background that
+    // must show: a checkerboard where the background is empty.
+    Picture toumei(fileOf("toumei"));
+    ASSERT_TRUE(toumei.ok());
+    EXPECT_FALSE(toumei.blank());
 }
 
 TEST(ArtgenAssets, EveryRealPartAndThumbnailHasSomethingToShow) {

@@ -165,6 +165,19 @@ namespace {
 constexpr int kBackW = 720, kBackH = 1280;
 } // namespace
 
+Surface drawToumei() {
+    Surface s(kBackW, kBackH);
+    Pen cr(s);
+    cairo_set_source_rgb(cr, 0.96, 0.96, 0.97);
+    cairo_paint(cr);
+    constexpr int kSquare = 40;
+    for (int y = 0; y < kBackH; y += kSquare)
+        for (int x = (y / kSquare) % 2 ? kSquare : 0; x < kBackW; x += 2 * kSquare) cairo_rectangle(cr, x, y, kSquare, kSquare);
+    cairo_set_source_rgb(cr, 0.80, 0.80, 0.83);
+    cairo_fill(cr);
+    return s;
+}
+
 Surface drawBack(int n) {
     // White shapes on transparency: the pattern layer's tint colours them
     // over the colour layer.

@@ -239,10 +239,12 @@ void addUiSprites(std::vector<Sprite>& out) {
     out.push_back({std::string(ui::kTitleBack), drawTitleBack});
     out.push_back({std::string(ui::kWhite), drawWhite});
     // Background patterns: 110000 is the transparent choice and has no picture.
-    for (int n = 1; n <= kBackCount; ++n) out.push_back({"back/" + std::to_string(110000 + n), [n] { return drawBack(n); }});
+    for (int n = 0; n < kBackCount; ++n) {
+        out.push_back({ui::backPatternPath(ui::kFirstBackPattern + n), [n] { return drawBack(n + 1); }});
+    }
     out.push_back({"rectselect", drawRectSelect});
     out.push_back({"iconbonus", drawIconBonus});
-    out.push_back({"toumei", [] { return Surface(16, 16); }});
+    out.push_back({std::string(ui::kToumei), drawToumei});
     // The eight login-bonus pictures, one per step of the bonus sequence.
     struct Bonus {
         const char* path;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/ui_sprites.h"
 #include "paint.h"
 
 namespace artgen {
@@ -17,7 +18,10 @@ Surface drawTitleBack(); // 1080 x 1920, full colour
 Surface drawTitleLogo(); // 900 x 300, full colour
 
 // Background pattern n (1 … kBackCount) of the background panel.
-inline constexpr int kBackCount = 16;
+inline constexpr int kBackCount = brastel::ui_sprites::kBackPatternCount;
 Surface drawBack(int n);
+// The transparency backdrop: a light grey checkerboard, as image editors show
+// an empty background.
+Surface drawToumei();
 
 } // namespace artgen

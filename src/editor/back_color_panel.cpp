@@ -1,0 +1,167 @@
+#include "editor/back_color_panel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/msg_panel.h"
+#include "core/ui_sprites.h"
+#include "editor/editor_look.h"
+#include "editor/go_main.h"
+#include "editor/select_back_ptn_btn.h"
+#include "platform/ui/button_view.h"
+#include "platform/ui/text_view.h"
+#include "platform/util.h"
+
+namespace ui = brastel::ui;
+namespace sprites = brastel::ui_sprites;
+using namespace brastel::editor_look;
+
+namespace {
+
+// The scene layout's background: a deep violet with faint stripes.
+constexpr ui::Rgba kFirstColour{0.17f, 0.15f, 0.26f, 1};
+constexpr ui::Rgba kFirstPatternColour{0.27f, 0.23f, 0.40f, 1};
+constexpr int32_t kFirstPattern = sprites::kFirstBackPattern;
+
+// Rows of the panel, in canvas units from the screen centre (it lies over
+// the part editor, so the figure and its background stay in view above).
+constexpr float kTop = -100;
+constexpr float kTitleY = -168;
+constexpr float kPatternRow1Y = -305;
+constexpr float kPatternRow2Y = -468;
+constexpr float kPickerLabelY = -588;
+constexpr float kPickerY = -792;
+constexpr float kPickerX = 262;
+constexpr int kPatternsPerRow = 9;
+constexpr float kPatternStep = 116;
+
+std::vector<ui::Rgba> colourPresets() {
+    return {{0.05f, 0.05f, 0.08f, 1}, {0.10f, 0.14f, 0.36f, 1}, {0.33f, 0.16f, 0.45f, 1},
+            {0.45f, 0.10f, 0.16f, 1}, {0.12f, 0.36f, 0.24f, 1}, {0.96f, 0.94f, 0.90f, 1}};
+}
+std::vector<ui::Rgba> patternPresets() {
+    return {{1, 1, 1, 1}, {0.95f, 0.78f, 0.30f, 1}, {1.0f, 0.62f, 0.76f, 1},
+            {0.55f, 0.78f, 1.0f, 1}, {0.62f, 0.50f, 0.90f, 1}, {0.05f, 0.05f, 0.08f, 1}};
+}
+
+} // namespace
+
+obj_backColorPanel::obj_backColorPanel(ui::View& layers, ui::View* toumeiImg)
+    : View("obj_backColorPanel"), m_toumeiImg(toumeiImg) {
+    m_backImg = layers.emplace<ui::ImageView>("m_backImg", sprites::kWhite, kFirstColour);
+    m_backImg->setSize(ui::kReferenceCanvas.x, ui::kReferenceCanvas.y);
+    m_backImg2 = layers.emplace<ui::ImageView>("m_backImg2", sprites::backPatternPath(kFirstPattern),
+                                               kFirstPatternColour);
+    m_obj_backImg = m_backImg;
+    m_obj_backImg2 = m_backImg2;
+    m_patternID = kFirstPattern;
+    build();
+    hide();
+}
+
+void obj_backColorPanel::build() {
+    auto* area = emplace<ui::ImageView>("m_area", sprites::kWhite, kAreaTint);
+    // Down well past the bottom edge and the sides, for screens of any shape.
+    area->setSize(4000, 1560 + kTop);
+    area->setPosition(0, kTop - (1560 + kTop) / 2);
+    area->setBlocksInput(true);
+
+    auto* title = emplace<ui::TextView>("m_title", "Background", 42, kWhite);
+    title->setBold(true);
+    title->setPosition(-300, kTitleY);
+    auto* done = emplace<ui::ButtonView>("hidePanel", ui::Vec2{230, 96});
+    done->setBackground(sprites::kButtonBack, kNavTint)->setSize(230, 96);
+    done->setIcon("ui/ok", kWhite, {52, 52})->setPosition(-66, 0);
+    done->setLabel("Done", 40, kWhite)->setPosition(28, 0);
+    done->setPosition(405, kTitleY);
+    done->onPress = [this] { hidePanel(); };
+
+    std::vector<int32_t> ids{kTransparentID};
+    for (int n = 0; n < sprites::kBackPatternCount; ++n) ids.push_back(sprites::kFirstBackPattern + n);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto* b = emplace<pref_selectBackPtnBtn>(ids[i], [this](int32_t id) { doSelectItem(id); });
+        const size_t col = i % kPatternsPerRow, row = i / kPatternsPerRow;
+        b->setPosition(-kPatternStep * (kPatternsPerRow - 1) / 2 + kPatternStep * float(col),
+                       row == 0 ? kPatternRow1Y : kPatternRow2Y);
+        m_buttons.push_back(b);
+    }
+
+    auto* word1 = emplace<ui::TextView>("m_colorWord", "Colour", 34, kWhite);
+    word1->setPosition(-kPickerX, kPickerLabelY);
+    auto* word2 = emplace<ui::TextView>("m_patternWord", "Pattern colour", 34, kWhite);
+    word2->setPosition(kPickerX, kPickerLabelY);
+    m_colorPicker = emplace<ui::ColorPicker>("m_backColorPicker", ui::Vec2{500, 290});
+    m_colorPicker->setPosition(-kPickerX, kPickerY);
+    m_colorPicker->setPresets(colourPresets());
+    m_colorPicker->setColor(m_backImg->tint());
+    m_colorPicker2 = emplace<ui::ColorPicker>("m_backColorPicker2", ui::Vec2{500, 290});
+    m_colorPicker2->setPosition(kPickerX, kPickerY);
+    m_colorPicker2->setPresets(patternPresets());
+    m_colorPicker2->setColor(m_backImg2->tint());
+
+    paintButtons();
+    markChosen(m_patternID);
+}
+
+void obj_backColorPanel::start() {
+    m_colorPicker->onChange = [this](ui::Rgba) { doColorPick(); };
+    m_colorPicker2->onChange = [this](ui::Rgba) { doColorPick2(); };
+}
+
+void obj_backColorPanel::openPanel() {
+    // The pickers are connected the first time the panel is active.
+    if (!m_started) {
+        m_started = true;
+        start();
+    }
+    show();
+}
+
+void obj_backColorPanel::hidePanel() { hide(); }
+
+void obj_backColorPanel::doColorPick() {
+    m_backImg->setTint(m_colorPicker->color());
+    paintButtons();
+}
+
+void obj_backColorPanel::doColorPick2() {
+    m_backImg2->setTint(m_colorPicker2->color());
+    paintButtons();
+}
+
+void obj_backColorPanel::doSelectItem(int32_t itemID) {
+    util::showAppXLog("doSelectItem " + std::to_string(itemID));
+    if (itemID == kTransparentID) {
+        m_obj_backImg->hide();
+        m_obj_backImg2->hide();
+        if (m_toumeiImg) m_toumeiImg->show();
+        m_istoumei = true;
+    } else {
+        m_obj_backImg->show();
+        m_obj_backImg2->show();
+        if (m_toumeiImg) m_toumeiImg->hide();
+        m_backImg2->setSprite(sprites::backPatternPath(itemID));
+        m_patternID = itemID;
+        m_istoumei = false;
+    }
+    markChosen(itemID);
+}
+
+void obj_backColorPanel::markChosen(int32_t itemID) {
+    for (pref_selectBackPtnBtn* b : m_buttons) b->setChosen(b->itemID() == itemID);
+}
+
+void obj_backColorPanel::paintButtons() {
+    for (pref_selectBackPtnBtn* b : m_buttons) b->showColours(m_backImg->tint(), m_backImg2->tint());
+}
+
+void brastel::editor::addBackgroundPanel(go_Main& c, Scene& scene) {
+    ui::View& root = scene.root();
+    // Over the editor and below the message panels, which the layout adds last.
+    size_t at = root.childCount();
+    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
+    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+    auto* panel = root.add(std::make_unique<obj_backColorPanel>(*c.m_backdrop, c.m_toumeiImg));
+    panel->setSiblingIndex(at);
+    c.m_obj_backColorPanel = panel;
+}
