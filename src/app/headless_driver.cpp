@@ -12,6 +12,7 @@
 
 #include "app/process_state.h"
 #include "core/msg_panel.h"
+#include "platform/desktop_share_sheet.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_input.h"
@@ -137,11 +138,19 @@ HeadlessDriver::HeadlessDriver(AppShell& shell, FakeClock& clock)
       m_shellLinks(shell.context().links), m_shellClipboard(shell.context().clipboard) {
     m_shell.context().links = &m_links;
     m_shell.context().clipboard = &m_clipboard;
+    if (auto* sheet = dynamic_cast<DesktopShareSheet*>(m_shell.context().shareSheet)) {
+        const Services* s = m_shell.context().services;
+        if (s && s->dataDir) m_desktop.setPicturesFolder(s->dataDir->pathOf("Pictures"));
+        m_shellDesktop = &sheet->desktop();
+        sheet->setDesktop(m_desktop);
+    }
 }
 
 HeadlessDriver::~HeadlessDriver() {
     m_shell.context().links = m_shellLinks;
     m_shell.context().clipboard = m_shellClipboard;
+    if (auto* sheet = dynamic_cast<DesktopShareSheet*>(m_shell.context().shareSheet); sheet && m_shellDesktop)
+        sheet->setDesktop(*m_shellDesktop);
 }
 
 void HeadlessDriver::frames(int n) {
@@ -287,6 +296,8 @@ std::string HeadlessDriver::stateJson() const {
     j["simulatedSeconds"] = simulatedSeconds();
     j["openedLinks"] = m_links.opened();
     j["clipboard"] = m_clipboard.text();
+    j["openedPictures"] = nlohmann::json::array();
+    for (const auto& p : m_desktop.opened()) j["openedPictures"].push_back(p.string());
     // Text from a server may hold bytes that are not UTF-8: replace, not throw.
     return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -31,10 +31,17 @@ std::optional<std::filesystem::path>& pictureToOpen() {
 }
 
 // The background panel's transparent choice.
-bool transparentBackground(const go_Main&) { return false; }
+bool transparentBackground(const go_Main& c) { return c.isToumei(); }
 
-// What the screen shows behind the figure.
-std::vector<const ui::View*> backgroundLayers(const go_Main& c) { return {c.m_backdrop}; }
+// What the screen shows behind the figure: the background panel's layers,
+// without the checkerboard that stands for transparency on screen only.
+std::vector<const ui::View*> backgroundLayers(const go_Main& c) {
+    std::vector<const ui::View*> layers;
+    if (!c.m_backdrop) return layers;
+    for (const auto& layer : c.m_backdrop->children())
+        if (layer.get() != c.m_toumeiImg) layers.push_back(layer.get());
+    return layers;
+}
 
 PictureScene pictureScene(const go_Main& c, const Scene& scene) {
     PictureScene p;

@@ -48,6 +48,7 @@ public:
 
     Services& services() { return m_services; }
     const ExportPreset& preset() const { return m_preset; }
+    const ShareRequest& request() const { return m_request; }
     const std::filesystem::path& savedPath() const { return m_saved; }
     // A free, dated file name in `folder` ("brastel-2026-12-23-181502.png",
     // then "-2", "-3" … when taken).

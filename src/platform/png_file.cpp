@@ -219,7 +219,9 @@ void collectTexts(png_structp png, png_infop info, PngContent& out) {
                              std::string(texts[i].text ? texts[i].text : "", texts[i].text_length)});
 }
 
-bool readHeader(png_structp png, png_infop info, FILE* file, size_t maxTextBytes, int* passes) {
+// `alpha`: whether the file itself has an alpha channel (the rows are read
+// as RGBA either way).
+bool readHeader(png_structp png, png_infop info, FILE* file, size_t maxTextBytes, int* passes, bool* alpha) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_sig_bytes(png, int(kSignatureBytes));
@@ -229,6 +231,7 @@ bool readHeader(png_structp png, png_infop info, FILE* file, size_t maxTextBytes
     // warning that drops the chunk: the caller must hear of it.
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     png_read_info(png, info);
+    *alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -249,15 +252,15 @@ bool readRowsOf(png_structp png, png_infop end, uint8_t* out, size_t step, int h
 
 bool decode(ReadState& s, PngContent& out, PngPixels pixels, size_t maxTextBytes) {
     int passes = 1;
-    if (!readHeader(s.png, s.info, s.file, maxTextBytes, &passes)) {
+    bool alpha = false;
+    if (!readHeader(s.png, s.info, s.file, maxTextBytes, &passes, &alpha)) {
         out.error = PngReadError::Damaged;
         out.detail = s.sink.message;
         return false;
     }
     out.width = int(png_get_image_width(s.png, s.info));
     out.height = int(png_get_image_height(s.png, s.info));
-    const png_byte type = png_get_color_type(s.png, s.info);
-    out.alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
+    out.alpha = alpha;
     const size_t rowBytes = size_t(out.width) * 4;
     if (png_get_rowbytes(s.png, s.info) != rowBytes) {
         out.error = PngReadError::Damaged;

@@ -66,7 +66,9 @@ public:
         if (!m_image && error) *error = "no picture";
         return m_image;
     }
-    void atFrameEnd(std::function<void()> hook) override { m_hooks.push_back(std::move(hook)); }
+    void atFrameEnd(std::function<void()> hook) override {
+        if (!m_dropHooks) m_hooks.push_back(std::move(hook));
+    }
     bool frameEndPending() const override { return !m_hooks.empty(); }
     bool renderPicture(const PictureSpec& spec, int stripRows, const PictureStrip& strip,
                        std::string* error = nullptr) override {
@@ -95,6 +97,8 @@ public:
     }
     void setImage(std::optional<CapturedImage> image) { m_image = std::move(image); }
     void setPictureFill(std::array<uint8_t, 4> rgba) { m_fill = rgba; }
+    // A capture that never comes: hooks are dropped unrun.
+    void dropFrameEndHooks() { m_dropHooks = true; }
     int captures() const { return m_captures; }
     int pictures() const { return m_pictures; }
 
@@ -102,6 +106,7 @@ private:
     std::optional<CapturedImage> m_image = CapturedImage{1, 1, {0, 0, 0, 255}};
     std::vector<std::function<void()>> m_hooks;
     std::array<uint8_t, 4> m_fill{0, 0, 0, 255};
+    bool m_dropHooks = false;
     int m_captures = 0;
     int m_pictures = 0;
 };
