@@ -22,9 +22,9 @@ PictureListPanel::PictureListPanel() : View("m_pictureList") {
     dim->setSize(6000, 6000);
     auto* sheet = emplace<ui::ImageView>("m_back", ui_sprites::kPanelBack, look::kSheet);
     sheet->setSize(kSheetW, kSheetH);
-    auto* title = emplace<ui::TextView>("m_titleText", "Open design from picture", 52, look::kInk);
+    auto* title = emplace<ui::TextView>("m_titleText", "Open design from picture", 44, look::kInk);
     title->setBold(true);
-    title->setPosition(0, 610);
+    title->setPosition(-40, 610);
     m_folderText = emplace<ui::TextView>("m_folderText", "", 28, look::kSoftInk);
     m_folderText->setPosition(0, 535);
     auto* close = emplace<ui::ButtonView>("hidePanl", ui::Vec2{110, 110});
