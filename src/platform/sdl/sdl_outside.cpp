@@ -47,6 +47,12 @@ bool SdlScreenCapture::renderPicture(const PictureSpec& spec, int stripRows, con
     bool ok = SDL_SetRenderTarget(m_renderer, band) == 0;
     if (!ok && error) *error = std::string("cannot draw offscreen: ") + SDL_GetError();
     CapturedImage rows{w, bandRows, std::vector<uint8_t>(size_t(w) * size_t(bandRows) * 4)};
+    // SDL's software renderer copies a mirrored sprite through a temporary
+    // surface the size of the whole destination, unclipped: at 4 × a body
+    // layer alone would need some 60 MB. Triangles are rasterised within the
+    // band, so a picture drawn in bands uses those.
+    const bool quadCopies = m_backend->quadCopies();
+    if (h > bandRows) m_backend->setQuadCopies(false);
     for (int y = 0; ok && y < h; y += bandRows) {
         rows.height = std::min(bandRows, h - y);
         // The blend keeps alpha: a layer over a cleared, transparent target
@@ -67,6 +73,7 @@ bool SdlScreenCapture::renderPicture(const PictureSpec& spec, int stripRows, con
             ok = false;
         }
     }
+    m_backend->setQuadCopies(quadCopies);
     SDL_SetRenderTarget(m_renderer, previous);
     SDL_DestroyTexture(band);
     return ok;
