@@ -19,6 +19,24 @@ inline constexpr StepRules kPartEditorSteps{0.02f, 0.05f, 2.5f, 3, 5, -900, 900,
 // The face editor's mouth, eyes and eyebrows (codes 400-402).
 inline constexpr StepRules kFaceEditorSteps{0.02f, 0.2f, 2.0f, 0.5f, 1, -900, 900, -800, 800};
 
+// The jewel layer's numbers: the box a step may move a jewel within (strict
+// bounds; the top is higher than PosMaxY so jewels reach the top of the
+// helmet), the size range and the three steps, and the line below which a
+// dropped jewel is deleted.
+struct JewelRules {
+    float posMaxX, posMaxY, moveTopY;
+    float scaleMin, scaleMax;
+    float moveStep, scaleStep, turnStep;
+    float deleteLineY;
+};
+inline constexpr JewelRules kJewelSteps{800, 1110, 1332, 0.1f, 6, 5, 0.02f, 5, -850};
+
+// How far from the figure's centre a drag can place a jewel. A drag has no
+// bounds but the screen: in the editing placement (scale 0.75) the widest
+// window shape the app fits, 21:9, reaches about 2,990 units sideways, and
+// no window reaches further up.
+inline constexpr float kJewelDragReach = 3000;
+
 // One press of a size, move or rotate button.
 enum class Step { Zoom, Pann, ZoomH, PannH, ZoomW, PannW, Up, Down, Left, Right, RotateLeft, RotateRight };
 

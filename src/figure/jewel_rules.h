@@ -1,24 +1,26 @@
-// The numbers of the jewel layer: the box a step may move a jewel within, the
-// size and angle steps, and the line below which a dropped jewel is deleted.
-// Kept apart from the views so the rules read (and test) on their own.
+// The rules of the jewel layer under the jewel view's own names; the numbers
+// are those of kJewelSteps (core/step_rules.h), which the check of loaded
+// records reads too. Kept apart from the views so the rules read (and test)
+// on their own.
 #pragma once
 
 #include "core/item_info.h"
+#include "core/step_rules.h"
 
 namespace brastel::jewel {
 
-inline constexpr float PosMaxX = 800;
-inline constexpr float PosMaxY = 1110;
+inline constexpr float PosMaxX = kJewelSteps.posMaxX;
+inline constexpr float PosMaxY = kJewelSteps.posMaxY;
 // A step may move a jewel only while it stays below this height: the box is
 // taller upwards than PosMaxY so jewels reach the top of the helmet.
-inline constexpr float kMoveTopY = 1332;
-inline constexpr float MAXScale = 6;
-inline constexpr float MINScale = 0.1f;
-inline constexpr float kMoveStep = 5;
-inline constexpr float kScaleStep = 0.02f;
-inline constexpr float kTurnStep = 5;
+inline constexpr float kMoveTopY = kJewelSteps.moveTopY;
+inline constexpr float MAXScale = kJewelSteps.scaleMax;
+inline constexpr float MINScale = kJewelSteps.scaleMin;
+inline constexpr float kMoveStep = kJewelSteps.moveStep;
+inline constexpr float kScaleStep = kJewelSteps.scaleStep;
+inline constexpr float kTurnStep = kJewelSteps.turnStep;
 // A jewel dropped with its local y below this line is deleted.
-inline constexpr float kDeleteLineY = -850;
+inline constexpr float kDeleteLineY = kJewelSteps.deleteLineY;
 
 // One size step. The limit is tested before the step, so the scale may end
 // one step past it.

@@ -11,6 +11,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/md5.h"
+#include "storage/record_check.h"
 #include "storage/save_file_object_reader.h"
 #include "storage/save_file_reader.h"
 #include "storage/save_file_writer.h"
@@ -191,7 +192,10 @@ std::string writeDesignFileText(DesignFileKind kind, std::span<const saveItemInf
     return text;
 }
 
-DesignFileContent readDesignFileText(std::string_view text, DesignFileKind expected, size_t readableAfter) {
+namespace {
+
+// The file's designs as stored, before the record check.
+DesignFileContent parseDesignFileText(std::string_view text, DesignFileKind expected, size_t readableAfter) {
     text = withoutByteOrderMark(text);
     if (text.size() > kMaxDesignFileBytes) return failure(DesignFileError::TooLarge);
     simdjson::padded_string copy;
@@ -232,6 +236,14 @@ DesignFileContent readDesignFileText(std::string_view text, DesignFileKind expec
     }
     DesignFileContent out;
     out.designs = std::move(content.records);
+    return out;
+}
+
+} // namespace
+
+DesignFileContent readDesignFileText(std::string_view text, DesignFileKind expected, size_t readableAfter) {
+    DesignFileContent out = parseDesignFileText(text, expected, readableAfter);
+    checkRecords(out.designs, expected == DesignFileKind::Design ? "a design file" : "a backup");
     return out;
 }
 

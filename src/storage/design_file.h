@@ -50,7 +50,8 @@ struct DesignFileContent {
 
 std::string writeDesignFileText(DesignFileKind kind, std::span<const saveItemInfo> designs, int32_t unixtime);
 // `readableAfter`: bytes after the text that may be read (see
-// kSaveFileReadAhead); the text is copied when fewer.
+// kSaveFileReadAhead); the text is copied when fewer. The designs come
+// through the record check (storage/record_check.h).
 DesignFileContent readDesignFileText(std::string_view text, DesignFileKind expected, size_t readableAfter = 0);
 
 // Replaces the file at `path` atomically; None or CannotWrite.

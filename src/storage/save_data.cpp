@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "platform/util.h"
 #include "storage/design_record.h"
+#include "storage/record_check.h"
 #include "storage/save_file_store.h"
 #include "storage/save_file_writer.h"
 #include "storage/set_aside_files.h"
@@ -58,6 +59,7 @@ bool util_SaveData::initData() {
     brastel::SaveFileStore::Loaded loaded = store->load(salt, g_InitDataTime);
     if (loaded.ok()) {
         g_saveItemInfoArr = std::move(loaded.content.records);
+        brastel::checkRecords(g_saveItemInfoArr, "the save file");
         store->ensureInitCopy(salt, g_InitDataTime);
         report.loaded = loaded.source == brastel::SaveFileStore::Source::Current ? brastel::StoreReport::Loaded::Current
                                                                                  : brastel::StoreReport::Loaded::Previous;
@@ -126,6 +128,7 @@ bool util_SaveData::loadData() {
     brastel::SaveFileStore::Loaded loaded = store->load(appSettings().SAVE_HASH, g_InitDataTime);
     if (!loaded.ok()) return false;
     g_saveItemInfoArr = std::move(loaded.content.records);
+    brastel::checkRecords(g_saveItemInfoArr, "the save file");
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "storage/record_check.h"
 #include "storage/save_file_reader.h"
 #include "storage/save_file_store.h"
 
@@ -63,6 +64,7 @@ std::vector<SetAsideFile> SetAsideFiles::list(std::string_view salt, int32_t ini
         const std::string check = n.checkName.empty() ? std::string() : m_dir.readText(n.checkName).value_or("");
         f.checkMatches = loadSaveFiles(text, check, salt, initDataTime).ok();
         f.content = salvageSaveFileText(withoutByteOrderMark(text));
+        checkRecords(f.content.designs, n.saveName);
         f.recovered = m_dir.exists(n.saveName + std::string(kRecoveredSuffix));
         f.saveName = std::move(n.saveName);
         f.checkName = std::move(n.checkName);

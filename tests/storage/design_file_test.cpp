@@ -7,6 +7,7 @@
 #include "platform/md5.h"
 #include "storage/design_file.h"
 #include "storage/design_record.h"
+#include "storage/record_check.h"
 #include "storage/save_file_writer.h"
 #include "store_test_support.h"
 
@@ -14,17 +15,24 @@ using namespace store_test;
 
 namespace {
 
-// A design whose every field holds a different value, with `jewels` jewels.
+// A design whose fields hold values that differ from field to field and from
+// seed to seed, every one in range (loaded records are checked): catalogue
+// parts and colour types come from the check, every other field from
+// 0.2 .. 1.0, which suits colours, sizes, positions and angles alike.
 saveItemInfo distinctDesign(int32_t seed, int jewels) {
     saveItemInfo rec;
-    int32_t v = seed;
-    for (const RecordField& f : recordFields()) rec.*f.member = v++;
+    uint32_t v = uint32_t(seed);
+    auto next = [&v] { return int32_t(20000 + (v++ * 7919u) % 80000u); };
+    for (const RecordField& f : recordFields()) rec.*f.member = next();
     auto arr = std::make_shared<JewelArray>();
     for (int j = 0; j < jewels; ++j) {
-        for (const JewelField& f : jewelFields()) (*arr)[size_t(j)].*f.member = -v++;
+        for (const JewelField& f : jewelFields()) (*arr)[size_t(j)].*f.member = next();
+        (*arr)[size_t(j)].itemID = 100000 + j;
+        (*arr)[size_t(j)].itemColortype = 1;
     }
     rec.jitemCnt = jewels;
     rec.structJewelArr = arr;
+    checkRecord(rec);
     return rec;
 }
 

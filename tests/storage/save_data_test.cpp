@@ -91,7 +91,7 @@ TEST_F(SaveData, DesignsSurviveSaveLoadAndReturnToTheLiveDesign) {
             }
         });
         EXPECT_EQ(util_ItemInfo::armor(12).LR, 1);
-        EXPECT_EQ(util_ItemInfo::face(ItemType::mouth).ID, 400003 + int(i));
+        EXPECT_EQ(util_ItemInfo::face(ItemType::mouth).ID, 400000 + int(i) % 3);
         EXPECT_EQ(util_ItemInfo::armor(4).rotate, fromFixed(toFixed(33.5f)));
         ASSERT_EQ(util_ItemInfo::g_listJewel.size(), size_t(jewels));
         for (int j = 0; j < jewels; ++j) {
@@ -128,7 +128,7 @@ TEST_F(SaveData, ChangedFilesAreRejected) {
     std::string upper = check;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     std::string tampered = text;
-    tampered.replace(tampered.find("\"si0lipID\":400003"), 17, "\"si0lipID\":400004");
+    tampered.replace(tampered.find("\"si0lipID\":400000"), 17, "\"si0lipID\":400001");
 
     struct Case {
         const char* what;

@@ -14,6 +14,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "storage/record_check.h"
 #include "storage/save_data.h"
 #include "store_test_support.h"
 
@@ -104,9 +105,12 @@ saveItemInfo randomDesign(std::mt19937& rng) {
     auto arr = std::make_shared<JewelArray>();
     for (int j = 0; j < jewels; ++j) {
         for (const JewelField& f : jewelFields()) (*arr)[size_t(j)].*f.member = int32_t(rng() % 200001);
+        (*arr)[size_t(j)].itemID = 100000 + int32_t(rng() % 93);
     }
     rec.jitemCnt = jewels;
     rec.structJewelArr = arr;
+    // In range, as every loaded record is.
+    checkRecord(rec);
     return rec;
 }
 

@@ -127,7 +127,7 @@ TEST_F(StoreRecovery, DamagedCurrentFileIsReportedAndItsNewestDesignRecovered) {
     ASSERT_TRUE(util_SaveData::initData());
     const std::vector<saveItemInfo> saved = saveDesigns(3);
     std::string text = readFile(file(kSave));
-    text.replace(text.find("\"si0lipID\":400003"), 17, "\"si0lipID\":400009");
+    text.replace(text.find("\"si0lipID\":400000"), 17, "\"si0lipID\":400002");
     writeFile(file(kSave), text);
     m_services->clock().set(1767090000); // 2025-12-30 10:20:00
 

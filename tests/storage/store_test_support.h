@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/item_info.h"
 #include "core/settings.h"
 #include "platform/services.h"
@@ -39,24 +41,25 @@ inline structJewel jewel(int i) {
     return j;
 }
 
-// Gives the live design values unlike the defaults in every kind of field.
+// Gives the live design values unlike the defaults in every kind of field,
+// each within what the editors can make (loaded records are checked).
 inline void editLiveDesign(int jewels, int variant = 0) {
     util_ItemInfo::resetData();
     const float v = float(variant);
     util_ItemInfo::face(ItemType::skin).Color1 = {0.9f, 0.1f, 0.3f, 1};
-    util_ItemInfo::layer(202) = {300007, 1, {0.2f, 0.4f, 0.6f, 1}};
-    util_ItemInfo::face(ItemType::mouth).ID = 400003 + variant;
+    util_ItemInfo::layer(202) = {300006, 1, {0.2f, 0.4f, 0.6f, 1}};
+    util_ItemInfo::face(ItemType::mouth).ID = 400000 + variant % 3;
     util_ItemInfo::face(ItemType::mouth).Y = 515.5f;
     util_ItemInfo::face(ItemType::eye).rotate = -12.3456789f;
     util_ItemInfo::face(ItemType::eyeB).X = -60.25f;
     util_ItemInfo::face(ItemType::eye).Color4 = {0.5f, 0.75f, 1, 1};
     ArmorSlot& head = util_ItemInfo::armor(12);
-    head.ID = 120004;
+    head.ID = 80004;
     head.colorType = 3;
-    head.Scale = 1.25f + v;
+    head.Scale = 0.5f + 0.02f * v;
     head.LR = 1;
     ArmorSlot& shoulder = util_ItemInfo::armor(4);
-    shoulder.ID = 40002;
+    shoulder.ID = 30002;
     shoulder.rotate = 33.5f;
     shoulder.X = 310.75f;
     shoulder.ScaleW = 0.8f;
@@ -82,7 +85,9 @@ protected:
         // Parameterised tests are named "Name/0".
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        m_root = baseDir() / ("store_" + name);
+        // The process id keeps test runs of other checkouts on this machine
+        // (the fault test's /dev/shm is shared) out of each other's way.
+        m_root = baseDir() / ("store_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(m_root);
         m_services = std::make_unique<ScopedServices>(m_root, kFirstStart);
         appSettings() = AppSettings::defaults();
