@@ -33,7 +33,7 @@ PictureListPanel::PictureListPanel() : View("m_pictureList") {
     close->setIcon("ui/close", look::kWhiteInk, {64, 64});
     close->onPress = [this] { hidePanl(); };
     for (int i = 0; i < kRows; ++i) {
-        auto* cell = emplace<ui::ButtonView>("cell_" + std::to_string(i), ui::Vec2{820, 110});
+        auto* cell = emplace<ui::ButtonView>("picture_" + std::to_string(i), ui::Vec2{820, 110});
         cell->setBackground(ui_sprites::kButtonBack, look::kAccent)->setSize(820, 110);
         cell->setIcon("ui/load", look::kWhiteInk, {56, 56})->setPosition(-350, 0);
         cell->setLabel("", 34, look::kWhiteInk);

@@ -1,6 +1,7 @@
 // "Open design from picture…": the newest PNG pictures of the user's
 // pictures folder (and the last shared picture), one per row; a tap opens
-// the design the picture carries.
+// the design the picture carries. Rows are "picture_<i>": the browser's
+// "cell_<i>" stay the only cells of the scene, so their paths stay unique.
 #pragma once
 
 #include <filesystem>

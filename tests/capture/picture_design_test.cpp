@@ -160,15 +160,31 @@ TEST_F(PictureDesignTest, DamagedPicturesAreRefusedAndChangeNothing) {
     }
 }
 
+TEST_F(PictureDesignTest, ValuesOutOfTheEditorsReachAreBroughtIntoIt) {
+    openMain();
+    store_test::editLiveDesign(3);
+    util_ItemInfo::armor(12).Scale = 50;
+    util_ItemInfo::g_listJewel[1].pos = {90000, -90000};
+    const std::vector<uint8_t> pixel{1, 2, 3, 255};
+    PngOptions o;
+    o.texts = {capture::designChunk(recordFromLiveDesign(), 0)};
+    ASSERT_TRUE(writePng(root / "wild.png", 1, 1, pixel.data(), o));
+    util_ItemInfo::resetData();
+    ASSERT_TRUE(capture::openDesignPicture(main(), root / "wild.png"));
+    EXPECT_LT(util_ItemInfo::armor(12).Scale, 10.0f);
+    EXPECT_LT(std::abs(util_ItemInfo::g_listJewel[1].pos.x), 10000.0f);
+    EXPECT_LT(std::abs(util_ItemInfo::g_listJewel[1].pos.y), 10000.0f);
+}
+
 TEST_F(PictureDesignTest, TheBrowserListsPicturesAndOpensOne) {
     const saveItemInfo original = shareFullDesign();
     run({"tap onSavePicture", "tap hidePanl"});
     util_ItemInfo::resetData();
     main().m_obj_armorPanel->showPanel();
     run({"tap m_loadBtn", "tap onOpenDesignPicture", "expect-shown m_pictureList",
-         ("expect-text m_pictureList/cell_0 \"" + sheet().savedPath().filename().string() + "\"").c_str(),
-         "expect-text m_pictureList/cell_1 \"image.png\"", "expect-hidden m_pictureList/cell_2",
-         "tap m_pictureList/cell_0", "expect-hidden m_pictureList", "expect-hidden obj_selectDataPanel",
+         ("expect-text m_pictureList/picture_0 \"" + sheet().savedPath().filename().string() + "\"").c_str(),
+         "expect-text m_pictureList/picture_1 \"image.png\"", "expect-hidden m_pictureList/picture_2",
+         "tap m_pictureList/picture_0", "expect-hidden m_pictureList", "expect-hidden obj_selectDataPanel",
          "expect-shown m_swBackWord2"});
     EXPECT_TRUE(capture::readPictureDesign(sheet().savedPath()).record.sameDesign(original));
     EXPECT_EQ(recordFromLiveDesign().jewels().size(), 60u);
