@@ -29,6 +29,7 @@ d=$(run "$work/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.pn
 d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
 d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
+d=$(run "$out/share.script" 1080x1920); cp "$d/share-sheet.png" "$out/"
 cmake --build "$build" --target artwork_sheets >/dev/null
 cp "$build/artwork/figure.png" "$out/armoured-figure.png"
 
