@@ -1,5 +1,6 @@
 #include "capture/share_sheet_panel.h"
 
+#include <cstdlib>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
@@ -19,8 +20,20 @@ using ui::TextView;
 namespace {
 
 constexpr float kSheetW = 940;
-constexpr float kSheetH = 1340;
+constexpr float kSheetH = 1440;
 constexpr ui::Rgba kOff{0.64f, 0.60f, 0.70f, 1};
+
+// The folder as the user knows it: the home folder written "~".
+std::string shownFolder(const std::filesystem::path& folder) {
+    const char* home = std::getenv("HOME");
+    const std::string f = folder.string();
+    if (home && *home) {
+        const std::string h = std::filesystem::path(home).lexically_normal().string();
+        if (f == h) return "~";
+        if (f.size() > h.size() && f.compare(0, h.size(), h) == 0 && f[h.size()] == '/') return "~" + f.substr(h.size());
+    }
+    return f;
+}
 
 TextView* caption(ui::View& parent, const char* name, const char* text, float y) {
     auto* t = parent.emplace<TextView>(name, text, 36, look::kSoftInk);
@@ -81,7 +94,7 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
     action("onCopyText", "ui/share", "Copy text and link", -500, [this] { onCopyText(); });
 
     m_pathText = emplace<TextView>("m_pathText", "", 30, look::kSoftInk);
-    m_pathText->setPosition(0, -610);
+    m_pathText->setPosition(0, -630);
     showPreset();
     setVisible(false);
 }
@@ -182,7 +195,7 @@ void ShareSheetPanel::onSavePicture() {
         return;
     }
     m_saved = target;
-    m_pathText->setText("Saved to\n" + target.string());
+    m_pathText->setText("Saved as " + target.filename().string() + "\nin " + shownFolder(folder));
 }
 
 void ShareSheetPanel::onOpenPicture() {

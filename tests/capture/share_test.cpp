@@ -129,7 +129,8 @@ TEST_F(CaptureShare, TheSheetSavesOpensAndCopies) {
     EXPECT_EQ(saved.parent_path(), services->dataDir().pathOf("Pictures"));
     EXPECT_EQ(saved.filename().string().rfind("brastel-", 0), 0u) << saved;
     EXPECT_TRUE(looksLikeCompletePng(saved));
-    run({("expect-text m_pathText \"Saved to\\n" + saved.string() + "\"").c_str()});
+    run({("expect-text m_pathText \"Saved as " + saved.filename().string() + "\\nin " + saved.parent_path().string() +
+          "\"").c_str()});
     run({"tap onOpenPicture", "tap onCopyText", "expect-text m_pathText \"Text and link copied\""});
     const std::string state = driver->stateJson();
     EXPECT_NE(state.find(saved.string()), std::string::npos) << "opened in the viewer";
