@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include "app/app_options.h"
 #include "capture/picture_design.h"
 #include "capture/share_panels.h"
 #include "capture_fixture.h"
@@ -174,6 +175,32 @@ TEST_F(PictureDesignTest, ValuesOutOfTheEditorsReachAreBroughtIntoIt) {
     EXPECT_LT(util_ItemInfo::armor(12).Scale, 10.0f);
     EXPECT_LT(std::abs(util_ItemInfo::g_listJewel[1].pos.x), 10000.0f);
     EXPECT_LT(std::abs(util_ItemInfo::g_listJewel[1].pos.y), 10000.0f);
+}
+
+TEST_F(PictureDesignTest, APictureNamedOnTheCommandLineOpensWhenTheEditorShows) {
+    const auto parsed = parseOptions({"--open", "/x/a.png", "--headless"});
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.options.openPicture, std::filesystem::path("/x/a.png"));
+    EXPECT_FALSE(parseOptions({"--open"}).error.empty());
+
+    const saveItemInfo original = shareFullDesign();
+    const auto kept = root / "kept.png";
+    std::filesystem::copy_file(picture(), kept);
+    util_ItemInfo::resetData();
+    capture::setPictureToOpen(kept);
+    backToTitle();
+    run({"tap onStart", "wait 0.2", "expect-shown m_swBackWord2"});
+    EXPECT_TRUE(recordFromLiveDesign().jewels().size() == 60u);
+    EXPECT_TRUE(capture::readPictureDesign(kept).record.sameDesign(original));
+    // Once only: the next visit of the editor leaves the design alone.
+    util_ItemInfo::resetData();
+    backToTitle();
+    run({"tap onStart", "wait 0.2", "expect-hidden m_swBackWord2"});
+    EXPECT_TRUE(util_ItemInfo::g_listJewel.empty());
+
+    capture::setPictureToOpen(root / "missing.png");
+    backToTitle();
+    run({"tap onStart", "wait 0.2", "expect-text m_msgText \"This picture cannot be read. Nothing was changed.\""});
 }
 
 TEST_F(PictureDesignTest, TheBrowserListsPicturesAndOpensOne) {
