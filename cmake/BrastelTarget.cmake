@@ -20,5 +20,8 @@ function(brastel_test name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  # No test reaches a sharing server it did not start: the app programs the
+  # tests run find none configured (sharing off) unless a test names one.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 ENVIRONMENT "BRASTEL_DATA_HOSTURL=")
 endfunction()

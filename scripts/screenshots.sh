@@ -9,6 +9,8 @@ app="$build/src/app/brastel"
 out="$root/docs/screenshots"
 [ -x "$app" ] || { echo "no app at $app: run 'make build' first" >&2; exit 1; }
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The pictures show the app without a sharing server unless one is named.
+export BRASTEL_DATA_HOSTURL="${BRASTEL_DATA_HOSTURL:-}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -30,6 +32,11 @@ d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
 d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
 d=$(run "$out/share.script" 1080x1920); cp "$d/share-sheet.png" "$out/"
+# The login bonus (a grant and a countdown) and the other-apps panel: the
+# countdown is opened as a locked part's tap opens it, which no script can
+# reach, so the scene test that draws them leaves the pictures.
+"$build/tests/engage/engage_tests" --gtest_filter='BonusPictures.*' >/dev/null
+for p in login-bonus-grant login-bonus-countdown other-apps; do cp "$build/tests/engage/pictures/$p.png" "$out/"; done
 cmake --build "$build" --target artwork_sheets >/dev/null
 cp "$build/artwork/figure.png" "$out/armoured-figure.png"
 

@@ -20,13 +20,15 @@ struct ServerConfig {
     std::string db = "brastel-server.sqlite";
     std::string basePath = "/brastel/";
     std::string versionTag = "var.1";
-    int threads = 128;
-    int queueLimit = 1024;
+    int ioThreads = 0; // 0: one per core this process may run on
+    int threads = 64;
+    int maxConnections = 4096;
     int64_t maxBody = 256 * 1024;
     int readTimeout = 5;
     int writeTimeout = 5;
     int keepAliveTimeout = 2;
     int keepAliveMax = 100000;
+    int connectionLifetime = 300;
     int pageCache = 1024;
     int reportThreshold = 3;
     int64_t uploadInterval = 3598;

@@ -1,20 +1,27 @@
 // The HTTP side of brastel-server: the six scripts under the base path and
-// GET /healthz on cpp-httplib, a bounded worker pool, time-outs, the body
-// size limit and one access-log line per request.
+// GET /healthz on Boost.Beast over Asio. A few I/O threads, each with its own
+// event loop, carry every connection; the scripts run on a separate pool of
+// worker threads, so a slow query never holds up another connection's reads.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/access_log.h"
 #include "server/config.h"
 #include "server/share_service.h"
 
-namespace httplib {
-class Server;
-}
+namespace boost::asio {
+class io_context;
+class thread_pool;
+} // namespace boost::asio
 
 namespace brastel::server {
+
+struct FrontShared;
 
 class HttpFront {
 public:
@@ -27,22 +34,35 @@ public:
     // port() tells which. False with a message when the address is taken.
     bool bind(std::string* error);
     int port() const { return m_port; }
-    // Serves until stop(); returns false when serving failed.
+    // Serves until stop() and every open connection has ended; returns
+    // false when serving failed.
     bool run();
-    // Closes the listening socket; open keep-alive connections end within
-    // their time-out. Safe from any thread, not from a signal handler.
+    // Stops accepting, closes idle connections and lets the others finish
+    // the request they are on. Safe from any thread, not from a signal
+    // handler.
     void stop();
-    bool running() const;
+    bool running() const { return m_running.load(); }
+
+    // I/O threads in use: the setting, or one per core this process may use.
+    static int ioThreadsFor(const ServerConfig& config);
 
 private:
-    void install();
+    struct Loop;
+    void accept();
 
+    // Declared in this order so that they end in the reverse one: the
+    // listener before the loops it uses, the loops (and any connection a
+    // loop still holds) before what every connection shares.
     const ServerConfig& m_config;
-    ShareService& m_service;
-    AccessLog& m_log;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<boost::asio::thread_pool> m_workers;
+    std::unique_ptr<FrontShared> m_shared;
+    std::vector<std::unique_ptr<Loop>> m_loops;
+    struct Listener;
+    std::unique_ptr<Listener> m_listener;
+    size_t m_nextLoop = 0;
     int m_port = -1;
-    int m_socket = -1; // the listening socket, for its backlog
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopped{false};
 };
 
 } // namespace brastel::server

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/answer.h"
+
 namespace brastel::server {
 
 class JsonWriter {
@@ -44,8 +46,21 @@ public:
     // they are.
     void members(std::string_view text) {
         if (text.empty()) return;
-        if (m_out.size() > 1) m_out.push_back(',');
+        if (m_needComma) m_out.push_back(',');
         m_out.append(text);
+        m_needComma = true;
+    }
+
+    // Shared members (see membersText) spliced in without a copy: the text
+    // written so far moves to `answer`, the shared text follows it there,
+    // and writing goes on after it. finish() then gives the rest.
+    void members(std::shared_ptr<const std::string> text, Answer& answer) {
+        if (!text || text->empty()) return;
+        if (m_needComma) m_out.push_back(',');
+        answer.append(std::move(m_out));
+        answer.append(std::move(text));
+        m_out.clear();
+        m_needComma = true;
     }
 
     // The members written so far, without the braces.
@@ -58,13 +73,15 @@ public:
 
 private:
     void openKey(std::string_view key) {
-        if (m_out.size() > 1) m_out.push_back(',');
+        if (m_needComma) m_out.push_back(',');
+        m_needComma = true;
         m_out.push_back('"');
         m_out.append(key);
         m_out.append("\":");
     }
 
     std::string m_out;
+    bool m_needComma = false;
 };
 
 } // namespace brastel::server

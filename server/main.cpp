@@ -1,5 +1,7 @@
 // brastel-server: parses the settings, opens the store, serves until SIGINT
 // or SIGTERM, then lets open connections finish and exits.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -8,6 +10,29 @@
 #include "server/server_app.h"
 
 using namespace brastel::server;
+
+namespace {
+
+// Every open connection holds a descriptor: take the hard limit, and say so
+// when even that is below the connection cap.
+void raiseDescriptorLimit(const ServerConfig& config) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // The database, the log and the listening socket need a few more.
+    constexpr rlim_t kReserve = 64;
+    if (limit.rlim_cur != RLIM_INFINITY && rlim_t(config.maxConnections) + kReserve > limit.rlim_cur) {
+        std::fprintf(stderr,
+                     "brastel-server: warning: only %llu file descriptors for up to %d connections; "
+                     "lower --max-connections or raise the limit (ulimit -n)\n",
+                     (unsigned long long)limit.rlim_cur, config.maxConnections);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     ServerConfig config;
@@ -30,6 +55,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit(config);
 
     std::string error;
     auto app = ServerApp::create(config, &error);

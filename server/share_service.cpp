@@ -159,7 +159,7 @@ std::string ShareService::newIdentity() {
     return lowerHex(bytes);
 }
 
-std::string ShareService::handle(std::string_view script, std::string_view body, RequestNote* note) {
+Answer ShareService::handle(std::string_view script, std::string_view body, RequestNote* note) {
     if (script == p::kInitScript) return registration(body, note);
     return dataScript(script, body, note);
 }
@@ -222,7 +222,7 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
     return answer(ServerError::None, 0, *uuid, device->accountId);
 }
 
-std::string ShareService::listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid,
+Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid,
                                         int64_t now, RequestNote* note) {
     auto refuse = [&](ServerError error) {
         note->error = error;
@@ -242,11 +242,7 @@ std::string ShareService::listingAnswer(const FormReader& form, const Device& vi
     auto listed = this->page(p::ListMode(*mode), viewer, offset, *perPage, &pageError);
     if (!listed) return refuse(fromStore(pageError));
     std::vector<int64_t> numbers;
-    size_t size = 256;
-    for (const CachedDesign& d : listed->designs) {
-        numbers.push_back(d.infoNo);
-        size += d.fragment->size() + 64;
-    }
+    for (const CachedDesign& d : listed->designs) numbers.push_back(d.infoNo);
     // "chkGood" is this device's own, so it is never part of a cached page.
     std::vector<int64_t> liked;
     if (!numbers.empty()) {
@@ -255,22 +251,24 @@ std::string ShareService::listingAnswer(const FormReader& form, const Device& vi
         liked = std::move(*found);
     }
     const ListingKeys& keys = ListingKeys::get();
-    JsonWriter out(size);
+    Answer answer;
+    JsonWriter out(512);
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
     out.member(p::kTtlSWCnt, listed->total);
     out.member(p::kGetswCnt, int64_t(listed->designs.size()));
     for (size_t i = 0; i < listed->designs.size(); ++i) {
         const CachedDesign& d = listed->designs[i];
-        out.members(*d.fragment);
+        out.members(d.fragment, answer);
         out.member(keys.goodCnt(int(i)), d.goodCnt);
         out.member(keys.chkGood(int(i)), std::find(liked.begin(), liked.end(), d.infoNo) != liked.end() ? 1 : 0);
         out.member(keys.dlcnt(int(i)), d.dlcnt);
     }
     note->error = ServerError::None;
-    return out.finish();
+    answer.append(out.finish());
+    return answer;
 }
 
-std::string ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note) {
+Answer ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note) {
     int64_t now = m_clock();
     std::string_view uuid;
     auto refuse = [&](ServerError error) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/answer.h"
 #include "server/design_store.h"
 #include "server/sharded_cache.h"
 
@@ -61,8 +62,9 @@ public:
     using Clock = std::function<int64_t()>;
     ShareService(DesignStore& store, ServiceSettings settings, Clock clock);
 
-    // The answer body for `script` ("app_init.php", …) and `body` (the form).
-    std::string handle(std::string_view script, std::string_view body, RequestNote* note);
+    // The answer body for `script` ("app_init.php", …) and `body` (the form);
+    // a listing's cached parts are shared, not copied.
+    Answer handle(std::string_view script, std::string_view body, RequestNote* note);
 
     // The answer to a request refused before its form was read (for example
     // a body above the size limit): an error without an identity.
@@ -73,8 +75,8 @@ public:
 
 private:
     std::string registration(std::string_view body, RequestNote* note);
-    std::string dataScript(std::string_view script, std::string_view body, RequestNote* note);
-    std::string listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
+    Answer dataScript(std::string_view script, std::string_view body, RequestNote* note);
+    Answer listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
                               RequestNote* note);
 
     struct CachedDesign {

@@ -50,16 +50,17 @@ void BM_ServiceListing(benchmark::State& state) {
     ServiceSettings settings{"Kp4Vw9Rt2Xz7Lm3Q", "var.1", size_t(state.range(1))};
     ShareService service(*store(), settings, [] { return int64_t(1700000000); });
     RequestNote note;
-    std::string reg = service.handle(protocol::kInitScript, "uuid=&osInfo=bench&sendtime=1&OS=20", &note);
+    std::string reg = service.handle(protocol::kInitScript, "uuid=&osInfo=bench&sendtime=1&OS=20", &note).text();
     size_t at = reg.find("\"uuid\":\"") + 8;
     std::string uuid = reg.substr(at, 32);
     std::string body = "uuid=" + uuid + "&chkKey=" + getNetChkKey("123", uuid, settings.chkKey) +
                        "&sendtime=123&PAGEITEMCNT=4&pageCnt=" + std::to_string(state.range(0)) + "&selectMode=1";
     size_t bytes = 0;
     for (auto _ : state) {
-        std::string answer = service.handle(protocol::kListScript, body, &note);
+        // The pieces as the front writes them: cached text is not joined.
+        Answer answer = service.handle(protocol::kListScript, body, &note);
         bytes = answer.size();
-        benchmark::DoNotOptimize(answer.data());
+        benchmark::DoNotOptimize(answer.pieces().data());
     }
     state.counters["answer_bytes"] = double(bytes);
 }

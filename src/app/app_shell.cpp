@@ -1,6 +1,8 @@
 #include "app/app_shell.h"
 
+#include "app/go_start.h"
 #include "app/scene_table.h"
+#include "net/util_net.h"
 #include "core/msg_panel.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/ui/button_view.h"
@@ -12,7 +14,7 @@ namespace brastel {
 AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path assets, ui::Audio& audio,
                    Services& services)
     : m_renderer(renderer), m_window(window), m_backend(renderer), m_sprites(m_backend, std::move(assets)),
-      m_capture(renderer, &m_backend) {
+      m_http(m_scheduler), m_capture(renderer, &m_backend) {
     m_context.scheduler = &m_scheduler;
     m_context.sprites = &m_sprites;
     m_context.audio = &audio;
@@ -27,12 +29,22 @@ AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::
     if (services.clock) m_context.random.seed(static_cast<uint32_t>(services.clock->localUnixSeconds()));
     ui::setSpriteLoader(&m_sprites);
     ui::ButtonView::setPressSound([&audio] { audio.playClick(); });
+    // The title scene's registration step, over this shell's HTTP client and
+    // preference store, unless a test installed its own.
+    if (!DeviceRegistration::current().installed()) {
+        m_ownsRegistration = true;
+        DeviceRegistration::current() = {
+            [this] { return util_Net::isInit(m_context.prefs()); },
+            [this] { return util_Net::getUUID(m_context.prefs()); },
+            [this](std::function<void(int64_t, int32_t)> done) { return util_Net::PostUUData(m_context, std::move(done)); }};
+    }
     registerScenes(m_registry);
     m_director = std::make_unique<SceneDirector>(m_context, m_registry);
 }
 
 AppShell::~AppShell() {
     m_director.reset();
+    if (m_ownsRegistration) DeviceRegistration::current() = {};
     ui::applyPendingDestroys();
     ui::ButtonView::setPressSound(nullptr);
     ui::setSpriteLoader(nullptr);

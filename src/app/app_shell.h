@@ -11,6 +11,7 @@
 
 #include "core/scene_director.h"
 #include "platform/desktop_share_sheet.h"
+#include "net/curl_http_client.h"
 #include "platform/sdl/sdl_outside.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
@@ -58,6 +59,7 @@ public:
     Scene* scene() const { return m_director->current(); }
     ui::Scheduler& scheduler() { return m_scheduler; }
     SceneContext& context() { return m_context; }
+    CurlHttpClient& http() { return m_http; }
     sdl::SdlRenderBackend& backend() { return m_backend; }
     sdl::SdlSpriteLoader& sprites() { return m_sprites; }
     SDL_Renderer* renderer() const { return m_renderer; }
@@ -69,9 +71,8 @@ private:
     sdl::SdlRenderBackend m_backend;
     sdl::SdlSpriteLoader m_sprites;
     ui::Scheduler m_scheduler;
-    // The outside world of the scenes (see SceneContext). No network client
-    // is installed yet: requests fail at once.
-    OfflineHttpClient m_http;
+    // The outside world of the scenes (see SceneContext).
+    CurlHttpClient m_http;
     sdl::SdlScreenCapture m_capture;
     SystemDesktop m_desktop;
     DesktopShareSheet m_shareSheet{m_desktop};
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<SceneDirector> m_director;
     uint64_t m_framesDrawn = 0;
     bool m_forceRedraw = true;
+    bool m_ownsRegistration = false;
 };
 
 } // namespace brastel

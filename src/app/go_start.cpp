@@ -10,6 +10,9 @@
 #include "platform/ui/button_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
+#include "platform/util.h"
+#include "engage/engage_panels.h"
+#include "engage/outbound_links.h"
 #include "engage/util_login_bonus.h"
 #include "net/util_net.h"
 #include "storage/save_data.h"
@@ -45,7 +48,7 @@ void go_Start::start() {
 
     // 4. The device registration, until a run has ended with an identity.
     DeviceRegistration& reg = DeviceRegistration::current();
-    if (util_Net::g_isStart == 0 && reg.installed()) {
+    if (util_Net::g_isStart == 0 && reg.installed() && util_Net::sharingConfigured()) {
         if (reg.isInit() > 0) util_Net::g_uuid = reg.getUUID();
         if (m_indecator) m_indecator->show();
         ctx.scheduler->start(owner(), reg.PostUUData([this](int64_t s, int32_t c) { endPostUUData(s, c); }));
@@ -84,6 +87,26 @@ void go_Start::endPostUUData(int64_t /*retStatus*/, int32_t retCode) {
     if (retCode != 0)
         if (obj_msgPanel* msg = m_scene.msgPanel()) msg->openPanl(kConnectFailure);
     if (m_indecator) m_indecator->hide();
+}
+
+void go_Start::onAppLing() {
+    util::showAppXLog("onAppLing");
+    brastel::engage::openLink(m_scene.context(), brastel::engage::Link::TitleApp1);
+}
+
+void go_Start::onAppLing2() {
+    util::showAppXLog("onAppLing2");
+    brastel::engage::openLink(m_scene.context(), brastel::engage::Link::TitleApp2);
+}
+
+void go_Start::onAppLing3() {
+    util::showAppXLog("onAppLing3");
+    brastel::engage::openLink(m_scene.context(), brastel::engage::Link::TitleApp3);
+}
+
+void go_Start::onHlp() {
+    util::showAppXLog("onHlp");
+    brastel::engage::openLink(m_scene.context(), brastel::engage::Link::Help);
 }
 
 namespace brastel {
@@ -131,6 +154,9 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
     c->m_soundONBtn = soundOn;
     c->m_soundOffBtn = soundOff;
 
+    const engage::TitleLinks links = engage::addTitleLinks(
+        *scene, {[c] { c->onAppLing(); }, [c] { c->onAppLing2(); }, [c] { c->onAppLing3(); }, [c] { c->onHlp(); }});
+
     auto* busy = root.emplace<BusyIndicator>(context.scheduler);
     busy->setPosition(0, -120);
     c->m_indecator = busy;
@@ -138,7 +164,7 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
 
     scene->setMsgPanel(root.emplace<obj_msgPanel>());
 
-    scene->setLayoutHandler([fill, back, soundOn, soundOff](ui::Vec2 visible) {
+    scene->setLayoutHandler([fill, back, soundOn, soundOff, links](ui::Vec2 visible) {
         // The picture fits the screen's height; where the screen is wider,
         // the copy behind it covers the rest. The sound buttons sit in the
         // upper right corner of the picture or the screen, whichever is nearer.
@@ -151,6 +177,7 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
         const float x = std::min(visible.x, ref.x * fit) / 2 - 120, y = visible.y / 2 - 120;
         soundOn->setPosition(x, y);
         soundOff->setPosition(x, y);
+        links.layout(visible, x, y);
     });
     return scene;
 }

@@ -44,6 +44,11 @@ public:
     void onSoundOn();
     void onSoundOff();
     void endPostUUData(int64_t retStatus, int32_t retCode);
+    // The links to other apps' store pages and to the help page.
+    void onAppLing();
+    void onAppLing2();
+    void onAppLing3();
+    void onHlp();
 
     // Views the controller switches, bound by the layout.
     brastel::ui::View* m_soundONBtn = nullptr;

@@ -1,4 +1,8 @@
 #include "app/headless_driver.h"
+#include "net/network_panel.h"
+
+#include <chrono>
+#include <thread>
 
 #include <charconv>
 #include <cmath>
@@ -13,6 +17,7 @@
 #include "app/process_state.h"
 #include "core/msg_panel.h"
 #include "platform/desktop_share_sheet.h"
+#include "net/network_panel.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_input.h"
@@ -174,12 +179,25 @@ ui::View* HeadlessDriver::resolve(std::string_view name, std::string* error) con
         return nullptr;
     }
     ui::View& root = scene->root();
-    if (name.find('/') != std::string_view::npos) {
-        if (ui::View* v = root.find(name)) return v;
-        *error = "no view at path \"" + std::string(name) + "\" in scene " + scene->name();
-        return nullptr;
+    std::vector<ui::View*> all;
+    if (const size_t slash = name.find('/'); slash != std::string_view::npos) {
+        // A path's first name may be taken by several panels (every browser
+        // has its cell_0): each of them that holds the rest of the path is a
+        // candidate, and the rule for plain names picks among them.
+        const std::string_view first = name.substr(0, slash), rest = name.substr(slash + 1);
+        if (first.empty() || first[0] == '#') {
+            if (ui::View* v = root.find(name)) return v;
+        } else {
+            for (ui::View* head : root.findAll(first))
+                if (ui::View* v = head->find(rest)) all.push_back(v);
+        }
+        if (all.empty()) {
+            *error = "no view at path \"" + std::string(name) + "\" in scene " + scene->name();
+            return nullptr;
+        }
+    } else {
+        all = root.findAll(name);
     }
-    std::vector<ui::View*> all = root.findAll(name);
     std::erase(all, &root);
     if (all.empty()) {
         *error = "no view named \"" + std::string(name) + "\" in scene " + scene->name();
@@ -298,6 +316,12 @@ std::string HeadlessDriver::stateJson() const {
     j["clipboard"] = m_clipboard.text();
     j["openedPictures"] = nlohmann::json::array();
     for (const auto& p : m_desktop.opened()) j["openedPictures"].push_back(p.string());
+    if (s)
+        if (auto* browser = dynamic_cast<obj_networkPanel*>(s->root().find("obj_networkPanel"))) {
+            nlohmann::json b = browser->dumpState();
+            for (const char* key : {"m_pageCnt", "m_selectMode", "m_ttlPageCnt"}) j[key] = b[key];
+            j["obj_networkPanel"] = std::move(b);
+        }
     // Text from a server may hold bytes that are not UTF-8: replace, not throw.
     return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -330,6 +354,9 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"drag", "NAME DX DY", 3, "drag from the view's centre by DX DY screen pixels", &HeadlessDriver::cmdDrag,
          " (screen pixels)"},
         {"wait", "SECONDS", 1, "run frames for SECONDS of simulated time", &HeadlessDriver::cmdWait},
+        {"wait-requests", "[SECONDS]", kOneOptional,
+         "run frames until no server request is in flight, at most\nSECONDS of real time (15); fails when time runs out",
+         &HeadlessDriver::cmdWaitRequests},
         {"advance-clock", "SECONDS", 1, "move the wall clock on without running frames",
          &HeadlessDriver::cmdAdvanceClock},
         {"pick-color", "NAME R G B", 4,
@@ -381,6 +408,8 @@ Result HeadlessDriver::run(std::string_view line) {
             if (c.words.size() < 3) return bad(name + ": expected " + usage);
             const size_t at = line.find(c.words[1], line.find(name) + name.size());
             c.rest = line.substr(at + c.words[1].size());
+        } else if (cmd.argCount == kOneOptional) {
+            if (c.words.size() > 2) return bad(name + ": expected " + usage);
         } else if (c.words.size() != size_t(cmd.argCount) + 1) {
             // expect-shown / expect-hidden have always said only "NAME".
             const bool bare = name == "expect-shown" || name == "expect-hidden";
@@ -412,6 +441,29 @@ Result HeadlessDriver::cmdWait(const CommandLine& c) {
     if (!s || *s < 0) return bad("wait: SECONDS must be a number of seconds, 0 or more");
     if (*s > kMaxWait) return bad("wait: at most 3600 seconds at a time");
     frames(static_cast<int>(std::lround(*s * kFps)));
+    return ok();
+}
+
+Result HeadlessDriver::cmdWaitRequests(const CommandLine& c) {
+    double limit = kRequestWait;
+    if (c.words.size() == 2) {
+        auto s = argNumber(c, 1);
+        if (!s || *s <= 0 || *s > kMaxWait) return bad("wait-requests: SECONDS must be a number of seconds above 0");
+        limit = *s;
+    }
+    // Requests take real time; simulated time stands still meanwhile, so no
+    // timer fires early because the network was slow.
+    using SteadyClock = std::chrono::steady_clock;
+    const auto deadline = SteadyClock::now() + std::chrono::duration<double>(limit);
+    while (m_shell.http().inFlight() > 0) {
+        if (SteadyClock::now() >= deadline)
+            return fail("wait-requests: " + std::to_string(m_shell.http().inFlight()) +
+                        " request(s) still in flight after " + (c.words.size() == 2 ? c.words[1] : std::string("15")) + " seconds");
+        m_shell.step(simulatedSeconds());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // One more frame resumes the tasks whose answers just came in.
+    frames(1);
     return ok();
 }
 

@@ -63,6 +63,8 @@ public:
     };
     using Handler = Result (HeadlessDriver::*)(const CommandLine&);
     static constexpr int kRestOfLine = -1;
+    static constexpr int kOneOptional = -2; // nothing or one word
+    static constexpr double kRequestWait = 15; // wait-requests' default, real seconds
     // A driver command: its name, its arguments as the help shows them, how
     // many words follow the name (or kRestOfLine), its help (one line per
     // '\n'), its handler, and what the usage error adds after the arguments.
@@ -93,6 +95,7 @@ private:
     Result cmdExpectShown(const CommandLine& c);
     Result cmdExpectText(const CommandLine& c);
     Result cmdQuit(const CommandLine& c);
+    Result cmdWaitRequests(const CommandLine& c);
 
     Result tap(std::string_view name);
     Result tapAt(float x, float y);

@@ -5,6 +5,9 @@
 #include "app/go_start.h"
 #include "app/stub_scenes.h"
 #include "capture/share_panels.h"
+#include "engage/engage_panels.h"
+#include "engage/version_prompt_links.h"
+#include "net/net_panels.h"
 
 namespace brastel {
 
@@ -13,6 +16,11 @@ editor::MainPanels mainScenePanels() {
         editor::addBackgroundPanel,
         editor::addSavePanels,
         capture::addSharePanels,
+        net::addNetworkPanels,
+        engage::addOtherAppsPanel,
+        engage::addReviewPanel,
+        engage::addLoginBonusPanel,
+        engage::addVersionPromptLinks,
     };
 }
 

@@ -62,12 +62,13 @@ size_t belowMessages(go_Main& c, Scene& scene) {
 }
 
 void addShareButtons(go_Main& c) {
-    // The menu's share, under the sound button, as the other menu entries.
+    // The menu's share, at the foot of the right column, as the other menu
+    // entries.
     auto* menu = c.m_menuRight->emplace<ui::ButtonView>("onShare2", ui::Vec2{120, 124});
     menu->setBackground(ui_sprites::kButtonBack, look::kMenuTint)->setSize(120, 124);
     menu->setIcon("ui/share", look::kWhite, {62, 62})->setPosition(0, 18);
     menu->setLabel("share", 26, look::kWhite)->setPosition(0, -40);
-    menu->setPosition(0, 440);
+    menu->setPosition(0, 300);
     menu->onPress = [&c] { c.onShare2(); };
     // The preview's share sits above the bar's right end.
     auto* preview = c.m_prevBtnPanel->emplace<ui::ButtonView>("onShare", ui::Vec2{130, 130});

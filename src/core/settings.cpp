@@ -24,6 +24,14 @@ constexpr Entry kEntries[] = {
     {"SAVE_HASH", &AppSettings::SAVE_HASH, true, 18, false},
     {"LOGINBONUS_HASH", &AppSettings::LOGINBONUS_HASH, true, 13, false},
     {"appUrl", &AppSettings::appUrl, false, 0, false},
+    {"MENU_APP_URL", &AppSettings::MENU_APP_URL, false, 0, false},
+    {"GAME_APP1_URL", &AppSettings::GAME_APP1_URL, false, 0, false},
+    {"GAME_APP2_URL", &AppSettings::GAME_APP2_URL, false, 0, false},
+    {"GAME_APP3_URL", &AppSettings::GAME_APP3_URL, false, 0, false},
+    {"GAME_APP4_URL", &AppSettings::GAME_APP4_URL, false, 0, false},
+    {"TITLE_APP1_URL", &AppSettings::TITLE_APP1_URL, false, 0, false},
+    {"TITLE_APP2_URL", &AppSettings::TITLE_APP2_URL, false, 0, false},
+    {"TITLE_APP3_URL", &AppSettings::TITLE_APP3_URL, false, 0, false},
     {"STORE_URL", &AppSettings::STORE_URL, false, 0, false},
     {"HELP_URL", &AppSettings::HELP_URL, false, 0, false},
     {"NEWS_URL", &AppSettings::NEWS_URL, false, 0, false},
@@ -49,6 +57,14 @@ AppSettings AppSettings::defaults() {
     s.SAVE_HASH = "bR4st3lSav3Hash18c";
     s.LOGINBONUS_HASH = "bR4stelBonus1";
     s.appUrl = "https://brastel.example.org/app";
+    s.MENU_APP_URL = "https://brastel.example.org/apps/menu";
+    s.GAME_APP1_URL = "https://brastel.example.org/apps/1";
+    s.GAME_APP2_URL = "https://brastel.example.org/apps/2";
+    s.GAME_APP3_URL = "https://brastel.example.org/apps/3";
+    s.GAME_APP4_URL = "https://brastel.example.org/apps/4";
+    s.TITLE_APP1_URL = "https://brastel.example.org/apps/title-1";
+    s.TITLE_APP2_URL = "https://brastel.example.org/apps/title-2";
+    s.TITLE_APP3_URL = "https://brastel.example.org/apps/title-3";
     s.STORE_URL = "https://brastel.example.org/store";
     s.HELP_URL = "https://brastel.example.org/help";
     s.NEWS_URL = "https://brastel.example.org/news";

@@ -15,7 +15,14 @@ struct AppSettings {
     std::string DATA_CHKKEY;     // secret: never logged or shown
     std::string SAVE_HASH;       // secret salt, 18 characters
     std::string LOGINBONUS_HASH; // secret salt, 13 characters
+    // Outbound links: the app's own store page (the review prompt, the
+    // review button, the link of a share), the other apps' store pages of
+    // the main menu, its other-apps panel and the title screen, the help
+    // page, and the version prompt's store and news pages.
     std::string appUrl;
+    std::string MENU_APP_URL;
+    std::string GAME_APP1_URL, GAME_APP2_URL, GAME_APP3_URL, GAME_APP4_URL;
+    std::string TITLE_APP1_URL, TITLE_APP2_URL, TITLE_APP3_URL;
     std::string STORE_URL;
     std::string HELP_URL;
     std::string NEWS_URL;

@@ -8,6 +8,7 @@
 #include "editor/back_color_panel.h"
 #include "editor/editor_look.h"
 #include "editor/select_panel.h"
+#include "engage/util_login_bonus.h"
 #include "figure/armor_panel.h"
 #include "net/util_net.h"
 #include "platform/ui/render_backend.h"
@@ -208,6 +209,11 @@ void go_Main::start() {
     m_obj_selectPanel->start();
     if (util_Net::g_netAccCnt == 0) m_cautionImg->show();
     if (util_SaveData::g_TtrEnd == 0 && m_startTutorial) m_startTutorial();
+    chkLoginBonus();
+}
+
+void go_Main::chkLoginBonus() {
+    if (util_loginBonus::dailyBonusDue(context().now()) && m_openLoginBonusPanel) m_openLoginBonusPanel();
 }
 
 void go_Main::showMessage(const std::string& text) { m_obj_msgPanel->openPanl(text); }
@@ -373,6 +379,7 @@ void go_Main::onNetwork() {
         showMessage("Server connection failure");
         return;
     }
+    if (m_registerAgain && m_registerAgain([this] { onNetwork(); })) return;
     if (util_Net::DATA_versionChk_server == util_Net::DATA_versionChk) {
         if (m_openNetworkPanel) m_openNetworkPanel();
         m_cautionImg->hide();
@@ -397,6 +404,7 @@ void go_Main::onNetworkUpload() {
         showMessage("no armor data");
         return;
     }
+    if (m_registerAgain && m_registerAgain([this] { onNetworkUpload(); })) return;
     if (util_Net::DATA_versionChk_server != util_Net::DATA_versionChk) {
         if (m_openVersionPrompt) m_openVersionPrompt();
         return;

@@ -18,6 +18,9 @@ class obj_backColorPanel;
 class obj_msgPanel;
 class obj_selectPanel;
 class obj_selectDataPanel;
+class obj_reviewPanel;
+class obj_gamePanel;
+class obj_loginBonusPanel;
 
 class go_Main : public brastel::SceneController {
 public:
@@ -75,6 +78,12 @@ public:
     };
     ShareHandlers m_shareHandlers;
     std::string appUrl; // the app's store page: the link of a share (configuration)
+    // The daily login-bonus check, once the scene has started.
+    void chkLoginBonus();
+    // Outbound links of the menu (src/engage/go_main_links.cpp).
+    void onGame();
+    void onAppReview();
+    void onAppLing();
 
     // The panels other parts of the app open from here. Each is set by the
     // panel's wiring function (see MainPanel); unset, nothing opens.
@@ -83,6 +92,10 @@ public:
     std::function<void()> m_openVersionPrompt; // a newer app version is needed
     std::function<void()> m_showReviewPrompt;  // store review
     std::function<void()> m_startTutorial;     // first-start walk-through
+    std::function<void()> m_openLoginBonusPanel; // grant or count down
+    // Registers the device again when the version tag is unknown because no
+    // registration answer arrived, then calls `retry`; false when not needed.
+    std::function<bool(std::function<void()> retry)> m_registerAgain;
 
     // Adds one panel (and whatever buttons open it) to the main scene once its
     // layout exists, before it starts. The scene table lists them.
@@ -122,6 +135,9 @@ public:
     brastel::ui::View* m_saveKakuninPanel = nullptr;
     obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
     obj_backColorPanel* m_obj_backColorPanel = nullptr;
+    obj_reviewPanel* m_obj_reviewPanel = nullptr;
+    obj_gamePanel* m_obj_gamePanel = nullptr;
+    obj_loginBonusPanel* m_obj_loginBonusPanel = nullptr;
 
     // Builds the scene's layout and controller, then wires `panels` in order.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);

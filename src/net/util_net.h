@@ -1,12 +1,26 @@
-// The device identity, the server's version tag and the request counters.
-// The requests themselves come with the network layer.
+// The device identity, the server's version tag and the request counters,
+// the request frame every server request shares, and the device
+// registration that the title scene runs at start-up.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "core/http_client.h"
+#include "platform/ui/scheduler.h"
+#include "wire/form.h"
+
+namespace brastel {
+struct SceneContext;
+}
+
+namespace brastel {
+class PrefStore;
+}
 
 class util_Net {
 public:
@@ -15,9 +29,39 @@ public:
     static inline int32_t g_accountID = 0;
     static inline int32_t g_netAccCnt = 0;
     static inline std::string DATA_versionChk_server;
+    // Whether any registration run of this process received an answer. A
+    // version tag of "" means "no answer yet" only while this is false; the
+    // network entries then register again instead of asking for an update.
+    static inline bool g_registrationAnswered = false;
+
+    // ---- the request frame
+    // Every request gives up after this long; the server answers in far less.
+    static constexpr double kTimeoutSeconds = 12;
+    static constexpr std::string_view OS = "20";
+
+    // False when the settings name no server (DATA_HOSTURL empty): sharing
+    // is off, nothing is sent and the device stays without identity.
+    static bool sharingConfigured();
+    // "?t=" and the current unix time, appended to every script URL.
+    static std::string getAddPrm();
+    static int isInit(brastel::PrefStore& prefs);
+    static std::string getUUID(brastel::PrefStore& prefs);
+    // The check key of a time text for this device: MD5 of the text, the
+    // identity and the shared key (a setting, never sent or logged).
+    static std::string getNetChkKey(std::string_view timeString);
+    // A data request: the script's URL, then "uuid", "chkKey" and "sendtime"
+    // (one time read for both) and the request's own fields.
+    static brastel::HttpRequest dataRequest(std::string_view script, const brastel::Form& fields);
+    // The operating system's name and version, sent as "osInfo".
+    static std::string osInfo();
+
+    // The device registration: posts "app_init.php", adopts the identity as
+    // the protocol allows and calls `callback(retStatus, retCode)` once.
+    static brastel::ui::Task PostUUData(brastel::SceneContext& context, std::function<void(int64_t, int32_t)> callback);
 
     // The values of a fresh process.
     static void resetState() {
+        g_registrationAnswered = false;
         g_uuid.clear();
         g_isStart = 0;
         g_accountID = 0;
@@ -32,7 +76,8 @@ public:
                 {"g_uuid", g_uuid},
                 {"g_accountID", g_accountID},
                 {"g_netAccCnt", g_netAccCnt},
-                {"DATA_versionChk_server", DATA_versionChk_server}};
+                {"DATA_versionChk_server", DATA_versionChk_server},
+                {"g_registrationAnswered", g_registrationAnswered}};
     }
 
     static constexpr std::string_view DATA_versionChk = "var.1";

@@ -17,6 +17,7 @@
 #include "app/process_state.h"
 #include "core/item_info.h"
 #include "core/msg_panel.h"
+#include "core/settings.h"
 #include "engage/util_login_bonus.h"
 #include "net/util_net.h"
 #include "platform/services.h"
@@ -34,6 +35,8 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         resetProcessState();
+        // Sharing off unless a test starts a server and names it.
+        appSettings().DATA_HOSTURL.clear();
         services = std::make_unique<ScopedServices>(root / "data");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }

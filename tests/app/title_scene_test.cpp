@@ -114,6 +114,8 @@ struct FakeRegistration {
     std::vector<ui::Resolver<int32_t>> pending;
 
     void install() {
+        // A server must be named for the title to register at all.
+        appSettings().DATA_HOSTURL = "http://127.0.0.1:9/brastel/";
         DeviceRegistration& r = DeviceRegistration::current();
         r.isInit = [this] { return identity; };
         r.getUUID = [] { return std::string("device-123"); };
@@ -224,7 +226,7 @@ TEST_F(HeadlessApp, ResizingTheWindowFitsTheScreenAgain) {
 TEST_F(HeadlessApp, SoundSwitchedOffInTheMainSceneLastsOnlyUntilTheTitle) {
     prefs().setInt("strKeyTtrEnd", 2); // no tutorial over the main scene
     launch();
-    run({"tap onStart", "expect-scene S_Main", "tap m_soundOffBtn"});
+    run({"tap onStart", "expect-scene S_Main", "tap obj_loginBonusPanel/hidePanl", "tap m_soundOffBtn"});
     EXPECT_EQ(audio.masterVolumeDb(), -80.0f);
     // The level is not tied to a scene: it stays through a scene change...
     shell->context().requestScene("S_Face");

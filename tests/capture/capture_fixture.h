@@ -21,6 +21,9 @@ protected:
     void openMain(ui::IntSize size = {540, 960}) {
         launch(size, BRASTEL_TEST_ASSET_DIR);
         run({"wait 0.5", "tap onStart", "wait 0.5", "expect-scene S_Main"});
+        // The first start of the main scene grants the first login bonus.
+        if (ui::View* bonus = view("obj_loginBonusPanel"); bonus && bonus->shownInHierarchy())
+            run({"tap obj_loginBonusPanel/hidePanl"});
     }
     go_Main& main() const { return *shell->scene()->controllerAs<go_Main>(); }
     capture::ShareSheetPanel& sheet() const {

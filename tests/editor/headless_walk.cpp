@@ -68,7 +68,7 @@ std::string armourFolder(int code) { return util_ItemSort::getDarStr(code); }
 TEST(HeadlessWalk, EverySlotWithNextAndBack) {
     const auto& walk = brastel::editor::kSlotWalk;
     std::ostringstream s;
-    s << "wait 0.3\ntap onStart\nwait 0.3\nexpect-scene S_Main\nexpect-hidden m_backBtn\n";
+    s << "wait 0.3\ntap onStart\nwait 0.3\nexpect-scene S_Main\ntap obj_loginBonusPanel/hidePanl\nexpect-hidden m_backBtn\n";
     for (size_t i = 0; i < walk.size(); ++i) {
         const int code = walk[i];
         const auto table = util_ItemSort::tableFor(code);

@@ -67,7 +67,7 @@ TEST(ServiceFailure, EveryScriptReportsTheDatabaseFailure) {
         store.failLookups = failLookups;
         for (const Case& c : cases) {
             RequestNote note;
-            auto answer = nlohmann::json::parse(service.handle(c.script, encodeForm(c.form), &note));
+            auto answer = nlohmann::json::parse(service.handle(c.script, encodeForm(c.form), &note).text());
             EXPECT_EQ(answer["errorstatus"], 1) << c.script;
             EXPECT_EQ(answer["errorstatusSub"], int(ServerError::Unavailable)) << c.script;
             EXPECT_EQ(answer["chkKey"], getNetChkKey(std::to_string(answer["sendtime"].get<int64_t>()), uuid,
@@ -76,7 +76,7 @@ TEST(ServiceFailure, EveryScriptReportsTheDatabaseFailure) {
         }
     }
     RequestNote note;
-    auto reg = nlohmann::json::parse(service.handle(protocol::kInitScript, "uuid=&osInfo=&sendtime=1&OS=20", &note));
+    auto reg = nlohmann::json::parse(service.handle(protocol::kInitScript, "uuid=&osInfo=&sendtime=1&OS=20", &note).text());
     EXPECT_EQ(reg["retstatus"], -1);
     EXPECT_EQ(reg["uuid"], "") << "no identity is handed out that was not stored";
 }

@@ -25,7 +25,7 @@ TEST(ServiceFuzz, MangledBodiesAreRefusedWithAFrame) {
     ShareService service(*store, ServiceSettings{"Kp4Vw9Rt2Xz7Lm3Q", "var.1", 64}, [] { return int64_t(1000); });
 
     RequestNote note;
-    auto reg = nlohmann::json::parse(service.handle(protocol::kInitScript, "uuid=&osInfo=x&sendtime=1&OS=20", &note));
+    auto reg = nlohmann::json::parse(service.handle(protocol::kInitScript, "uuid=&osInfo=x&sendtime=1&OS=20", &note).text());
     std::string uuid = reg["uuid"];
     std::string time = "77";
     Form good = {{"uuid", uuid}, {"chkKey", getNetChkKey(time, uuid, "Kp4Vw9Rt2Xz7Lm3Q")}, {"sendtime", time}};
@@ -56,7 +56,7 @@ TEST(ServiceFuzz, MangledBodiesAreRefusedWithAFrame) {
             }
         }
         std::string_view script = scripts[rng() % std::size(scripts)];
-        std::string answer = service.handle(script, body, &note);
+        std::string answer = service.handle(script, body, &note).text();
         auto parsed = nlohmann::json::parse(answer, nullptr, false);
         ASSERT_TRUE(parsed.is_object()) << "script " << script << " answer " << answer;
         ASSERT_TRUE(parsed["errorstatus"].is_number_integer()) << answer;

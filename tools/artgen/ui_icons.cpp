@@ -204,6 +204,13 @@ const std::map<std::string, IconFn>& iconTable() {
              cairo_close_path(c); stroke(c, 8);
              cairo_arc(c, 64, 44, 20, M_PI, 2 * M_PI); stroke(c, 8);
          }},
+        {"ui/apps", [](cairo_t* c) {
+             for (int y : {22, 70})
+                 for (int x : {22, 70}) {
+                     roundedRect(c, x, y, 36, 36, 9);
+                     fill(c);
+                 }
+         }},
         {"ui/bonus", [](cairo_t* c) {
              cairo_rectangle(c, 20, 50, 88, 56); stroke(c, 8); cairo_rectangle(c, 14, 36, 100, 18); fill(c);
              seg(c, 64, 36, 64, 106, 10);

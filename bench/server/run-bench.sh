@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The server's load table, side by side on pinned cores: brastel-server, nginx
+# serving files of exactly the same answer bytes, and bare-beast (the same
+# HTTP library answering the same bytes with no work at all). Rows:
+#   listing page 1 and page 25,000 of one million designs, page cache on/off
+#   the bare library, same bytes
+#   uploads of 60-jewel designs, 64 connections, against a plain SQLite
+#   insert-and-commit loop on the same disk
+#   10 % uploads + 90 % listings, against pure listing
+#   listing while 2,000 slow clients trickle one header line every 3 s
+# then the hostile client's summary (pipelining, oversized and compressed
+# bodies, half-closes).
+#
+#   bench/server/run-bench.sh [BUILD_DIR]     (default: build)
+#
+# BRASTEL_BENCH_DIR (default /tmp/brastel-bench) keeps the seeded database
+# between runs; delete it to seed again. BRASTEL_BENCH_DURATION (10s) and
+# BRASTEL_BENCH_ROUNDS (3) set each wrk run and the rounds whose medians are
+# printed; BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7)
+# and BRASTEL_BENCH_SLOW_CPUS (8) are the cores the servers, wrk and the slow
+# clients are pinned to.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD=${1:-build}
+WORK=${BRASTEL_BENCH_DIR:-/tmp/brastel-bench}
+DURATION=${BRASTEL_BENCH_DURATION:-10s}
+ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
+SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
+CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
+SLOWCPUS=${BRASTEL_BENCH_SLOW_CPUS:-8}
+SERVER="$BUILD/server/brastel-server"
+SEED="$BUILD/bench/server/brastel-seed"
+BARE="$BUILD/bench/server/bare-beast"
+FORM="$BUILD/bench/server/brastel-upload-form"
+LUA="$(pwd)/bench/server/post.lua"
+MIXLUA="$(pwd)/bench/server/mixed.lua"
+HOSTILE="$(pwd)/bench/server/hostile"
+export BRASTEL_CHKKEY=${BRASTEL_CHKKEY:-Kp4Vw9Rt2Xz7Lm3Q}
+KEY=$BRASTEL_CHKKEY
+for tool in wrk nginx md5sum taskset python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+for bin in "$SERVER" "$SEED" "$BARE" "$FORM"; do
+  [ -x "$bin" ] || { echo "build $bin first (see docs/server.md)" >&2; exit 1; }
+done
+NCORES=$(taskset -c "$SCPUS" nproc)
+mkdir -p "$WORK"
+DB="$WORK/server.sqlite"
+if [ ! -f "$DB" ]; then
+  echo "seeding one million designs into $DB ..."
+  "$SEED" --db "$DB" --count 1000000
+fi
+
+# Plain bash over /dev/tcp, so the benchmark needs no HTTP client of its own.
+http() { # METHOD PORT PATH [BODY] -> the answer's body
+  local body=${4:-}
+  exec 3<>"/dev/tcp/127.0.0.1/$2" || return 1
+  printf '%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+    "$1" "$3" "${#body}" "$body" >&3
+  sed '1,/^\r$/d' <&3
+  exec 3<&-
+}
+free_port() {
+  local p
+  while :; do
+    p=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
+}
+wait_healthy() { # PORT
+  for _ in $(seq 100); do [ "$(http GET "$1" /healthz 2>/dev/null)" = ok ] && return 0; sleep 0.1; done
+  echo "server on port $1 did not start" >&2
+  return 1
+}
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+start_server() { # NAME PORT DB EXTRA-FLAGS...
+  local name=$1 port=$2 db=$3
+  shift 3
+  : >"$WORK/access-$name.log"
+  taskset -c "$SCPUS" "$SERVER" --listen "127.0.0.1:$port" --db "$db" --access-log "$WORK/access-$name.log" \
+    "$@" 2>"$WORK/server-$name.err" &
+  pids+=($!)
+  wait_healthy "$port"
+}
+
+# The listing server (page cache on), the same database without a page
+# cache, an upload server on a database of its own, and the mixed row's
+# server on a copy of the seeded one, so that the listing rows always list
+# the seeded designs.
+LPORT=$(free_port); OPORT=$(free_port); UPORT=$(free_port); MPORT=$(free_port); NPORT=$(free_port); BPORT=$(free_port)
+start_server cached "$LPORT" "$DB" --page-cache 1024
+start_server uncached "$OPORT" "$DB" --page-cache 0
+rm -f "$WORK/uploads.sqlite"* "$WORK/mixed.sqlite"*
+start_server uploads "$UPORT" "$WORK/uploads.sqlite" --upload-interval 0
+cp --reflink=auto "$DB" "$WORK/mixed.sqlite"
+start_server mixed "$MPORT" "$WORK/mixed.sqlite" --page-cache 1024 --upload-interval 0
+
+register() { # PORT -> uuid
+  http POST "$1" /brastel/app_init.php 'uuid=&osInfo=bench&sendtime=1&OS=20' | sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p'
+}
+uuid=$(register "$LPORT")
+uuuid=$(register "$UPORT")
+muuid=$(register "$MPORT")
+[ -n "$uuid" ] && [ -n "$uuuid" ] && [ -n "$muuid" ] || { echo "registration failed; see $WORK/server-*.err" >&2; exit 1; }
+t=1700000000
+key=$(printf '%s' "$t$uuid$KEY" | md5sum | cut -c1-32)
+mkey=$(printf '%s' "$t$muuid$KEY" | md5sum | cut -c1-32)
+"$FORM" "$uuuid" "$t" >"$WORK/body-upload.txt"
+"$FORM" "$muuid" "$t" >"$WORK/body-upload-mixed.txt"
+printf '%s' "uuid=$muuid&chkKey=$mkey&sendtime=$t&PAGEITEMCNT=4&pageCnt=1&selectMode=1" >"$WORK/body-1-mixed.txt"
+
+NG="$WORK/nginx"
+mkdir -p "$NG/html" "$NG/logs" "$NG/tmp"
+: >"$NG/logs/access.log"
+declare -A size
+for page in 1 25000; do
+  body="uuid=$uuid&chkKey=$key&sendtime=$t&PAGEITEMCNT=4&pageCnt=$page&selectMode=1"
+  printf '%s' "$body" >"$WORK/body-$page.txt"
+  http POST "$LPORT" /brastel/app_getDataListBrastel.php "$body" >"$NG/html/answer-$page.json"
+  grep -q '"errorstatus":0' "$NG/html/answer-$page.json" || { echo "listing page $page failed" >&2; exit 1; }
+  size[$page]=$(stat -c %s "$NG/html/answer-$page.json")
+done
+
+# nginx: our own configuration on loopback, temp prefix, access log on, as
+# many workers as the server has cores.
+cat >"$NG/nginx.conf" <<CONF
+worker_processes $NCORES;
+pid $NG/nginx.pid;
+error_log $NG/logs/error.log;
+events { worker_connections 4096; }
+http {
+  access_log $NG/logs/access.log;
+  client_body_temp_path $NG/tmp/body;
+  proxy_temp_path $NG/tmp/proxy;
+  fastcgi_temp_path $NG/tmp/fastcgi;
+  uwsgi_temp_path $NG/tmp/uwsgi;
+  scgi_temp_path $NG/tmp/scgi;
+  default_type application/json;
+  server {
+    listen 127.0.0.1:$NPORT;
+    root $NG/html;
+    keepalive_requests 100000;
+  }
+}
+CONF
+taskset -c "$SCPUS" nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/logs/error.log"
+for _ in $(seq 50); do [ -s "$NG/nginx.pid" ] && break; sleep 0.1; done
+pids+=("$(cat "$NG/nginx.pid")")
+taskset -c "$SCPUS" "$BARE" "$BPORT" "$NG/html/answer-1.json" "$NCORES" &
+pids+=($!)
+for _ in $(seq 50); do http POST "$BPORT" / x >/dev/null 2>&1 && break; sleep 0.1; done
+
+run_wrk() { # url, then extra wrk arguments; prints "requests/s p99 max"
+  local out
+  out=$(taskset -c "$CCPUS" wrk -t4 -c64 -d"$DURATION" --latency "$@")
+  echo "$out" >>"$WORK/wrk.log"
+  local rps p99 max
+  rps=$(echo "$out" | awk '/^Requests\/sec/ {print $2}')
+  p99=$(echo "$out" | awk '$1 == "99%" {print $2}')
+  max=$(echo "$out" | awk '$1 == "Latency" {print $4}')
+  echo "$rps $p99 $max"
+}
+sqlite_loop() { # the same disk, one ~20 KB insert per commit, WAL + FULL
+  python3 - "$WORK/loop.sqlite" "${DURATION%s}" <<'PY'
+import os, sqlite3, sys, time
+path, seconds = sys.argv[1], float(sys.argv[2])
+for suffix in ("", "-wal", "-shm"):
+    if os.path.exists(path + suffix): os.remove(path + suffix)
+db = sqlite3.connect(path, isolation_level=None)
+db.execute("PRAGMA journal_mode=WAL"); db.execute("PRAGMA synchronous=FULL")
+db.execute("CREATE TABLE d(id INTEGER PRIMARY KEY, fields BLOB, jewels BLOB)")
+fields, jewels = os.urandom(284 * 4), os.urandom(60 * 23 * 4)
+n, start = 0, time.monotonic()
+while time.monotonic() - start < seconds:
+    db.execute("BEGIN"); db.execute("INSERT INTO d(fields, jewels) VALUES (?, ?)", (fields, jewels)); db.execute("COMMIT")
+    n += 1
+print("%.2f - -" % (n / (time.monotonic() - start)))
+PY
+}
+
+: >"$WORK/wrk.log"
+declare -A result
+add() { result[$1]="${result[$1]:-}$2"$'\n'; }
+LIST=/brastel/app_getDataListBrastel.php
+for round in $(seq "$ROUNDS"); do
+  echo "round $round of $ROUNDS ..." >&2
+  for page in 1 25000; do
+    add "cached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$LPORT$LIST")"
+    add "nginx-$page" "$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")"
+    add "uncached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$OPORT$LIST")"
+  done
+  add bare "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT$LIST")"
+  add upload "$(BRASTEL_BENCH_BODY="$WORK/body-upload.txt" run_wrk -s "$LUA" "http://127.0.0.1:$UPORT/brastel/app_updataBrastelData.php")"
+  add loop "$(sqlite_loop)"
+  add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed.txt" \
+    run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
+  # 2,000 slow clients, each sending a header line every 3 s (reconnecting
+  # when the server cuts it off), while wrk lists.
+  secs=${DURATION%s}
+  taskset -c "$SLOWCPUS" python3 "$HOSTILE" --port "$LPORT" --slow-clients 2000 --seconds $((secs + 4)) \
+    >"$WORK/slow.log" 2>&1 &
+  slow_pid=$!
+  sleep 3
+  add slow "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$LPORT$LIST")"
+  wait "$slow_pid" || true
+done
+median() { printf '%s' "$1" | grep . | sort -g -k1,1 | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+row() { # label bytes "rps p99 max" "rps p99 max" baseline-name
+  local a b
+  read -r ar ap am <<<"$3"
+  read -r br bp bm <<<"$4"
+  printf '%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s\n' "$1" "$2" "$ar" "$ap" "$am" "$5" "$br" "$bp" "$(ratio "$ar" "$br")"
+}
+printf '\n%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s\n' "row" "bytes" "req/s" "p99" "max" "against" "req/s" "p99" "ratio"
+for page in 1 25000; do
+  row "listing page $page, cache on" "${size[$page]}" "$(median "${result[cached-$page]}")" "$(median "${result[nginx-$page]}")" nginx
+done
+for page in 1 25000; do
+  row "listing page $page, cache off" "${size[$page]}" "$(median "${result[uncached-$page]}")" "$(median "${result[nginx-$page]}")" nginx
+done
+row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]}")" "$(median "${result[nginx-1]}")" nginx
+row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]}")" "$(median "${result[loop]}")" "sqlite"
+row "10% uploads + 90% listings" "-" "$(median "${result[mixed]}")" "$(median "${result[cached-1]}")" listing
+row "listing with 2,000 slow clients" "${size[1]}" "$(median "${result[slow]}")" "$(median "${result[cached-1]}")" listing
+refusals=$(grep -c 'sub=2010[0-9]' "$WORK/access-uploads.log" || true)
+echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;"
+echo " upload refusals in the access log: $refusals; every run in $WORK/wrk.log; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo
+echo "hostile client against a fresh server:"
+python3 "$HOSTILE" --server "$SERVER" --cpus "$SCPUS" --work "$WORK/hostile"

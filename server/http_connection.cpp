@@ -1,0 +1,337 @@
+#include "server/http_connection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/rfc7230.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <cstdio>
+
+#include "wire/protocol.h"
+
+namespace brastel::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+constexpr const char* kJson = "application/json";
+// Far above any header the app or a browser sends; a longer one is refused.
+constexpr uint32_t kHeaderLimit = 16 * 1024;
+// Bytes asked of the kernel per read: a pipelined burst of small requests
+// usually arrives in one read.
+constexpr size_t kReadChunk = 16 * 1024;
+// After a refusal the rest of the request is read and dropped for a moment,
+// so that closing does not reset the connection before the client has read
+// the refusal; bounded in time and bytes.
+constexpr auto kDrainTime = std::chrono::seconds(1);
+constexpr size_t kDrainLimit = 1024 * 1024;
+constexpr size_t kDrainChunk = 16 * 1024;
+
+// Listings are reads that never wait on a writer: from the page cache one
+// takes a few microseconds, from the store some tens, less than handing it
+// to a worker and back (two thread wake-ups, which cost a third of the
+// listing rate on two cores). So they run on the I/O thread while they stay
+// quick. One that takes longer than kInlineBudget (a read that waits on the
+// disk, say) sends this thread's listings to the workers for kAwayTime.
+// Every other script may wait on a commit and always runs on the workers.
+constexpr auto kInlineBudget = std::chrono::microseconds(500);
+constexpr auto kAwayTime = std::chrono::seconds(1);
+// Each I/O thread is one loop, so its own clock needs no lock.
+thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+// True when every coding in the header's token list is one of `allowed`
+// (or the header is absent).
+bool onlyCodings(const http::fields& fields, http::field name, std::initializer_list<std::string_view> allowed) {
+    for (auto it = fields.find(name); it != fields.end() && it->name() == name; ++it) {
+        for (auto coding : http::token_list(it->value())) {
+            bool ok = false;
+            for (std::string_view a : allowed) ok = ok || equalsIgnoringCase(coding, a);
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+
+// "app_init.php": letters and underscores, then ".php".
+bool isScriptName(std::string_view name) {
+    constexpr std::string_view kSuffix = ".php";
+    if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
+    for (char c : name.substr(0, name.size() - kSuffix.size())) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+    }
+    return true;
+}
+
+// A read that ended because the client went away or was too slow, rather
+// than because it sent something malformed.
+bool isDisconnect(beast::error_code ec) {
+    return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == beast::error::timeout ||
+           ec == asio::error::operation_aborted || ec == asio::error::eof || ec == asio::error::connection_reset ||
+           ec.category() != http::make_error_code(http::error::end_of_stream).category();
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(asio::ip::tcp::socket socket, FrontShared& front)
+    : m_front(front), m_stream(std::move(socket)), m_buffer(kHeaderLimit + 4 * kReadChunk), m_opened(Clock::now()) {
+    m_front.open.fetch_add(1, std::memory_order_relaxed);
+    beast::error_code ec;
+    auto peer = m_stream.socket().remote_endpoint(ec);
+    m_peer = ec ? "-" : peer.address().to_string();
+    // Without it an answer of a few KB waits for the peer's delayed ACK.
+    m_stream.socket().set_option(asio::ip::tcp::no_delay(true), ec);
+}
+
+HttpConnection::~HttpConnection() {
+    {
+        std::lock_guard lock(m_front.registryMutex);
+        m_front.registry.erase(this);
+    }
+    m_front.open.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void HttpConnection::start() {
+    asio::post(m_stream.get_executor(), [self = shared_from_this()] {
+        {
+            std::lock_guard lock(self->m_front.registryMutex);
+            self->m_front.registry.emplace(self.get(), self);
+        }
+        // A connection that arrives while stopping still gets one answer.
+        self->m_stopping = self->m_front.stopping.load();
+        self->awaitRequest();
+    });
+}
+
+void HttpConnection::stop() {
+    asio::post(m_stream.get_executor(), [self = shared_from_this()] {
+        self->m_stopping = true;
+        if (self->m_phase == Phase::Idle) self->m_stream.cancel();
+    });
+}
+
+void HttpConnection::refuseBusy(asio::ip::tcp::socket socket) {
+    auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+    stream->expires_after(std::chrono::seconds(1));
+    asio::async_write(*stream, asio::buffer(kBusy.data(), kBusy.size()), [stream](beast::error_code, size_t) {
+        beast::error_code ec;
+        stream->socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+        stream->close();
+    });
+}
+
+void HttpConnection::awaitRequest() {
+    m_phase = Phase::Idle;
+    if (m_stopping && m_served > 0) return closeGracefully();
+    m_method = m_path = "-";
+    if (m_buffer.size() > 0) {
+        // The next pipelined request is already here.
+        m_requestStart = Clock::now();
+        return readHeader();
+    }
+    // The first request gets the read time-out to arrive, later ones the
+    // (shorter) keep-alive time-out.
+    int idle = m_served == 0 ? m_front.config.readTimeout : m_front.config.keepAliveTimeout;
+    m_stream.expires_after(std::chrono::seconds(idle));
+    m_stream.async_read_some(m_buffer.prepare(kReadChunk), [self = shared_from_this()](beast::error_code ec, size_t n) {
+        if (ec) return self->close(); // gone, idle too long, or stopping
+        self->m_buffer.commit(n);
+        self->m_requestStart = Clock::now();
+        self->readHeader();
+    });
+}
+
+void HttpConnection::readHeader() {
+    m_phase = Phase::Reading;
+    m_parser.emplace();
+    m_parser->header_limit(kHeaderLimit);
+    m_parser->body_limit(uint64_t(m_front.config.maxBody));
+    // One deadline for the whole request from its first byte: a client that
+    // trickles a header line every few seconds is cut off all the same.
+    m_stream.expires_at(m_requestStart + std::chrono::seconds(m_front.config.readTimeout));
+    http::async_read_header(m_stream, m_buffer, *m_parser,
+                            [self = shared_from_this()](beast::error_code ec, size_t) { self->onHeader(ec); });
+}
+
+void HttpConnection::onHeader(beast::error_code ec) {
+    if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, ServerError::BodyTooLarge, true);
+    if (ec) return onReadFailed(ec);
+    const auto& req = m_parser->get();
+    m_method = std::string(req.method_string());
+    std::string_view target = req.target();
+    m_path = std::string(target.substr(0, target.find('?')));
+    // The scripts read forms as they are: a compressed body would be read
+    // as junk, and unpacking one is a way to turn a small request into a
+    // huge one.
+    if (!onlyCodings(req, http::field::content_encoding, {"identity"}) ||
+        !onlyCodings(req, http::field::transfer_encoding, {"chunked"})) {
+        return refuse(http::status::unsupported_media_type, ServerError::BadForm, true);
+    }
+    auto expect = req.find(http::field::expect);
+    if (expect != req.end() && equalsIgnoringCase(expect->value(), "100-continue") && !m_parser->is_done()) {
+        m_stream.expires_after(std::chrono::seconds(m_front.config.writeTimeout));
+        asio::async_write(m_stream, asio::buffer(kContinue.data(), kContinue.size()),
+                          [self = shared_from_this()](beast::error_code written, size_t) {
+                              if (written) return self->close();
+                              self->readBody();
+                          });
+        return;
+    }
+    readBody();
+}
+
+void HttpConnection::readBody() {
+    if (m_parser->is_done()) return route();
+    m_stream.expires_at(m_requestStart + std::chrono::seconds(m_front.config.readTimeout));
+    http::async_read(m_stream, m_buffer, *m_parser,
+                     [self = shared_from_this()](beast::error_code ec, size_t) { self->onBody(ec); });
+}
+
+void HttpConnection::onBody(beast::error_code ec) {
+    if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, ServerError::BodyTooLarge, true);
+    if (ec) return onReadFailed(ec);
+    route();
+}
+
+void HttpConnection::onReadFailed(beast::error_code ec) {
+    // A request cut short (the client left, half-closed, or was too slow)
+    // is dropped unanswered and so never applied; a malformed one is told so.
+    if (isDisconnect(ec)) return close();
+    refuse(http::status::bad_request, ServerError::BadForm, true);
+}
+
+void HttpConnection::route() {
+    auto& req = m_parser->get();
+    if (req.method() == http::verb::get && m_path == "/healthz") {
+        return respond(http::status::ok, std::string("ok\n"), "text/plain", RequestNote{}, false);
+    }
+    const std::string& base = m_front.config.basePath;
+    if (req.method() == http::verb::post && m_path.size() > base.size() && m_path.compare(0, base.size(), base) == 0 &&
+        isScriptName(std::string_view(m_path).substr(base.size()))) {
+        return runScript(m_path.substr(base.size()));
+    }
+    refuse(http::status::not_found, ServerError::UnknownScript, false);
+}
+
+Answer HttpConnection::serve(const std::string& script, std::string_view body, RequestNote* note) {
+    try {
+        return m_front.service.handle(script, body, note);
+    } catch (const std::exception& e) {
+        // Out of memory or a fault below: this request fails, the server
+        // keeps serving.
+        std::fprintf(stderr, "brastel-server: %s failed: %s\n", script.c_str(), e.what());
+        *note = RequestNote{ServerError::Unavailable, {}, 0};
+        return m_front.service.refusal(ServerError::Unavailable);
+    }
+}
+
+void HttpConnection::runScript(std::string script) {
+    m_phase = Phase::Handling;
+    // While the script runs nothing more is read from this connection, so
+    // pipelined requests are answered strictly in order.
+    m_stream.expires_never();
+    if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
+        auto began = Clock::now();
+        RequestNote note;
+        Answer answer = serve(script, m_parser->get().body(), &note);
+        if (Clock::now() - began > kInlineBudget) t_listingsAwayUntil = Clock::now() + kAwayTime;
+        return respond(http::status::ok, std::move(answer), kJson, note, false);
+    }
+    asio::post(m_front.workers, [self = shared_from_this(), script = std::move(script),
+                                 body = std::move(m_parser->get().body()),
+                                 work = asio::make_work_guard(m_stream.get_executor())]() mutable {
+        RequestNote note;
+        Answer answer = self->serve(script, body, &note);
+        asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), note = std::move(note)]() mutable {
+            auto status = note.error == ServerError::UnknownScript ? http::status::not_found : http::status::ok;
+            self->respond(status, std::move(answer), kJson, note, false);
+        });
+    });
+}
+
+void HttpConnection::refuse(http::status status, ServerError error, bool closeAfter) {
+    RequestNote note;
+    note.error = error;
+    respond(status, m_front.service.refusal(error), kJson, note, closeAfter);
+}
+
+void HttpConnection::respond(http::status status, Answer body, const char* contentType, const RequestNote& note,
+                             bool closeAfter) {
+    ++m_served;
+    bool keepOpen = !closeAfter && !m_stopping && m_parser && m_parser->is_header_done() && m_parser->get().keep_alive() &&
+                    m_served < m_front.config.keepAliveMax &&
+                    Clock::now() - m_opened < std::chrono::seconds(m_front.config.connectionLifetime);
+    unsigned version = m_parser && m_parser->is_header_done() ? m_parser->get().version() : 11;
+    m_response.emplace(status, version);
+    m_response->set(http::field::content_type, contentType);
+    m_response->keep_alive(keepOpen);
+    m_response->body() = std::move(body);
+    m_response->prepare_payload();
+
+    AccessEntry entry;
+    entry.peer = m_peer;
+    entry.method = m_method;
+    entry.path = m_path;
+    entry.status = int(status);
+    entry.errorSub = int32_t(note.error);
+    entry.uuidPrefix = note.uuidPrefix;
+    entry.accountId = note.accountId;
+    entry.bytes = m_response->body().size();
+    entry.micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_requestStart).count();
+    m_front.log.write(entry);
+
+    m_phase = Phase::Writing;
+    m_stream.expires_after(std::chrono::seconds(m_front.config.writeTimeout));
+    http::async_write(m_stream, *m_response, [self = shared_from_this(), keepOpen](beast::error_code ec, size_t) {
+        self->onWritten(ec, keepOpen);
+    });
+}
+
+void HttpConnection::onWritten(beast::error_code ec, bool keepOpen) {
+    m_response.reset();
+    if (ec) return close();
+    if (keepOpen) return awaitRequest();
+    closeGracefully();
+}
+
+void HttpConnection::closeGracefully() {
+    m_phase = Phase::Closing;
+    beast::error_code ec;
+    m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    if (ec) return close();
+    m_drainSpace = std::make_unique<char[]>(kDrainChunk);
+    m_stream.expires_after(kDrainTime);
+    drain(0);
+}
+
+void HttpConnection::drain(size_t drained) {
+    if (drained >= kDrainLimit) return close();
+    m_stream.async_read_some(asio::buffer(m_drainSpace.get(), kDrainChunk),
+                             [self = shared_from_this(), drained](beast::error_code ec, size_t n) {
+                                 if (ec) return self->close();
+                                 self->drain(drained + n);
+                             });
+}
+
+void HttpConnection::close() {
+    m_phase = Phase::Closing;
+    m_stream.close();
+}
+
+} // namespace brastel::server

@@ -1,0 +1,105 @@
+// One client connection of the HTTP front: reads requests one after another
+// (pipelined ones from the same buffer, in order), hands each script to the
+// worker threads and writes the answers, under the idle, read, write and
+// lifetime deadlines and the body limit. Lives on one I/O thread.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "server/access_log.h"
+#include "server/answer_body.h"
+#include "server/config.h"
+#include "server/share_service.h"
+
+namespace brastel::server {
+
+class HttpConnection;
+
+// What every connection of one front shares.
+struct FrontShared {
+    FrontShared(const ServerConfig& c, ShareService& s, AccessLog& l, boost::asio::thread_pool& w)
+        : config(c), service(s), log(l), workers(w) {}
+
+    const ServerConfig& config;
+    ShareService& service;
+    AccessLog& log;
+    // The scripts run here, never on an I/O thread: a query that waits on
+    // the disk must not hold up the other connections of that thread.
+    boost::asio::thread_pool& workers;
+    std::atomic<int> open{0};
+    std::atomic<bool> stopping{false};
+
+    // The open connections, so that stopping can reach each of them.
+    std::mutex registryMutex;
+    std::unordered_map<const HttpConnection*, std::weak_ptr<HttpConnection>> registry;
+};
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    HttpConnection(boost::asio::ip::tcp::socket socket, FrontShared& front);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    // Both post to the connection's own I/O thread, so any thread may call.
+    void start();
+    // Closes the connection now if it waits for a request; otherwise after
+    // the answer to the request it is reading or handling.
+    void stop();
+
+    // A connection above the cap: a short 503, then closed.
+    static void refuseBusy(boost::asio::ip::tcp::socket socket);
+
+private:
+    enum class Phase { Idle, Reading, Handling, Writing, Closing };
+    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+    using Response = boost::beast::http::response<AnswerBody>;
+
+    void awaitRequest();
+    void readHeader();
+    void onHeader(boost::beast::error_code ec);
+    void readBody();
+    void onBody(boost::beast::error_code ec);
+    void route();
+    void runScript(std::string script);
+    Answer serve(const std::string& script, std::string_view body, RequestNote* note);
+    void respond(boost::beast::http::status status, Answer body, const char* contentType, const RequestNote& note,
+                 bool closeAfter);
+    void refuse(boost::beast::http::status status, ServerError error, bool closeAfter);
+    void onReadFailed(boost::beast::error_code ec);
+    void onWritten(boost::beast::error_code ec, bool keepOpen);
+    void closeGracefully();
+    void drain(size_t drained);
+    void close();
+
+    FrontShared& m_front;
+    boost::beast::tcp_stream m_stream;
+    boost::beast::flat_buffer m_buffer;
+    std::optional<Parser> m_parser;
+    std::optional<Response> m_response;
+    std::string m_peer;
+    std::string m_method = "-", m_path = "-";
+    Clock::time_point m_opened, m_requestStart;
+    int m_served = 0;
+    Phase m_phase = Phase::Idle;
+    bool m_stopping = false;
+    std::unique_ptr<char[]> m_drainSpace;
+};
+
+} // namespace brastel::server

@@ -1,0 +1,70 @@
+#include "net/net_panels.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/busy_indicator.h"
+#include "core/msg_panel.h"
+#include "net/network_panel.h"
+#include "net/share_panel.h"
+#include "net/util_net.h"
+#include "net/version_prompt.h"
+
+namespace brastel::net {
+
+namespace {
+constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
+}
+
+void addNetworkPanels(go_Main& c, Scene& scene) {
+    ui::View& root = scene.root();
+    SceneContext& context = scene.context();
+    // Below the busy indicator and the message panels, so a wait turns and a
+    // failure is said over the panel that caused it.
+    size_t at = root.childCount();
+    for (ui::View* v : {static_cast<ui::View*>(scene.busyIndicator()), c.m_indecator,
+                        static_cast<ui::View*>(c.m_uploadTimeKakuninPanel), static_cast<ui::View*>(c.m_obj_msgPanel)})
+        if (v && v->parent() == &root) at = std::min(at, v->siblingIndex());
+
+    auto* browser = root.add(std::make_unique<obj_networkPanel>(context));
+    browser->setSiblingIndex(at++);
+    browser->m_Indicator = scene.busyIndicator();
+    browser->m_obj_msgPanel = c.m_obj_msgPanel;
+    browser->m_obj_armorPanel = c.m_obj_armorPanel;
+    browser->m_go_Main_onPREVIEWBtn2 = [&c] { c.onPREVIEWBtn2(); };
+
+    auto* upload = root.add(std::make_unique<obj_sharePanel>(context));
+    upload->setSiblingIndex(at++);
+    upload->m_Indicator = scene.busyIndicator();
+    upload->m_obj_msgPanel = c.m_obj_msgPanel;
+
+    auto* prompt = root.add(std::make_unique<newVarAppPael>());
+    prompt->setSiblingIndex(at++);
+
+    c.m_openNetworkPanel = [browser] { browser->openPanl(); };
+    c.m_openUploadPanel = [upload] { upload->openPanl(); };
+    c.m_openVersionPrompt = [prompt] { prompt->openPanl(); };
+
+    // A registered device whose registration got no answer in this process
+    // has no version tag: that says nothing about its version, so the entry
+    // registers again and then decides, instead of asking for an update.
+    auto registering = std::make_shared<bool>(false);
+    c.m_registerAgain = [&c, &context, registering](std::function<void()> retry) {
+        if (util_Net::g_registrationAnswered || !util_Net::DATA_versionChk_server.empty()) return false;
+        if (*registering) return true;
+        *registering = true;
+        if (BusyIndicator* busy = c.scene().busyIndicator()) busy->show();
+        auto done = [&c, registering, retry = std::move(retry)](int64_t, int32_t) {
+            *registering = false;
+            if (BusyIndicator* busy = c.scene().busyIndicator()) busy->hide();
+            if (util_Net::g_registrationAnswered)
+                retry();
+            else if (c.m_obj_msgPanel)
+                c.m_obj_msgPanel->openPanl(kConnectFailure);
+        };
+        context.scheduler->start(c.owner(), util_Net::PostUUData(context, std::move(done)));
+        return true;
+    };
+}
+
+} // namespace brastel::net

@@ -1,0 +1,118 @@
+#include "net/network_cell.h"
+
+#include <nlohmann/json.hpp>
+
+#include "browser/browser_look.h"
+#include "browser/clip_view.h"
+#include "core/figure_layout.h"
+#include "core/ui_sprites.h"
+#include "figure/armor_panel.h"
+#include "platform/ui/image_view.h"
+
+using brastel::ui::ButtonView;
+using brastel::ui::ImageView;
+using brastel::ui::TextView;
+using UiVec2 = brastel::ui::Vec2;
+namespace look = brastel::browser_look;
+namespace layout = brastel::figure_layout;
+
+namespace {
+constexpr float kStageW = 440, kStageH = 470, kStageY = 55;
+constexpr float kFigureScale = (kStageH - 20) / float(layout::kBodyFrame.height);
+constexpr float kBarY = -pref_networkPanel::kHeight / 2 + 50;
+constexpr brastel::ui::Rgba kLike{0.86f, 0.30f, 0.42f, 1};
+} // namespace
+
+pref_networkPanel::pref_networkPanel(std::string name) : View(std::move(name)) {
+    setSize(kWidth, kHeight);
+    emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell)->setSize(kWidth, kHeight);
+    auto* stage = emplace<ClipView>("m_stage", UiVec2{kStageW, kStageH});
+    stage->setPosition(0, kStageY);
+    stage->emplace<ImageView>("m_stageBack", brastel::ui_sprites::kPanelBack, look::kStage)->setSize(kStageW, kStageH);
+    m_obj_armorPanel = stage->emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
+    m_obj_armorPanel->setScale(kFigureScale, kFigureScale, 1);
+    m_obj_armorPanel->setPosition(0, -layout::kBodyFrame.centreY * kFigureScale);
+
+    // Over the whole figure, so a tap anywhere on it asks to load the design.
+    auto* select = emplace<ButtonView>("onSelectSW", UiVec2{kStageW, kStageH});
+    select->setPosition(0, kStageY);
+    select->onPress = [this] { onSelectSW(); };
+
+    // The bottom bar: likes on the left, downloads in the middle, report on
+    // the right. The heart is the like control while the design may still be
+    // liked, and a plain mark once it was.
+    m_likedMark = emplace<ImageView>("m_likedMark", "ui/like", kLike);
+    m_likedMark->setSize(60, 60);
+    m_likedMark->setPosition(-kWidth / 2 + 60, kBarY);
+    m_goodBtn = emplace<ButtonView>("m_goodBtn", UiVec2{96, 84});
+    m_goodBtn->setPosition(-kWidth / 2 + 60, kBarY);
+    m_goodBtn->setBackground(brastel::ui_sprites::kButtonBack, kLike);
+    m_goodBtn->setIcon("ui/like", look::kWhiteInk, {56, 56});
+    m_goodBtn->onPress = [this] { onGood(); };
+    m_goodCnt = emplace<TextView>("m_goodCnt", "0", 40, look::kInk);
+    m_goodCnt->setBold(true);
+    m_goodCnt->setAlign(brastel::ui::TextAlign::Left);
+    m_goodCnt->setSize(110, 60);
+    m_goodCnt->setPosition(-kWidth / 2 + 170, kBarY);
+
+    auto* dlMark = emplace<ImageView>("m_dlMark", "ui/download", look::kAccent);
+    dlMark->setSize(56, 56);
+    dlMark->setPosition(30, kBarY);
+    m_dlCnt = emplace<TextView>("m_dlCnt", "0", 40, look::kInk);
+    m_dlCnt->setBold(true);
+    m_dlCnt->setAlign(brastel::ui::TextAlign::Left);
+    m_dlCnt->setSize(110, 60);
+    m_dlCnt->setPosition(120, kBarY);
+
+    auto* report = emplace<ButtonView>("onTuuhou", UiVec2{84, 84});
+    report->setPosition(kWidth / 2 - 55, kBarY);
+    report->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
+    report->setIcon("ui/report", look::kDanger, {54, 54});
+    report->onPress = [this] { onTuuhou(); };
+    setVisible(false);
+}
+
+void pref_networkPanel::showItem(int32_t index, const saveItemInfo& record) {
+    m_index = index;
+    m_saveItemInfo = record;
+    m_obj_armorPanel->setSaveData(record);
+    show();
+    m_goodCnt->setText(std::to_string(record.goodCnt));
+    m_dlCnt->setText(std::to_string(record.dlcnt));
+    m_goodBtn->setVisible(record.chkGood == 0);
+}
+
+void pref_networkPanel::hidePanl() {
+    hide();
+    m_obj_armorPanel->setSaveData(saveItemInfo{});
+}
+
+void pref_networkPanel::onSelectSW() {
+    if (m_onSelect) m_onSelect(m_saveItemInfo);
+}
+
+void pref_networkPanel::onGood() {
+    // Shown as counted at once; the record keeps the server's count. The sum
+    // is taken in 64 bits so a count at the top of its range cannot wrap.
+    m_goodCnt->setText(std::to_string(int64_t(m_saveItemInfo.goodCnt) + 1));
+    m_goodBtn->hide();
+    if (m_onGood) m_onGood(m_saveItemInfo);
+}
+
+void pref_networkPanel::undoGood() {
+    m_goodCnt->setText(std::to_string(m_saveItemInfo.goodCnt));
+    m_goodBtn->setVisible(m_saveItemInfo.chkGood == 0);
+}
+
+void pref_networkPanel::onTuuhou() {
+    if (m_onTuuhou) m_onTuuhou(m_saveItemInfo);
+}
+
+void pref_networkPanel::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["index"] = m_index;
+    out["infoNo"] = m_saveItemInfo.infoNo;
+    out["goodCnt"] = m_saveItemInfo.goodCnt;
+    out["dlcnt"] = m_saveItemInfo.dlcnt;
+    out["chkGood"] = m_saveItemInfo.chkGood;
+}
