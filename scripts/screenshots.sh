@@ -33,6 +33,7 @@ d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
 d=$(run "$out/face.script" 1080x1920); cp "$d"/face-*.png "$out/"
 d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/background-clear.png" "$out/"
+d=$(run "$out/share.script" 1080x1920); cp "$d/share-sheet.png" "$out/"
 # The login bonus (a grant and a countdown) and the other-apps panel: the
 # countdown is opened as a locked part's tap opens it, which no script can
 # reach, so the scene test that draws them leaves the pictures.

@@ -70,6 +70,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             auto v = value("a script file, or - for standard input");
             if (!v) return out;
             o.script = *v;
+        } else if (a == "--open") {
+            auto v = value("a PNG picture saved by Brastel");
+            if (!v) return out;
+            o.openPicture = *v;
         } else if (a == "--clock") {
             auto v = value("local unix seconds");
             if (!v) return out;
@@ -106,7 +110,7 @@ std::string helpText() {
     return R"(brastel - dress a paper-doll knight, save designs and share them
 
 Usage:
-  brastel [--settings FILE] [--data-dir DIR] [--assets DIR] [--size WxH]
+  brastel [--settings FILE] [--data-dir DIR] [--assets DIR] [--size WxH] [--open FILE.png]
   brastel --headless --data-dir DIR [--script FILE|-] [--size WxH] [--clock UNIX]
 
 Options:
@@ -121,6 +125,8 @@ Options:
                     beside the binary, or the build's asset folder)
   --size WxH        window size, or the headless frame size, in pixels
                     (default 540x960; the layout is made for 1080x1920)
+  --open FILE.png   open the design a picture saved by Brastel carries, in
+                    the editor once it is shown (after the title screen)
   --headless        run without a window or sound device: the software
                     renderer, simulated time at 60 frames per second, and
                     commands from a script

@@ -21,6 +21,7 @@ struct AppOptions {
     // "-" reads the script from standard input.
     std::optional<std::string> script;
     std::optional<int64_t> clock; // local unix seconds the clock starts at
+    std::optional<std::filesystem::path> openPicture; // --open: a picture's design for the editor
 };
 
 // The options, or a message naming the bad argument.

@@ -11,6 +11,7 @@
 
 #include "app/app_shell.h"
 #include "app/headless_driver.h"
+#include "capture/share_panels.h"
 #include "core/settings.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
@@ -227,9 +228,11 @@ int runApp(const AppOptions& o) {
         clock = &shiftedClock;
     Services& services = brastel::services();
     services = Services{clock, &prefs, &dataDir};
+    capture::setPictureToOpen(o.openPicture);
 
     const int status = o.headless ? runHeadless(o, services, fakeClock, assets) : runWindow(o, services, assets);
     services = Services{};
+    capture::setPictureToOpen(std::nullopt);
     return status;
 }
 

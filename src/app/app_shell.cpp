@@ -15,7 +15,7 @@ namespace brastel {
 AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path assets, ui::Audio& audio,
                    Services& services)
     : m_renderer(renderer), m_window(window), m_backend(renderer), m_sprites(m_backend, std::move(assets)),
-      m_http(m_scheduler), m_capture(renderer) {
+      m_http(m_scheduler), m_capture(renderer, &m_backend) {
     m_context.scheduler = &m_scheduler;
     m_context.sprites = &m_sprites;
     m_context.audio = &audio;
@@ -135,7 +135,7 @@ void AppShell::step(double now) {
 }
 
 bool AppShell::needsRedraw() const {
-    if (m_forceRedraw) return true;
+    if (m_forceRedraw || m_capture.frameEndPending()) return true;
     const Scene* s = scene();
     return s && s->root().needsRedraw();
 }
@@ -147,6 +147,9 @@ void AppShell::draw() {
         ui::drawTree(s->root(), m_backend, s->scaler().canvasToScreen(m_context.screen));
         s->root().clearRedraw();
     }
+    // The frame is complete but not yet shown: what waits for a finished
+    // frame (a screenshot, a read-back) runs now.
+    m_capture.frameEnded();
     m_backend.endFrame();
     m_forceRedraw = false;
     ++m_framesDrawn;

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "core/scene_director.h"
+#include "platform/desktop_share_sheet.h"
 #include "net/curl_http_client.h"
 #include "platform/sdl/sdl_outside.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -73,7 +74,8 @@ private:
     // The outside world of the scenes (see SceneContext).
     CurlHttpClient m_http;
     sdl::SdlScreenCapture m_capture;
-    NoShareSheet m_shareSheet;
+    SystemDesktop m_desktop;
+    DesktopShareSheet m_shareSheet{m_desktop};
     sdl::SdlLinkOpener m_links;
     sdl::SdlClipboard m_clipboard;
     // Only with a window: a headless run has no desktop to open it on.

@@ -16,6 +16,7 @@
 #include "app/process_state.h"
 #include "core/msg_panel.h"
 #include "editor/store_panels.h"
+#include "platform/desktop_share_sheet.h"
 #include "net/network_panel.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/button_view.h"
@@ -143,11 +144,19 @@ HeadlessDriver::HeadlessDriver(AppShell& shell, FakeClock& clock)
       m_shellLinks(shell.context().links), m_shellClipboard(shell.context().clipboard) {
     m_shell.context().links = &m_links;
     m_shell.context().clipboard = &m_clipboard;
+    if (auto* sheet = dynamic_cast<DesktopShareSheet*>(m_shell.context().shareSheet)) {
+        const Services* s = m_shell.context().services;
+        if (s && s->dataDir) m_desktop.setPicturesFolder(s->dataDir->pathOf("Pictures"));
+        m_shellDesktop = &sheet->desktop();
+        sheet->setDesktop(m_desktop);
+    }
 }
 
 HeadlessDriver::~HeadlessDriver() {
     m_shell.context().links = m_shellLinks;
     m_shell.context().clipboard = m_shellClipboard;
+    if (auto* sheet = dynamic_cast<DesktopShareSheet*>(m_shell.context().shareSheet); sheet && m_shellDesktop)
+        sheet->setDesktop(*m_shellDesktop);
 }
 
 void HeadlessDriver::frames(int n) {
@@ -156,6 +165,9 @@ void HeadlessDriver::frames(int n) {
         // The wall clock follows simulated time in whole seconds.
         m_clock.set(m_clockStart + m_clockAdvanced + static_cast<int64_t>(m_frame / kFps));
         m_shell.step(simulatedSeconds());
+        // Frames are drawn only for screenshots, except when something
+        // waits for a drawn frame (a capture), as the window loop would.
+        if (ScreenCapture* c = m_shell.context().capture; c && c->frameEndPending()) m_shell.draw();
     }
 }
 
@@ -303,6 +315,8 @@ std::string HeadlessDriver::stateJson() const {
     j["simulatedSeconds"] = simulatedSeconds();
     j["openedLinks"] = m_links.opened();
     j["clipboard"] = m_clipboard.text();
+    j["openedPictures"] = nlohmann::json::array();
+    for (const auto& p : m_desktop.opened()) j["openedPictures"].push_back(p.string());
     if (s)
         if (auto* browser = dynamic_cast<obj_networkPanel*>(s->root().find("obj_networkPanel"))) {
             nlohmann::json b = browser->dumpState();

@@ -12,6 +12,7 @@
 #include "app/app_shell.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/link_opener.h"
 
 namespace brastel {
@@ -118,6 +119,10 @@ private:
     FakeClipboard m_clipboard;
     LinkOpener* m_shellLinks;
     Clipboard* m_shellClipboard;
+    // Nor does it reach the user's pictures folder or viewer: the share
+    // sheet saves under DATA/Pictures and opened pictures are recorded.
+    FakeDesktop m_desktop;
+    Desktop* m_shellDesktop = nullptr;
 };
 
 // Text of a view for expect-text: a text view's text, a button's label, a

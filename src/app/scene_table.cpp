@@ -3,6 +3,7 @@
 #include "app/scene_table.h"
 
 #include "app/go_start.h"
+#include "capture/share_panels.h"
 #include "editor/go_face.h"
 #include "editor/store_panels.h"
 #include "editor/ttr_panel.h"
@@ -17,6 +18,7 @@ editor::MainPanels mainScenePanels() {
         editor::addBackgroundPanel,
         editor::addSavePanels,
         editor::addStorePanels,
+        capture::addSharePanels,
         net::addNetworkPanels,
         engage::addOtherAppsPanel,
         engage::addReviewPanel,

@@ -375,6 +375,19 @@ void go_Main::onSoundOff() {
     if (context().audio) context().audio->setMasterVolumeDb(ui::Audio::kSilentDb);
 }
 
+void go_Main::onShare() {
+    if (m_shareHandlers.onShare) m_shareHandlers.onShare();
+}
+void go_Main::onShare2() {
+    if (m_shareHandlers.onShare2) m_shareHandlers.onShare2();
+}
+void go_Main::EndCapture() {
+    if (m_shareHandlers.EndCapture) m_shareHandlers.EndCapture();
+}
+void go_Main::onTest() {
+    if (m_shareHandlers.onTest) m_shareHandlers.onTest();
+}
+
 void go_Main::onFaceBtn() {
     util::showAppXLog("onFaceBtn");
     g_faceReturn = ed::EditingPlace{m_obj_selectPanel->m_selectMode, m_hantennVal, m_hantennVal2};

@@ -72,6 +72,18 @@ public:
     void hideSave();
     void doSave();
     void onLoad();
+    // Capture and share: from the preview controls, from the menu, after a
+    // read-back, and the test capture. The capture layer's wiring fills
+    // m_shareHandlers; unset, they do nothing.
+    void onShare();
+    void onShare2();
+    void EndCapture();
+    void onTest();
+    struct ShareHandlers {
+        std::function<void()> onShare, onShare2, EndCapture, onTest;
+    };
+    ShareHandlers m_shareHandlers;
+    std::string appUrl; // the app's store page: the link of a share (configuration)
     // The daily login-bonus check, once the scene has started.
     void chkLoginBonus();
     // Outbound links of the menu (src/engage/go_main_links.cpp).

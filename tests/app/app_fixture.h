@@ -57,12 +57,14 @@ protected:
         std::filesystem::remove_all(root);
     }
 
-    // Starts the app on the title scene with the preferences written so far.
-    void launch(ui::IntSize size = {540, 960}) {
+    // Starts the app on the title scene with the preferences written so far
+    // (without artwork unless `assets` is given).
+    void launch(ui::IntSize size = {540, 960}, std::filesystem::path assets = {}) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGBA32);
         renderer = SDL_CreateSoftwareRenderer(surface);
         ASSERT_NE(renderer, nullptr);
-        shell = std::make_unique<AppShell>(renderer, nullptr, root / "no-assets", audio, brastel::services());
+        shell = std::make_unique<AppShell>(renderer, nullptr, assets.empty() ? root / "no-assets" : assets, audio,
+                                           brastel::services());
         ASSERT_TRUE(shell->start());
         driver = std::make_unique<HeadlessDriver>(*shell, services->clock());
     }

@@ -67,6 +67,7 @@ public:
     // unturned views, half of them mirrored). On by default; off for
     // comparisons.
     void setQuadCopies(bool on) { m_quadCopies = on; }
+    bool quadCopies() const { return m_quadCopies; }
 
     // False when no font could be opened (texts then draw nothing).
     bool fontAvailable() const { return m_fontOk; }

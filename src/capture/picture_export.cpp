@@ -1,0 +1,90 @@
+#include "capture/picture_export.h"
+
+#include <algorithm>
+
+namespace brastel::capture {
+
+namespace {
+
+int bandRows(int width) { return std::max(16, int(kBandBytes / (size_t(std::max(width, 1)) * 4))); }
+
+std::vector<const ui::View*> layersOf(const PictureScene& scene, PictureBack back) {
+    std::vector<const ui::View*> layers;
+    if (back == PictureBack::With) layers = scene.background;
+    layers.insert(layers.end(), scene.figure.begin(), scene.figure.end());
+    return layers;
+}
+
+} // namespace
+
+std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene& scene, std::string* error) {
+    PictureSpec spec{scene.figure, scene.scaler.canvasToScreen(scene.screen), scene.screen, {0, 0, 0, 0}};
+    int x0 = scene.screen.w, y0 = scene.screen.h, x1 = -1, y1 = -1;
+    const bool drawn = capture.renderPicture(
+        spec, bandRows(scene.screen.w), [&](const CapturedImage& rows, int firstRow) {
+            for (int y = 0; y < rows.height; ++y) {
+                const uint8_t* row = rows.rgba.data() + size_t(y) * size_t(rows.width) * 4;
+                for (int x = 0; x < rows.width; ++x) {
+                    if (row[size_t(x) * 4 + 3] == 0) continue;
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, firstRow + y);
+                    y1 = std::max(y1, firstRow + y);
+                }
+            }
+            return true;
+        },
+        error);
+    if (!drawn) return std::nullopt;
+    if (x1 < 0) {
+        if (error) *error = "the figure is not on the screen";
+        return std::nullopt;
+    }
+    x0 = std::max(0, x0 - kCropMargin);
+    y0 = std::max(0, y0 - kCropMargin);
+    x1 = std::min(scene.screen.w - 1, x1 + kCropMargin);
+    y1 = std::min(scene.screen.h - 1, y1 + kCropMargin);
+    return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+PictureSpec exportSpec(const PictureScene& scene, const ExportPreset& preset, const std::optional<PixelRect>& crop) {
+    const int n = std::clamp(preset.scale, 1, 4);
+    const ui::IntSize big{scene.screen.w * n, scene.screen.h * n};
+    PictureSpec spec;
+    spec.layers = layersOf(scene, preset.back);
+    // Drawn again at the larger size: the sprites are sampled at the new
+    // scale rather than the screen's pixels enlarged.
+    spec.canvasToPixels = scene.scaler.canvasToScreen(big);
+    spec.size = big;
+    spec.clear = preset.back == PictureBack::Transparent ? ui::Rgba{0, 0, 0, 0} : scene.backColour;
+    if (preset.area == PictureArea::Figure && crop) {
+        spec.canvasToPixels = ui::Affine2::translation(-float(crop->x * n), -float(crop->y * n)) * spec.canvasToPixels;
+        spec.size = {crop->w * n, crop->h * n};
+    }
+    return spec;
+}
+
+bool exportPicture(ScreenCapture& capture, const PictureScene& scene, const ExportPreset& preset,
+                   const std::filesystem::path& file, const std::vector<PngText>& texts, std::string* error,
+                   ui::IntSize* written) {
+    std::optional<PixelRect> crop;
+    if (preset.area == PictureArea::Figure) {
+        crop = figureBounds(capture, scene, error);
+        if (!crop) return false;
+    }
+    const PictureSpec spec = exportSpec(scene, preset, crop);
+    PngOptions options;
+    options.channels = preset.back == PictureBack::Transparent ? PngChannels::Rgba : PngChannels::Rgb;
+    options.texts = texts;
+    PngWriter png;
+    if (!png.open(file, spec.size.w, spec.size.h, options, error)) return false;
+    const bool drawn = capture.renderPicture(
+        spec, bandRows(spec.size.w),
+        [&](const CapturedImage& rows, int) { return png.writeRows(rows.rgba.data(), rows.height, size_t(rows.width) * 4, error); },
+        error);
+    if (!drawn || !png.finish(error)) return false;
+    if (written) *written = spec.size;
+    return true;
+}
+
+} // namespace brastel::capture

@@ -1,0 +1,152 @@
+#include "capture/share_panels.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "browser/select_data_panel.h"
+#include "capture/capcamera.h"
+#include "capture/picture_design.h"
+#include "capture/picture_list_panel.h"
+#include "capture/share_flow.h"
+#include "capture/share_sheet_panel.h"
+#include "core/msg_panel.h"
+#include "core/settings.h"
+#include "core/ui_sprites.h"
+#include "editor/editor_look.h"
+#include "editor/go_main.h"
+#include "figure/armor_panel.h"
+#include "platform/desktop_share_sheet.h"
+#include "platform/log.h"
+#include "platform/util.h"
+
+namespace brastel::capture {
+
+namespace {
+
+namespace look = brastel::editor_look;
+
+std::optional<std::filesystem::path>& pictureToOpen() {
+    static std::optional<std::filesystem::path> p;
+    return p;
+}
+
+// The background panel's transparent choice.
+bool transparentBackground(const go_Main& c) { return c.isToumei(); }
+
+// What the screen shows behind the figure: the background panel's layers,
+// without the checkerboard that stands for transparency on screen only.
+std::vector<const ui::View*> backgroundLayers(const go_Main& c) {
+    std::vector<const ui::View*> layers;
+    if (!c.m_backdrop) return layers;
+    for (const auto& layer : c.m_backdrop->children())
+        if (layer.get() != c.m_toumeiImg) layers.push_back(layer.get());
+    return layers;
+}
+
+PictureScene pictureScene(const go_Main& c, const Scene& scene) {
+    PictureScene p;
+    if (!transparentBackground(c)) p.background = backgroundLayers(c);
+    p.figure = {c.m_figureStage};
+    p.scaler = scene.scaler();
+    p.screen = scene.context().screen;
+    p.backColour = scene.backgroundColour();
+    return p;
+}
+
+// Below the message panels, so a message shows over the sheets.
+size_t belowMessages(go_Main& c, Scene& scene) {
+    size_t at = scene.root().childCount();
+    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
+    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+    return at;
+}
+
+void addShareButtons(go_Main& c) {
+    // The menu's share, below the right column's other entries.
+    c.addMenuButton(go_Main::MenuColumn::Right, "onShare2", "ui/share", "share", [&c] { c.onShare2(); });
+    // The preview's share sits above the bar's right end.
+    auto* preview = c.m_prevBtnPanel->emplace<ui::ButtonView>("onShare", ui::Vec2{130, 130});
+    preview->setBackground(ui_sprites::kRoundButton, look::kAccentTint)->setSize(130, 130);
+    preview->setIcon("ui/share", look::kInk, {70, 70});
+    preview->setPosition(434, 170);
+    preview->onPress = [&c] { c.onShare(); };
+}
+
+} // namespace
+
+void setPictureToOpen(std::optional<std::filesystem::path> png) { pictureToOpen() = std::move(png); }
+
+bool openDesignPicture(go_Main& c, const std::filesystem::path& png) {
+    util::showAppXLog("openDesignPicture " + png.string());
+    const PictureDesign design = readPictureDesign(png);
+    if (!design.ok()) {
+        logWarning("cannot open a design from " + png.string() + ": " + design.message +
+                   (design.detail.empty() ? "" : " (" + design.detail + ")"));
+        if (c.m_obj_msgPanel) c.m_obj_msgPanel->openPanl(design.message);
+        return false;
+    }
+    if (c.m_obj_selectDataPanel) c.m_obj_selectDataPanel->hide();
+    if (c.m_obj_armorPanel) c.m_obj_armorPanel->showPanel2(design.record);
+    c.onPREVIEWBtn2();
+    return true;
+}
+
+void addSharePanels(go_Main& c, Scene& scene) {
+    SceneContext& ctx = scene.context();
+    c.appUrl = appSettings().appUrl;
+    auto* desktopSheet = dynamic_cast<DesktopShareSheet*>(ctx.shareSheet);
+    const int64_t fallbackNow = 0;
+
+    ShareSheetPanel::Services services;
+    services.capture = ctx.capture;
+    services.desktop = desktopSheet ? &desktopSheet->desktop() : nullptr;
+    services.clipboard = ctx.clipboard;
+    services.scene = [&c, &scene] { return pictureScene(c, scene); };
+    services.chunks = [&ctx] { return liveDesignChunks(ctx.clock ? ctx.now() : 0); };
+    services.now = [&ctx, fallbackNow] { return ctx.clock ? ctx.now() : fallbackNow; };
+    const size_t at = belowMessages(c, scene);
+    auto* sheet = scene.root().add(std::make_unique<ShareSheetPanel>(services));
+    sheet->setSiblingIndex(at);
+
+    auto camera = std::make_shared<capcamera>(
+        *ctx.capture, ctx.services->dataDir->pathOf(kPictureFile), [&c, &scene] { return pictureScene(c, scene); },
+        services.chunks);
+    auto flow = std::make_shared<ShareFlow>(c, *camera, [&c] { return transparentBackground(c); }, services.chunks,
+                                            sheet->owner());
+    sheet->m_keep = {camera, flow};
+    c.m_shareHandlers = {[f = flow.get()] { f->onShare(); }, [f = flow.get()] { f->onShare2(); },
+                         [f = flow.get()] { f->EndCapture(); }, [f = flow.get()] { f->onTest(); }};
+    if (desktopSheet) {
+        sheet->m_keep.push_back(desktopSheet->attach([sheet, desktopSheet, &c](const ShareRequest& r) {
+            // The desktop may have been swapped (a headless run's) since.
+            sheet->services().desktop = &desktopSheet->desktop();
+            return sheet->open(r, transparentBackground(c) ? PictureBack::Transparent : PictureBack::With);
+        }));
+    }
+    addShareButtons(c);
+
+    // "Open design from picture…" under the saved-design browser's sheet.
+    auto* list = scene.root().add(std::make_unique<PictureListPanel>());
+    list->setSiblingIndex(at + 1);
+    list->m_onPick = [&c](const std::filesystem::path& p) { openDesignPicture(c, p); };
+    if (obj_selectDataPanel* browser = c.m_obj_selectDataPanel) {
+        auto* open = browser->emplace<ui::ButtonView>("onOpenDesignPicture", ui::Vec2{640, 84});
+        open->setBackground(ui_sprites::kButtonBack, look::kNavTint)->setSize(640, 84);
+        open->setIcon("ui/load", look::kWhite, {48, 48})->setPosition(-270, 0);
+        open->setLabel("Open design from picture\xE2\x80\xA6", 34, look::kWhite)->setPosition(20, 0);
+        open->setPosition(0, -905);
+        open->onPress = [list, sheet, &ctx] {
+            std::vector<std::filesystem::path> folders;
+            if (Desktop* d = sheet->services().desktop) folders.push_back(d->picturesFolder());
+            list->openPanl(folders, {ctx.services->dataDir->pathOf(kPictureFile)});
+        };
+    }
+
+    // A picture named on the command line opens once the scene has started.
+    if (pictureToOpen())
+        ctx.scheduler->nextFrame(sheet->owner(), [&c] {
+            if (auto png = std::exchange(pictureToOpen(), std::nullopt)) openDesignPicture(c, *png);
+        });
+}
+
+} // namespace brastel::capture

@@ -1,0 +1,27 @@
+// The main scene's capture and share: the share buttons (in the preview
+// controls and the menu), the desktop share sheet, the capture hook, and
+// "Open design from picture…" in the saved-design browser. One line of the
+// scene's panel list.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "core/scene.h"
+
+class go_Main;
+
+namespace brastel::capture {
+
+void addSharePanels(go_Main& c, Scene& scene);
+
+// Loads the design `png` carries into the editor, as a load from the
+// saved-design browser does. A picture without a design, or a damaged one,
+// shows why in the message panel and changes nothing.
+bool openDesignPicture(go_Main& c, const std::filesystem::path& png);
+
+// A picture given on the command line (`brastel --open FILE.png`): its design
+// is opened when the main scene next starts.
+void setPictureToOpen(std::optional<std::filesystem::path> png);
+
+} // namespace brastel::capture

@@ -1,0 +1,100 @@
+#include "platform/desktop.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/log.h"
+
+extern char** environ;
+
+namespace brastel {
+
+namespace {
+
+std::vector<char*> argvOf(const std::vector<std::string>& args) {
+    std::vector<char*> out;
+    for (const std::string& a : args) out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+std::filesystem::path home() {
+    const char* h = std::getenv("HOME");
+    return h && *h ? std::filesystem::path(h) : std::filesystem::path();
+}
+
+} // namespace
+
+std::optional<std::string> runForLine(const std::vector<std::string>& args, size_t maxBytes) {
+    if (args.empty()) return std::nullopt;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv = argvOf(args);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (rc == 0) {
+        char buf[512];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (text.size() < maxBytes) text.append(buf, size_t(n));
+        }
+    }
+    close(out[0]);
+    if (rc != 0) return std::nullopt;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    text.resize(std::min(text.size(), maxBytes));
+    if (const size_t nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
+    return text;
+}
+
+std::filesystem::path SystemDesktop::picturesFolder() const {
+    // xdg-user-dir answers the home folder itself when no pictures folder is
+    // configured; that is not a place to drop pictures into.
+    const std::filesystem::path h = home();
+    if (auto line = runForLine({"xdg-user-dir", "PICTURES"})) {
+        const std::filesystem::path p(*line);
+        if (p.is_absolute() && p.lexically_normal() != h.lexically_normal()) return p;
+    }
+    return h.empty() ? std::filesystem::path("Pictures") : h / "Pictures";
+}
+
+bool SystemDesktop::openFile(const std::filesystem::path& file, std::string* error) {
+    // The viewer is left running on its own; a child that has ended is
+    // reaped by the next call (the app opens a handful at most).
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    std::vector<std::string> args{"xdg-open", file.string()};
+    std::vector<char*> argv = argvOf(args);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        if (error) *error = std::string("cannot start xdg-open: ") + std::strerror(rc);
+        logWarning("cannot open " + file.string() + ": xdg-open: " + std::strerror(rc));
+        return false;
+    }
+    return true;
+}
+
+} // namespace brastel

@@ -1,0 +1,52 @@
+// The desktop around the app: where the user keeps pictures, and handing a
+// file to the system's viewer. Used by the desktop share sheet.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brastel {
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // The user's pictures folder (it may not exist yet).
+    virtual std::filesystem::path picturesFolder() const = 0;
+    // Opens the file in the program the desktop uses for it; false (and
+    // `error`) when nothing could be started.
+    virtual bool openFile(const std::filesystem::path& file, std::string* error = nullptr) = 0;
+};
+
+// `xdg-user-dir PICTURES`, else ~/Pictures; files open with `xdg-open`. Both
+// run from an argument vector, never through a shell, so a file name is
+// never read as a command.
+class SystemDesktop final : public Desktop {
+public:
+    std::filesystem::path picturesFolder() const override;
+    bool openFile(const std::filesystem::path& file, std::string* error = nullptr) override;
+};
+
+// A fixed pictures folder; opened files are recorded.
+class FakeDesktop final : public Desktop {
+public:
+    explicit FakeDesktop(std::filesystem::path pictures = {}) : m_pictures(std::move(pictures)) {}
+    std::filesystem::path picturesFolder() const override { return m_pictures; }
+    bool openFile(const std::filesystem::path& file, std::string* = nullptr) override {
+        m_opened.push_back(file);
+        return true;
+    }
+    void setPicturesFolder(std::filesystem::path p) { m_pictures = std::move(p); }
+    const std::vector<std::filesystem::path>& opened() const { return m_opened; }
+
+private:
+    std::filesystem::path m_pictures;
+    std::vector<std::filesystem::path> m_opened;
+};
+
+// The first line `program args…` prints on standard output (no shell; at
+// most `maxBytes`); nullopt when it cannot run or exits with a failure.
+std::optional<std::string> runForLine(const std::vector<std::string>& argv, size_t maxBytes = 4096);
+
+} // namespace brastel

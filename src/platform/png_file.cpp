@@ -1,0 +1,349 @@
+#include "platform/png_file.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+namespace brastel {
+
+namespace {
+
+constexpr size_t kSignatureBytes = 8;
+// Signature, IHDR, one IDAT and IEND: nothing shorter is a PNG.
+constexpr uintmax_t kSmallestPng = 67;
+constexpr int kMaxSide = 32768;
+
+// libpng reports errors by longjmp to the setjmp of the call that is running;
+// the message is kept here for the caller.
+struct ErrorSink {
+    std::string message;
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    if (auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png))) sink->message = message ? message : "";
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+void set(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+// The libpng calls of each step, each behind its own setjmp with nothing but
+// plain values in its frame, so a longjmp out of libpng skips no destructor.
+bool writeHeader(png_structp png, png_infop info, FILE* file, int width, int height, int type, int level,
+                 png_text* texts, int textCount) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_compression_level(png, level);
+    // One cheap filter: the adaptive choice costs more time than it saves
+    // bytes on flat artwork.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (textCount > 0) png_set_text(png, info, texts, textCount);
+    png_write_info(png, info);
+    // The rows come as RGBA; for RGB the fourth byte is the filler dropped.
+    if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    return true;
+}
+
+bool writeRowsOf(png_structp png, const uint8_t* rgba, int count, size_t stride) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int r = 0; r < count; ++r) png_write_row(png, rgba + size_t(r) * stride);
+    return true;
+}
+
+bool writeEnd(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_end(png, info);
+    return true;
+}
+
+} // namespace
+
+struct PngWriter::State {
+    ErrorSink sink;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    FILE* file = nullptr;
+    std::filesystem::path path, part;
+    int width = 0, height = 0, rows = 0;
+    bool finished = false;
+    bool failed = false;
+
+    ~State() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+        if (file) std::fclose(file);
+        if (!finished && !part.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+        }
+    }
+};
+
+PngWriter::PngWriter() = default;
+PngWriter::~PngWriter() = default;
+
+int PngWriter::rowsWritten() const { return m ? m->rows : 0; }
+
+bool PngWriter::open(const std::filesystem::path& path, int width, int height, const PngOptions& options,
+                     std::string* error) {
+    m = std::make_unique<State>();
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        set(error, "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels cannot be written");
+        return false;
+    }
+    m->path = path;
+    m->part = path;
+    m->part += ".part";
+    m->width = width;
+    m->height = height;
+    m->file = std::fopen(m->part.c_str(), "wb");
+    if (!m->file) {
+        set(error, "cannot write " + m->part.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    m->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m->sink, onPngError, onPngWarning);
+    if (m->png) m->info = png_create_info_struct(m->png);
+    if (!m->png || !m->info) {
+        set(error, "cannot start the PNG encoder");
+        return false;
+    }
+    // Text chunks stay alive until png_write_info has copied them out.
+    std::vector<png_text> texts(options.texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = png_text{};
+        texts[i].compression = PNG_TEXT_COMPRESSION_zTXt;
+        texts[i].key = const_cast<char*>(options.texts[i].keyword.c_str());
+        texts[i].text = const_cast<char*>(options.texts[i].text.data());
+        texts[i].text_length = options.texts[i].text.size();
+    }
+    const int type = options.channels == PngChannels::Rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+    if (!writeHeader(m->png, m->info, m->file, width, height, type, options.zlibLevel, texts.data(), int(texts.size()))) {
+        m->failed = true;
+        set(error, "cannot encode the picture: " + m->sink.message);
+        return false;
+    }
+    return true;
+}
+
+bool PngWriter::writeRows(const uint8_t* rgba, int count, size_t stride, std::string* error) {
+    if (!m || !m->png || m->failed) {
+        set(error, "the picture file is not open");
+        return false;
+    }
+    if (count < 0 || m->rows + count > m->height) {
+        set(error, "more rows than the picture has");
+        return false;
+    }
+    if (!writeRowsOf(m->png, rgba, count, stride)) {
+        m->failed = true;
+        set(error, "cannot encode the picture: " + m->sink.message);
+        return false;
+    }
+    m->rows += count;
+    return true;
+}
+
+bool PngWriter::finish(std::string* error) {
+    if (!m || !m->png || m->failed) {
+        set(error, "the picture file is not open");
+        return false;
+    }
+    State& s = *m;
+    if (s.rows != s.height) {
+        set(error, "the picture is missing rows");
+        return false;
+    }
+    if (!writeEnd(s.png, s.info)) {
+        s.failed = true;
+        set(error, "cannot encode the picture: " + s.sink.message);
+        return false;
+    }
+    png_destroy_write_struct(&s.png, &s.info);
+    const bool flushed = std::fflush(s.file) == 0 && !std::ferror(s.file);
+    const bool closed = std::fclose(s.file) == 0;
+    s.file = nullptr;
+    if (!flushed || !closed) {
+        set(error, "cannot write " + s.part.string() + ": the disk may be full");
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(s.part, s.path, ec);
+    if (ec) {
+        set(error, "cannot put the picture in place at " + s.path.string() + ": " + ec.message());
+        return false;
+    }
+    s.finished = true;
+    return true;
+}
+
+bool writePng(const std::filesystem::path& path, int width, int height, const uint8_t* rgba,
+              const PngOptions& options, std::string* error) {
+    PngWriter w;
+    return w.open(path, width, height, options, error) && w.writeRows(rgba, height, size_t(width) * 4, error) &&
+           w.finish(error);
+}
+
+std::optional<std::string> PngContent::text(std::string_view keyword) const {
+    for (const PngText& t : texts)
+        if (t.keyword == keyword) return t.text;
+    return std::nullopt;
+}
+
+namespace {
+
+struct ReadState {
+    ErrorSink sink;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end = nullptr;
+    FILE* file = nullptr;
+    std::vector<uint8_t> row;
+    ~ReadState() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+void collectTexts(png_structp png, png_infop info, PngContent& out) {
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    for (int i = 0; i < count; ++i)
+        out.texts.push_back({texts[i].key ? texts[i].key : "",
+                             std::string(texts[i].text ? texts[i].text : "", texts[i].text_length)});
+}
+
+// `alpha`: whether the file itself has an alpha channel (the rows are read
+// as RGBA either way).
+bool readHeader(png_structp png, png_infop info, FILE* file, size_t maxTextBytes, int* passes, bool* alpha) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_sig_bytes(png, int(kSignatureBytes));
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, maxTextBytes);
+    // A damaged ancillary chunk (the design's text) is an error, not a
+    // warning that drops the chunk: the caller must hear of it.
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_read_info(png, info);
+    *alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    *passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+// Each row lands at `out` + y × `step` (a step of 0 reuses one row).
+bool readRowsOf(png_structp png, png_infop end, uint8_t* out, size_t step, int height, int passes) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) png_read_row(png, out + step * size_t(y), nullptr);
+    png_read_end(png, end);
+    return true;
+}
+
+bool decode(ReadState& s, PngContent& out, PngPixels pixels, size_t maxTextBytes) {
+    int passes = 1;
+    bool alpha = false;
+    if (!readHeader(s.png, s.info, s.file, maxTextBytes, &passes, &alpha)) {
+        out.error = PngReadError::Damaged;
+        out.detail = s.sink.message;
+        return false;
+    }
+    out.width = int(png_get_image_width(s.png, s.info));
+    out.height = int(png_get_image_height(s.png, s.info));
+    out.alpha = alpha;
+    const size_t rowBytes = size_t(out.width) * 4;
+    if (png_get_rowbytes(s.png, s.info) != rowBytes) {
+        out.error = PngReadError::Damaged;
+        out.detail = "unexpected row layout";
+        return false;
+    }
+    uint8_t* rows = nullptr;
+    size_t step = 0;
+    if (pixels == PngPixels::Keep) {
+        out.rgba.assign(rowBytes * size_t(out.height), 0);
+        rows = out.rgba.data();
+        step = rowBytes;
+    } else {
+        s.row.assign(rowBytes, 0);
+        rows = s.row.data();
+    }
+    if (!readRowsOf(s.png, s.end, rows, step, out.height, passes)) {
+        out.error = PngReadError::Damaged;
+        out.detail = s.sink.message;
+        out.rgba.clear();
+        return false;
+    }
+    collectTexts(s.png, s.info, out);
+    collectTexts(s.png, s.end, out);
+    return true;
+}
+
+} // namespace
+
+PngContent readPng(const std::filesystem::path& path, PngPixels pixels, size_t maxBytes, size_t maxTextBytes) {
+    PngContent out;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        out.error = PngReadError::CannotRead;
+        out.detail = "not a file";
+        return out;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        out.error = PngReadError::CannotRead;
+        out.detail = ec.message();
+        return out;
+    }
+    if (size > maxBytes) {
+        out.error = PngReadError::TooLarge;
+        return out;
+    }
+    ReadState s;
+    s.file = std::fopen(path.c_str(), "rb");
+    if (!s.file) {
+        out.error = PngReadError::CannotRead;
+        out.detail = std::strerror(errno);
+        return out;
+    }
+    uint8_t sig[kSignatureBytes];
+    if (std::fread(sig, 1, kSignatureBytes, s.file) != kSignatureBytes || png_sig_cmp(sig, 0, kSignatureBytes) != 0) {
+        out.error = PngReadError::NotPng;
+        return out;
+    }
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.sink, onPngError, onPngWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (s.info) s.end = png_create_info_struct(s.png);
+    if (!s.end) {
+        out.error = PngReadError::CannotRead;
+        out.detail = "cannot start the PNG decoder";
+        return out;
+    }
+    decode(s, out, pixels, maxTextBytes);
+    return out;
+}
+
+bool looksLikeCompletePng(const std::filesystem::path& path) {
+    static constexpr uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size < kSmallestPng) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t head[kSignatureBytes] = {}, tail[sizeof kIend] = {};
+    const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head &&
+                    std::fseek(f, -long(sizeof tail), SEEK_END) == 0 && std::fread(tail, 1, sizeof tail, f) == sizeof tail;
+    std::fclose(f);
+    return ok && png_sig_cmp(head, 0, kSignatureBytes) == 0 && std::memcmp(tail, kIend, sizeof kIend) == 0;
+}
+
+} // namespace brastel
