@@ -38,8 +38,9 @@ share() {
     printf 'expect-text obj_msgPanel/m_msgText "share success"\ntap obj_msgPanel/hidePanl\n'
 }
 start='wait 0.1\nwait-requests\ntap onStart\nwait 0.5\n'
-# A device's first start of the day opens the login bonus over the editor.
-first="${start}tap obj_loginBonusPanel/hidePanl\n"
+# A device's first start opens the tutorial (skipped: the title moves on by
+# itself), then the day's login bonus over the editor.
+first="${start}tap onTtrSkip\nwait 0.5\ntap obj_loginBonusPanel/hidePanl\n"
 browse='tap m_networkBtn\nwait 0.4\nwait-requests\n'
 run() { # device script
     "$app" --headless --size 720x1280 --data-dir "$work/$1" --clock 1767225600 --script - >"$work/$1.log" 2>&1 ||

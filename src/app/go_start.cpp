@@ -148,10 +148,9 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
     auto* hint = root.emplace<ui::TextView>("m_titleHint", "Dress your knight, piece by piece", 40, kCaption);
     hint->setPosition(0, -780);
 
-    // The tutorial again, below the start button: the corners stay free for
-    // the sound and link buttons.
-    auto* tutorial = root.emplace<ui::ButtonView>("onTtrRestart", ui::Vec2{360, 96});
-    tutorial->setPosition(0, -880);
+    // The tutorial again, in the top bar between the help and sound buttons
+    // (the foot of the screen holds the links to other games).
+    auto* tutorial = root.emplace<ui::ButtonView>("onTtrRestart", ui::Vec2{300, 96});
     tutorial->setBackground(ui_sprites::kButtonBack, kRoundTint);
     tutorial->setLabel("Tutorial", 44, {1, 1, 1, 1});
     tutorial->onPress = [c] { c->onTtrRestart(); };
@@ -180,7 +179,7 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
 
     scene->setMsgPanel(root.emplace<obj_msgPanel>());
 
-    scene->setLayoutHandler([fill, back, soundOn, soundOff, links](ui::Vec2 visible) {
+    scene->setLayoutHandler([fill, back, soundOn, soundOff, links, tutorial](ui::Vec2 visible) {
         // The picture fits the screen's height; where the screen is wider,
         // the copy behind it covers the rest. The sound buttons sit in the
         // upper right corner of the picture or the screen, whichever is nearer.
@@ -193,6 +192,7 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
         const float x = std::min(visible.x, ref.x * fit) / 2 - 120, y = visible.y / 2 - 120;
         soundOn->setPosition(x, y);
         soundOff->setPosition(x, y);
+        tutorial->setPosition(0, y);
         links.layout(visible, x, y);
     });
     return scene;
