@@ -2,38 +2,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "browser/browser_look.h"
-#include "browser/clip_view.h"
+#include "browser/thumbnail_stage.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
 namespace look = brastel::browser_look;
-namespace layout = brastel::figure_layout;
 
 namespace {
-// The stage the small figure stands on, in cell units, and the figure's size
-// on it: the whole body box fits its height.
+// The stage the small figure stands on, in cell units.
 constexpr float kStageW = 440, kStageH = 500, kStageY = 40;
-constexpr float kFigureScale = (kStageH - 20) / float(layout::kBodyFrame.height);
 } // namespace
 
 pref_loadItemPanel::pref_loadItemPanel(std::string name) : View(std::move(name)) {
     setSize(kWidth, kHeight);
     auto* back = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell);
     back->setSize(kWidth, kHeight);
-    auto* stage = emplace<ClipView>("m_stage", UiVec2{kStageW, kStageH});
-    stage->setPosition(0, kStageY);
-    stage->emplace<ImageView>("m_stageBack", brastel::ui_sprites::kPanelBack, look::kStage)->setSize(kStageW, kStageH);
-
-    m_obj_armorPanel = stage->emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
-    m_obj_armorPanel->setScale(kFigureScale, kFigureScale, 1);
-    // The panel's origin is the figure's origin; centre the body box on the stage.
-    m_obj_armorPanel->setPosition(0, -layout::kBodyFrame.centreY * kFigureScale);
+    m_obj_armorPanel = brastel::browser::addThumbnailStage(*this, {kStageW, kStageH}, kStageY);
 
     // Above the figure, so a tap anywhere on it loads the design and never
     // reaches the thumbnail's jewels.

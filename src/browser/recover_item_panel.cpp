@@ -3,8 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/browser_look.h"
-#include "browser/clip_view.h"
-#include "core/figure_layout.h"
+#include "browser/thumbnail_stage.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/button_view.h"
@@ -14,11 +13,9 @@ using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
 namespace look = brastel::browser_look;
-namespace layout = brastel::figure_layout;
 
 namespace {
 constexpr float kStageW = 400, kStageH = 440, kStageY = 50;
-constexpr float kFigureScale = (kStageH - 20) / float(layout::kBodyFrame.height);
 } // namespace
 
 pref_recoverItemPanel::pref_recoverItemPanel(std::string name) : View(std::move(name)) {
@@ -28,12 +25,7 @@ pref_recoverItemPanel::pref_recoverItemPanel(std::string name) : View(std::move(
     m_frame->setSize(kWidth, kHeight);
     m_frame->hide();
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell)->setSize(kWidth - 16, kHeight - 16);
-    auto* stage = emplace<ClipView>("m_stage", UiVec2{kStageW, kStageH});
-    stage->setPosition(0, kStageY);
-    stage->emplace<ImageView>("m_stageBack", brastel::ui_sprites::kPanelBack, look::kStage)->setSize(kStageW, kStageH);
-    m_figure = stage->emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
-    m_figure->setScale(kFigureScale, kFigureScale, 1);
-    m_figure->setPosition(0, -layout::kBodyFrame.centreY * kFigureScale);
+    m_figure = brastel::browser::addThumbnailStage(*this, {kStageW, kStageH}, kStageY);
 
     // A pill over the top of the stage, clear of the figure's feet.
     m_savedBadge = emplace<View>("m_savedBadge");

@@ -3,8 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/browser_look.h"
-#include "browser/clip_view.h"
-#include "core/figure_layout.h"
+#include "browser/thumbnail_stage.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
@@ -14,11 +13,9 @@ using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
 namespace look = brastel::browser_look;
-namespace layout = brastel::figure_layout;
 
 namespace {
 constexpr float kStageW = 440, kStageH = 470, kStageY = 55;
-constexpr float kFigureScale = (kStageH - 20) / float(layout::kBodyFrame.height);
 constexpr float kBarY = -pref_networkPanel::kHeight / 2 + 50;
 constexpr brastel::ui::Rgba kLike{0.86f, 0.30f, 0.42f, 1};
 } // namespace
@@ -26,12 +23,7 @@ constexpr brastel::ui::Rgba kLike{0.86f, 0.30f, 0.42f, 1};
 pref_networkPanel::pref_networkPanel(std::string name) : View(std::move(name)) {
     setSize(kWidth, kHeight);
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell)->setSize(kWidth, kHeight);
-    auto* stage = emplace<ClipView>("m_stage", UiVec2{kStageW, kStageH});
-    stage->setPosition(0, kStageY);
-    stage->emplace<ImageView>("m_stageBack", brastel::ui_sprites::kPanelBack, look::kStage)->setSize(kStageW, kStageH);
-    m_obj_armorPanel = stage->emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
-    m_obj_armorPanel->setScale(kFigureScale, kFigureScale, 1);
-    m_obj_armorPanel->setPosition(0, -layout::kBodyFrame.centreY * kFigureScale);
+    m_obj_armorPanel = brastel::browser::addThumbnailStage(*this, {kStageW, kStageH}, kStageY);
 
     // Over the whole figure, so a tap anywhere on it asks to load the design.
     auto* select = emplace<ButtonView>("onSelectSW", UiVec2{kStageW, kStageH});
