@@ -2,17 +2,17 @@
 // figure, in one place so the two stay in one palette.
 #pragma once
 
-#include "platform/ui/geometry.h"
+#include "core/palette.h"
 
 namespace brastel::editor_look {
 
-inline constexpr ui::Rgba kWhite{1, 1, 1, 1};
-inline constexpr ui::Rgba kInk{0.16f, 0.13f, 0.20f, 1};
+inline constexpr ui::Rgba kWhite = palette::kWhite;
+inline constexpr ui::Rgba kInk = palette::kInk;
 inline constexpr ui::Rgba kButtonTint{0.31f, 0.37f, 0.58f, 1};
 inline constexpr ui::Rgba kMenuTint{0.24f, 0.22f, 0.34f, 0.92f};
 inline constexpr ui::Rgba kBarTint{0.12f, 0.11f, 0.16f, 0.88f};
 inline constexpr ui::Rgba kAreaTint{0.15f, 0.14f, 0.20f, 1};
 inline constexpr ui::Rgba kNavTint{0.45f, 0.33f, 0.66f, 1};
-inline constexpr ui::Rgba kAccentTint{0.93f, 0.71f, 0.26f, 1};
+inline constexpr ui::Rgba kAccentTint = palette::kGold;
 
 } // namespace brastel::editor_look

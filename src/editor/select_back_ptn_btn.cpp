@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ui_sprites.h"
+#include "editor/editor_look.h"
 
 namespace ui = brastel::ui;
 namespace sprites = brastel::ui_sprites;
@@ -11,7 +12,7 @@ pref_selectBackPtnBtn::pref_selectBackPtnBtn(int32_t itemID, std::function<void(
     : ButtonView("ptn_" + std::to_string(itemID), {kWidth, kHeight}), m_itemID(itemID),
       m_obj_colorPanel(std::move(onSelect)) {
     const float inset = 10;
-    m_wakuImg = emplace<ui::ImageView>("m_wakuImg", sprites::kWhite, ui::Rgba{0.93f, 0.71f, 0.26f, 1});
+    m_wakuImg = emplace<ui::ImageView>("m_wakuImg", sprites::kWhite, brastel::editor_look::kAccentTint);
     m_wakuImg->setSize(kWidth, kHeight);
     m_wakuImg->hide();
     if (itemID == sprites::kTransparentBack) {
