@@ -1,6 +1,5 @@
 #include "capture/share_panels.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "browser/select_data_panel.h"
@@ -14,6 +13,7 @@
 #include "core/ui_sprites.h"
 #include "editor/editor_look.h"
 #include "editor/go_main.h"
+#include "editor/message_layer.h"
 #include "figure/armor_panel.h"
 #include "platform/desktop_share_sheet.h"
 #include "platform/log.h"
@@ -51,14 +51,6 @@ PictureScene pictureScene(const go_Main& c, const Scene& scene) {
     p.screen = scene.context().screen;
     p.backColour = scene.backgroundColour();
     return p;
-}
-
-// Below the message panels, so a message shows over the sheets.
-size_t belowMessages(go_Main& c, Scene& scene) {
-    size_t at = scene.root().childCount();
-    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
-    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
-    return at;
 }
 
 void addShareButtons(go_Main& c) {
@@ -104,7 +96,7 @@ void addSharePanels(go_Main& c, Scene& scene) {
     services.scene = [&c, &scene] { return pictureScene(c, scene); };
     services.chunks = [&ctx] { return liveDesignChunks(ctx.clock ? ctx.now() : 0); };
     services.now = [&ctx, fallbackNow] { return ctx.clock ? ctx.now() : fallbackNow; };
-    const size_t at = belowMessages(c, scene);
+    const size_t at = editor::indexBelowMessages(c, scene.root());
     auto* sheet = scene.root().add(std::make_unique<ShareSheetPanel>(services));
     sheet->setSiblingIndex(at);
 

@@ -1,12 +1,12 @@
 #include "editor/back_color_panel.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/editor_look.h"
 #include "editor/go_main.h"
+#include "editor/message_layer.h"
 #include "editor/select_back_ptn_btn.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
@@ -168,10 +168,8 @@ void obj_backColorPanel::paintButtons() {
 
 void brastel::editor::addBackgroundPanel(go_Main& c, Scene& scene) {
     ui::View& root = scene.root();
-    // Over the editor and below the message panels, which the layout adds last.
-    size_t at = root.childCount();
-    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
-    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+    // Over the editor and below the message panels.
+    const size_t at = indexBelowMessages(c, root);
     auto* panel = root.add(std::make_unique<obj_backColorPanel>(*c.m_backdrop, c.m_toumeiImg));
     panel->setSiblingIndex(at);
     c.m_obj_backColorPanel = panel;

@@ -2,11 +2,11 @@
 // saved designs, and the saved-design browser. Both panels are added to the
 // scene's layout here, just below its message panels, so a message about a
 // failed save or delete shows over them.
-#include <algorithm>
 #include <string>
 
 #include "core/msg_panel.h"
 #include "editor/go_main.h"
+#include "editor/message_layer.h"
 #include "platform/util.h"
 #include "browser/confirm_panel.h"
 #include "browser/select_data_panel.h"
@@ -30,10 +30,7 @@ std::string saveQuestion() {
 
 void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     brastel::ui::View& root = scene.root();
-    // Below the message panels, which the layout adds last.
-    size_t at = root.childCount();
-    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
-    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+    const size_t at = brastel::editor::indexBelowMessages(c, root);
 
     auto browser = std::make_unique<obj_selectDataPanel>();
     browser->m_sprites = scene.context().sprites;

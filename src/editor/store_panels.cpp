@@ -1,6 +1,5 @@
 #include "editor/store_panels.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "browser/file_path_panel.h"
@@ -13,6 +12,7 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
+#include "editor/message_layer.h"
 #include "figure/armor_panel.h"
 #include "platform/services.h"
 #include "storage/save_data.h"
@@ -107,10 +107,7 @@ void showStartNotice(StorePanels& p) {
 
 void addStorePanels(go_Main& c, Scene& scene) {
     ui::View& root = scene.root();
-    // Below the message panels, which the layout adds last.
-    size_t at = root.childCount();
-    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
-    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+    size_t at = indexBelowMessages(c, root);
 
     StorePanels& p = *root.add(std::make_unique<StorePanels>());
     p.controller = &c;

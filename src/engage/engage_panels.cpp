@@ -1,10 +1,9 @@
 #include "engage/engage_panels.h"
 
-#include <algorithm>
-
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
+#include "editor/message_layer.h"
 #include "editor/select_panel.h"
 #include "engage/engage_look.h"
 #include "engage/game_panel.h"
@@ -20,14 +19,10 @@ namespace {
 namespace sprites = ui_sprites;
 namespace look = engage_look;
 
-// Panels go just below the message panels, which the layout adds last, so a
-// message shown while one is open still reads on top.
 template <class Panel>
 Panel* addBelowMessages(go_Main& c, Scene& scene, std::unique_ptr<Panel> panel) {
     ui::View& root = scene.root();
-    size_t at = root.childCount();
-    if (c.m_uploadTimeKakuninPanel) at = c.m_uploadTimeKakuninPanel->siblingIndex();
-    if (c.m_obj_msgPanel) at = std::min(at, c.m_obj_msgPanel->siblingIndex());
+    const size_t at = editor::indexBelowMessages(c, root);
     Panel* raw = root.add(std::move(panel));
     raw->setSiblingIndex(at);
     return raw;
