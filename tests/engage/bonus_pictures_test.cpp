@@ -13,8 +13,6 @@ using brastel::testing::EngageApp;
 
 namespace {
 
-constexpr int64_t kStart = 1767225600;
-
 class BonusPictures : public EngageApp {
 protected:
     // The app as launch() starts it, with the artwork the build drew.

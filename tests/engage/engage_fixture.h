@@ -19,6 +19,10 @@ namespace brastel::testing {
 
 class EngageApp : public HeadlessApp {
 protected:
+    // The wall-clock second the scenes start at: a midnight, so whole days
+    // from it stay midnights.
+    static constexpr int64_t kStart = 1767225600;
+
     void SetUp() override {
         HeadlessApp::SetUp();
         m_settings = appSettings();

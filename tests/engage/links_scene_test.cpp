@@ -11,8 +11,6 @@ using brastel::testing::EngageApp;
 
 namespace {
 
-constexpr int64_t kStart = 1767225600;
-
 class LinksApp : public EngageApp {
 protected:
     // Into the main scene with the day's bonus panel closed.

@@ -10,7 +10,6 @@ using brastel::testing::EngageApp;
 
 namespace {
 
-constexpr int64_t kStart = 1767225600;
 constexpr int64_t kDay = 86400;
 
 enum class How { Start, Restart, Tap };
