@@ -28,13 +28,23 @@ ui::Task postOnce(HttpClient& http, std::optional<HttpResponse>& out) {
     out = co_await http.post(checkRequest());
 }
 
-TEST(HttpClient, TaskAwaitsTheAnswerOfItsPost) {
+// A scene's task, owned by `owner`, that posts once and keeps the answer.
+class HttpClientTask : public ::testing::Test {
+protected:
+    // Starts the task and plays the frames that send its request.
+    void postThrough(HttpClient& http) {
+        s.start(owner, postOnce(http, got));
+        play(s, 2);
+    }
+
     ui::Scheduler s;
-    FakeHttpClient http;
-    auto owner = std::make_shared<int>(0);
+    std::shared_ptr<int> owner = std::make_shared<int>(0);
     std::optional<HttpResponse> got;
-    s.start(owner, postOnce(http, got));
-    play(s, 2);
+};
+
+TEST_F(HttpClientTask, TaskAwaitsTheAnswerOfItsPost) {
+    FakeHttpClient http;
+    postThrough(http);
     ASSERT_EQ(http.requests().size(), 1u);
     EXPECT_EQ(http.requests()[0].url, "http://127.0.0.1/api/check");
     EXPECT_EQ(encodeForm(http.requests()[0].form), "b=2&a=1%20x"); // order kept
@@ -48,13 +58,9 @@ TEST(HttpClient, TaskAwaitsTheAnswerOfItsPost) {
     EXPECT_EQ(http.cancelledCount(), 0u);
 }
 
-TEST(HttpClient, AbandonedRequestIsCancelled) {
-    ui::Scheduler s;
+TEST_F(HttpClientTask, AbandonedRequestIsCancelled) {
     FakeHttpClient http;
-    auto owner = std::make_shared<int>(0);
-    std::optional<HttpResponse> got;
-    s.start(owner, postOnce(http, got));
-    play(s, 2);
+    postThrough(http);
     ASSERT_EQ(http.pendingCount(), 1u);
     owner.reset(); // the scene went away while the request was out
     play(s, 1);
@@ -64,13 +70,9 @@ TEST(HttpClient, AbandonedRequestIsCancelled) {
     EXPECT_FALSE(got);
 }
 
-TEST(HttpClient, OfflineClientFailsEveryRequest) {
-    ui::Scheduler s;
+TEST_F(HttpClientTask, OfflineClientFailsEveryRequest) {
     OfflineHttpClient http;
-    auto owner = std::make_shared<int>(0);
-    std::optional<HttpResponse> got;
-    s.start(owner, postOnce(http, got));
-    play(s, 2);
+    postThrough(http);
     ASSERT_TRUE(got);
     EXPECT_FALSE(got->ok());
     EXPECT_EQ(got->outcome, HttpResponse::Outcome::Failed);
