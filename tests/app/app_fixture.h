@@ -45,12 +45,7 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
     void TearDown() override {
-        driver.reset();
-        shell.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-        renderer = nullptr;
-        surface = nullptr;
+        closeApp();
         SDL_Quit();
         services.reset();
         resetProcessState();
@@ -69,15 +64,20 @@ protected:
         driver = std::make_unique<HeadlessDriver>(*shell, services->clock());
     }
 
-    // A fresh start of the app on the same data directory (a restart keeps
-    // process-wide state; call resetProcessState() for a new process).
-    void relaunch(ui::IntSize size = {540, 960}) {
+    // Ends the running app and frees its drawing surface; the data folder
+    // and the process state stay.
+    void closeApp() {
         driver.reset();
         shell.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
         renderer = nullptr;
         surface = nullptr;
+    }
+    // A fresh start of the app on the same data directory (a restart keeps
+    // process-wide state; call resetProcessState() for a new process).
+    void relaunch(ui::IntSize size = {540, 960}) {
+        closeApp();
         launch(size);
     }
 

@@ -31,12 +31,7 @@ protected:
     // A device of its own: a fresh process on its own data folder, started
     // on the title and registered.
     void newDevice(const std::string& name) {
-        driver.reset();
-        shell.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-        renderer = nullptr;
-        surface = nullptr;
+        closeApp();
         services.reset();
         resetProcessState();
         services = std::make_unique<ScopedServices>(root / name);
