@@ -18,7 +18,7 @@ namespace {
 constexpr float kStageW = 440, kStageH = 500, kStageY = 40;
 } // namespace
 
-pref_loadItemPanel::pref_loadItemPanel(std::string name) : View(std::move(name)) {
+pref_loadItemPanel::pref_loadItemPanel(std::string name) : RecordCell(std::move(name)) {
     setSize(kWidth, kHeight);
     auto* back = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell);
     back->setSize(kWidth, kHeight);
@@ -50,17 +50,12 @@ pref_loadItemPanel::pref_loadItemPanel(std::string name) : View(std::move(name))
 }
 
 void pref_loadItemPanel::showItem(int32_t index, const saveItemInfo& record) {
-    m_index = index;
-    m_saveItemInfo = record;
     m_numberText->setText("No. " + std::to_string(index + 1));
-    m_obj_armorPanel->setSaveData(record);
-    show();
+    showRecord(index, record);
 }
 
 void pref_loadItemPanel::hideItem() {
-    hide();
-    // A fresh record is all zero with 60 zero jewels and a count of 0.
-    m_obj_armorPanel->setSaveData(saveItemInfo{});
+    clearRecord();
 }
 
 void pref_loadItemPanel::onSelect() {
@@ -72,7 +67,6 @@ void pref_loadItemPanel::onDelItem() {
 }
 
 void pref_loadItemPanel::describe(nlohmann::json& out) const {
-    View::describe(out);
-    out["index"] = m_index;
+    RecordCell::describe(out);
     out["jitemCnt"] = m_saveItemInfo.jitemCnt;
 }

@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "browser/record_cell.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
-#include "wire/save_item_info.h"
 
-class obj_armorPanel;
-
-class pref_loadItemPanel : public brastel::ui::View {
+class pref_loadItemPanel : public RecordCell {
 public:
     static constexpr float kWidth = 470;
     static constexpr float kHeight = 640;
@@ -20,17 +18,13 @@ public:
     explicit pref_loadItemPanel(std::string name);
     const char* typeName() const override { return "LoadItemCell"; }
 
-    obj_armorPanel* m_obj_armorPanel = nullptr; // the cell's own thumbnail panel
     // What the cell's buttons ask of its owner; set once by the browser.
     std::function<void(const saveItemInfo& record)> m_onLoad;
     std::function<void(int32_t index)> m_onDelete;
-    saveItemInfo m_saveItemInfo;
-    int32_t m_index = 0; // index of the shown design in the saved list
 
-    // Stores both, draws the record on the cell's figure and shows the cell.
+    // Shows the record with its number in the list.
     void showItem(int32_t index, const saveItemInfo& record);
-    // Hides the cell and draws an all-zero record, which empties its figure
-    // (and lets the artwork of the design it showed be released).
+    // Hides the cell and empties its figure.
     void hideItem();
     // A tap on the figure or the load button: ask to load this design.
     void onSelect();

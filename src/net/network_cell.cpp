@@ -20,7 +20,7 @@ constexpr float kBarY = -pref_networkPanel::kHeight / 2 + 50;
 constexpr brastel::ui::Rgba kLike{0.86f, 0.30f, 0.42f, 1};
 } // namespace
 
-pref_networkPanel::pref_networkPanel(std::string name) : View(std::move(name)) {
+pref_networkPanel::pref_networkPanel(std::string name) : RecordCell(std::move(name)) {
     setSize(kWidth, kHeight);
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCell)->setSize(kWidth, kHeight);
     m_obj_armorPanel = brastel::browser::addThumbnailStage(*this, {kStageW, kStageH}, kStageY);
@@ -65,19 +65,13 @@ pref_networkPanel::pref_networkPanel(std::string name) : View(std::move(name)) {
 }
 
 void pref_networkPanel::showItem(int32_t index, const saveItemInfo& record) {
-    m_index = index;
-    m_saveItemInfo = record;
-    m_obj_armorPanel->setSaveData(record);
-    show();
+    showRecord(index, record);
     m_goodCnt->setText(std::to_string(record.goodCnt));
     m_dlCnt->setText(std::to_string(record.dlcnt));
     m_goodBtn->setVisible(record.chkGood == 0);
 }
 
-void pref_networkPanel::hidePanl() {
-    hide();
-    m_obj_armorPanel->setSaveData(saveItemInfo{});
-}
+void pref_networkPanel::hidePanl() { clearRecord(); }
 
 void pref_networkPanel::onSelectSW() {
     if (m_onSelect) m_onSelect(m_saveItemInfo);
@@ -101,8 +95,7 @@ void pref_networkPanel::onTuuhou() {
 }
 
 void pref_networkPanel::describe(nlohmann::json& out) const {
-    View::describe(out);
-    out["index"] = m_index;
+    RecordCell::describe(out);
     out["infoNo"] = m_saveItemInfo.infoNo;
     out["goodCnt"] = m_saveItemInfo.goodCnt;
     out["dlcnt"] = m_saveItemInfo.dlcnt;

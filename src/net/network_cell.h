@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "browser/record_cell.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
-#include "wire/save_item_info.h"
 
-class obj_armorPanel;
-
-class pref_networkPanel : public brastel::ui::View {
+class pref_networkPanel : public RecordCell {
 public:
     static constexpr float kWidth = 470;
     static constexpr float kHeight = 610;
@@ -25,9 +23,6 @@ public:
     std::function<void(const saveItemInfo&)> m_onGood;
     std::function<void(const saveItemInfo&)> m_onTuuhou;
 
-    obj_armorPanel* m_obj_armorPanel = nullptr; // the cell's own thumbnail panel
-    saveItemInfo m_saveItemInfo;
-    int32_t m_index = 0;
     brastel::ui::TextView* m_goodCnt = nullptr;
     brastel::ui::ButtonView* m_goodBtn = nullptr;
     brastel::ui::TextView* m_dlCnt = nullptr;
