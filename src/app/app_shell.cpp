@@ -4,6 +4,7 @@
 #include "app/scene_table.h"
 #include "net/util_net.h"
 #include "core/msg_panel.h"
+#include "editor/design_history.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/ui/button_view.h"
 #include "platform/log.h"
@@ -130,6 +131,9 @@ void AppShell::step(double now) {
     m_scheduler.runDue();
     if (Scene* s = scene())
         if (SceneController* c = s->controller()) c->update();
+    // A change to the design becomes one undo step once no pointer is held,
+    // so a drag or a held button is one step however many frames it took.
+    if (!m_director->input().gestureActive()) editor::DesignHistory::instance().record();
     ui::applyPendingDestroys();
     if (m_director->applyPending()) m_forceRedraw = true;
 }
