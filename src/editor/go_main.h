@@ -61,6 +61,10 @@ public:
     void onSoundOn();
     void onSoundOff();
     void onFaceBtn();
+    // Undo and redo of the live design (go_main_history.cpp); the editor then
+    // shows the design as it is again.
+    void onUndo();
+    void onRedo();
     void onBackcolor();
     // True while the background panel has the transparent background chosen
     // (its m_istoumei); false without the panel.
@@ -182,6 +186,8 @@ std::unique_ptr<Scene> buildMainScene(SceneContext& context, const MainPanels& p
 
 // The save confirmation and the saved-design browser (go_main_save.cpp).
 void addSavePanels(go_Main& c, Scene& scene);
+// The menu's undo and redo buttons (go_main_history.cpp).
+void addHistoryButtons(go_Main& c, Scene& scene);
 // The background panel and its layers (back_color_panel.cpp).
 void addBackgroundPanel(go_Main& c, Scene& scene);
 } // namespace brastel::editor
