@@ -38,6 +38,8 @@ public:
     float m_hantennVal2 = 0;
 
     void start() override;
+    // The editor's keyboard (go_main_keys.cpp).
+    bool key(const brastel::ui::KeyChord& chord) override;
 
     // The place the face scene's Back returns to, kept while the face scene
     // is open; process-wide because the main scene is rebuilt in between.
