@@ -36,6 +36,6 @@ void go_Main::onRedo() {
 }
 
 void brastel::editor::addHistoryButtons(go_Main& c, Scene&) {
-    c.addMenuButton(go_Main::MenuColumn::Right, "onUndo", "ui/rotate_left", "undo", [&c] { c.onUndo(); });
-    c.addMenuButton(go_Main::MenuColumn::Right, "onRedo", "ui/rotate_right", "redo", [&c] { c.onRedo(); });
+    c.addMenuButton(go_Main::MenuColumn::Right, "onUndo", "ui/undo", "undo", [&c] { c.onUndo(); });
+    c.addMenuButton(go_Main::MenuColumn::Right, "onRedo", "ui/redo", "redo", [&c] { c.onRedo(); });
 }
