@@ -6,6 +6,12 @@
 //   BM_MainFrameSoftware      the same frame drawn by SDL's software renderer
 //   BM_SoftwareDrawOnly       the tree walk alone in the software renderer
 //   BM_RawSdlGeometry         the very same triangles as plain SDL_RenderGeometry
+//   BM_HistoryUndoRedo        one undo and one redo of the history alone (the
+//                             60-jewel design copied back twice); counters: the
+//                             memory of a 100-step history of that design
+//   BM_HistoryIdleCheck       the per-frame check that nothing changed
+//   BM_MainUndoRedoFrame      onUndo + onRedo in the main scene (figure and jewel
+//                             strip rebuilt) and one frame into the null backend
 //   BM_BackendReplay          the same triangles through the SDL backend, without
 //                             the tree (the backend splits very large triangles,
 //                             which SDL's software rasteriser maps wrongly)
@@ -21,6 +27,7 @@
 
 #include "core/item_sort.h"
 #include "core/scene.h"
+#include "editor/design_history.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
@@ -123,6 +130,56 @@ void BM_MainFrameNull(benchmark::State& state) {
     state.counters["drawCalls"] = double(backend.drawCalls());
 }
 BENCHMARK(BM_MainFrameNull)->Unit(benchmark::kMicrosecond);
+
+// One more step of the heaviest design: a jewel moved.
+void moveAJewel(int i) {
+    util_ItemInfo::g_listJewel[size_t(i % util_ItemInfo::MAXItemCnt)].pos.x += 1;
+    editor::DesignHistory::instance().record();
+}
+
+void BM_HistoryUndoRedo(benchmark::State& state) {
+    ui::FakeSpriteLoader loader;
+    MainSceneFrame f(loader);
+    editor::DesignHistory& history = editor::DesignHistory::instance();
+    history.clear();
+    for (int i = 0; i < 100; ++i) moveAJewel(i);
+    for (auto _ : state) {
+        history.undo();
+        history.redo();
+    }
+    state.counters["steps"] = double(history.undoCount());
+    state.counters["historyKiB"] = double(history.memoryBytes()) / 1024;
+    state.counters["stepKiB"] = double(history.memoryBytes()) / 1024 / double(history.undoCount() + 1);
+    history.clear();
+}
+BENCHMARK(BM_HistoryUndoRedo)->Unit(benchmark::kMicrosecond);
+
+void BM_HistoryIdleCheck(benchmark::State& state) {
+    ui::FakeSpriteLoader loader;
+    MainSceneFrame f(loader);
+    editor::DesignHistory& history = editor::DesignHistory::instance();
+    history.clear();
+    for (auto _ : state) benchmark::DoNotOptimize(history.record());
+}
+BENCHMARK(BM_HistoryIdleCheck)->Unit(benchmark::kMicrosecond);
+
+void BM_MainUndoRedoFrame(benchmark::State& state) {
+    ui::FakeSpriteLoader loader;
+    MainSceneFrame f(loader);
+    ui::NullBackend backend({1080, 1920});
+    editor::DesignHistory& history = editor::DesignHistory::instance();
+    history.clear();
+    moveAJewel(0);
+    for (auto _ : state) {
+        f.main->onUndo();
+        f.main->onRedo();
+        ui::applyPendingDestroys();
+        f.draw(backend);
+    }
+    state.counters["jewels"] = double(util_ItemInfo::g_listJewel.size());
+    history.clear();
+}
+BENCHMARK(BM_MainUndoRedoFrame)->Unit(benchmark::kMicrosecond);
 
 // A backend that draws through SDL and keeps a copy of every call, so the
 // same triangles can be replayed without the view tree.

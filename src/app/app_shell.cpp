@@ -4,7 +4,9 @@
 #include "app/scene_table.h"
 #include "net/util_net.h"
 #include "core/msg_panel.h"
+#include "editor/design_history.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/ui/button_view.h"
 #include "platform/log.h"
 #include "platform/ui/draw_tree.h"
@@ -63,28 +65,11 @@ bool AppShell::start(const std::string& firstScene) {
 
 namespace {
 
-// Keyboard text and the editing keys for a view that takes typing; Ctrl+V
-// pastes the clipboard's text.
-void typeInto(ui::TextEntry& entry, const SDL_Event& e) {
-    if (e.type == SDL_TEXTINPUT) {
-        entry.typeText(e.text.text);
-        return;
-    }
-    switch (e.key.keysym.sym) {
-    case SDLK_BACKSPACE: entry.backspace(); break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: entry.accept(); break;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: entry.cancel(); break;
-    case SDLK_v:
-        if (e.key.keysym.mod & KMOD_CTRL) {
-            if (char* text = SDL_GetClipboardText()) {
-                entry.typeText(text);
-                SDL_free(text);
-            }
-        }
-        break;
-    default: break;
+// Ctrl+V in a view that takes typing pastes the clipboard's text.
+void pasteInto(ui::TextEntry& entry) {
+    if (char* text = SDL_GetClipboardText()) {
+        entry.typeText(text);
+        SDL_free(text);
     }
 }
 
@@ -98,17 +83,14 @@ bool AppShell::handleEvent(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) m_forceRedraw = true;
         return true;
     }
-    if (e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN) {
-        if (ui::TextEntry* entry = scene() ? ui::findTextEntry(scene()->root()) : nullptr) {
-            typeInto(*entry, e);
-            return true;
-        }
+    if (e.type == SDL_TEXTINPUT) {
+        if (ui::TextEntry* entry = scene() ? ui::findTextEntry(scene()->root()) : nullptr) entry->typeText(e.text.text);
+        return true;
     }
-    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-        // Escape (or a phone's back key) closes the message panel, as its
-        // button would.
-        if (Scene* s = scene())
-            if (obj_msgPanel* msg = s->msgPanel(); msg && msg->shownInHierarchy()) msg->hidePanl();
+    if (auto key = sdl::translateKey(e)) {
+        ui::TextEntry* entry = scene() ? ui::findTextEntry(scene()->root()) : nullptr;
+        if (entry && key->is("v", true)) pasteInto(*entry);
+        else handleKey(*key);
         return true;
     }
     if (auto w = sdl::translateWheel(e, m_window, m_backend.outputSize())) {
@@ -125,11 +107,35 @@ bool AppShell::handleEvent(const SDL_Event& e) {
     return true;
 }
 
+bool AppShell::handleKey(const ui::KeyChord& key) {
+    Scene* s = scene();
+    if (!s) return false;
+    if (ui::TextEntry* entry = ui::findTextEntry(s->root())) {
+        // A field that takes typing keeps the keyboard: the editor's keys
+        // must not act behind it.
+        if (key.is("backspace")) entry->backspace();
+        else if (key.is("return")) entry->accept();
+        else if (key.is("escape")) entry->cancel();
+        else return false;
+        return true;
+    }
+    if (SceneController* c = s->controller(); c && c->key(key)) return true;
+    if (key.is("escape"))
+        if (obj_msgPanel* msg = s->msgPanel(); msg && msg->shownInHierarchy()) {
+            msg->hidePanl();
+            return true;
+        }
+    return false;
+}
+
 void AppShell::step(double now) {
     m_scheduler.beginFrame(now);
     m_scheduler.runDue();
     if (Scene* s = scene())
         if (SceneController* c = s->controller()) c->update();
+    // A change to the design becomes one undo step once no pointer is held,
+    // so a drag or a held button is one step however many frames it took.
+    if (!m_director->input().gestureActive()) editor::DesignHistory::instance().record();
     ui::applyPendingDestroys();
     if (m_director->applyPending()) m_forceRedraw = true;
 }

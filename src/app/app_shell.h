@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_outside.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
+#include "platform/ui/key_chord.h"
 
 namespace brastel {
 
@@ -34,6 +35,11 @@ public:
     // Feeds one SDL event: pointer input goes to the scene, window changes
     // resize the canvas. Returns false for SDL_QUIT.
     bool handleEvent(const SDL_Event& e);
+
+    // One key chord (from SDL or the headless driver): the shown field that
+    // takes typing gets its editing keys, else the scene's controller; an
+    // Escape nobody used closes the message panel. Returns whether it was used.
+    bool handleKey(const ui::KeyChord& key);
 
     // One frame at scheduler time `now` (seconds): due timers, tasks, pumps,
     // the controller's update, deferred destruction and a pending scene

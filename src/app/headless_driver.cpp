@@ -375,7 +375,9 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
          "fail unless the view's text is TEXT (\\n, \\\" and \\\\\nare escapes)", &HeadlessDriver::cmdExpectText},
         {"type", "\"TEXT\"", kRestOfLine, "type TEXT into the shown field that takes typing\n(escapes as in expect-text)",
          &HeadlessDriver::cmdType},
-        {"key", "backspace|return|escape", 1, "press an editing key in the shown field", &HeadlessDriver::cmdKey},
+        {"key", "CHORD", 1,
+         "press a key chord (escape, return, ctrl+z, shift+right, plus);\nthe shown field that takes typing gets backspace, return, escape",
+         &HeadlessDriver::cmdKey},
         {"export-design", "FILE", 1, "write the design being edited to FILE, as\n\"Export design…\" does",
          &HeadlessDriver::cmdDesignFile},
         {"import-design", "FILE", 1, "load the design in FILE into the editor, as\n\"Import design…\" does",
@@ -539,13 +541,10 @@ Result HeadlessDriver::cmdType(const CommandLine& c) {
 }
 
 Result HeadlessDriver::cmdKey(const CommandLine& c) {
-    ui::TextEntry* entry = shownTextEntry(m_shell);
-    if (!entry) return fail("key: no shown view takes typing");
-    const std::string& k = c.words[1];
-    if (k == "backspace") entry->backspace();
-    else if (k == "return") entry->accept();
-    else if (k == "escape") entry->cancel();
-    else return bad("key: expected backspace, return or escape, not " + k);
+    const std::optional<ui::KeyChord> chord = ui::KeyChord::parse(c.words[1]);
+    if (!chord) return bad("key: not a key chord: " + c.words[1] + " (e.g. escape, return, ctrl+z, shift+right)");
+    // A key that nothing uses is no failure: the app ignores it too.
+    m_shell.handleKey(*chord);
     frames(1);
     return ok();
 }

@@ -4,6 +4,7 @@
 
 #include "app/go_start.h"
 #include "core/item_info.h"
+#include "editor/design_history.h"
 #include "editor/go_main.h"
 #include "engage/util_login_bonus.h"
 #include "figure/armor_panel.h"
@@ -18,6 +19,8 @@ void resetProcessState() {
     util_loginBonus::resetState();
     util_ItemInfo::resetData();
     go_Main::resetState();
+    // After the design's reset, so the history starts from the default design.
+    editor::DesignHistory::resetState();
     DeviceRegistration::current() = {};
 }
 

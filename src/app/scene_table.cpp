@@ -15,6 +15,7 @@ namespace brastel {
 
 editor::MainPanels mainScenePanels() {
     return {
+        editor::addHistoryButtons,
         editor::addBackgroundPanel,
         editor::addSavePanels,
         editor::addStorePanels,

@@ -148,6 +148,24 @@ void util_ItemInfo::resetData() {
     g_listJewel = std::vector<structJewel>();
 }
 
+DesignSnapshot util_ItemInfo::snapshot() {
+    return {s_armor, s_layers, s_faces, g_jewelcolorType, g_jewelColor1, g_listJewel};
+}
+
+void util_ItemInfo::restore(const DesignSnapshot& s) {
+    s_armor = s.armor;
+    s_layers = s.layers;
+    s_faces = s.faces;
+    g_jewelcolorType = s.jewelColorType;
+    g_jewelColor1 = s.jewelColor1;
+    g_listJewel = s.jewels;
+}
+
+bool util_ItemInfo::matches(const DesignSnapshot& s) {
+    return s_armor == s.armor && s_layers == s.layers && s_faces == s.faces && g_jewelcolorType == s.jewelColorType &&
+           g_jewelColor1 == s.jewelColor1 && g_listJewel == s.jewels;
+}
+
 nlohmann::json util_ItemInfo::dumpState() {
     nlohmann::json j = nlohmann::json::object();
     for (const FaceFields& f : kFaceFields) dumpFace(j, f, face(f.code));

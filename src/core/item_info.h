@@ -89,6 +89,19 @@ struct FaceSlot {
     bool operator==(const FaceSlot&) const = default;
 };
 
+// A copy of the whole live design (every slot, layer, face part and jewel),
+// for the editor's history. Comparing one with the live design costs a few
+// microseconds even with 60 jewels, so it can be done every frame.
+struct DesignSnapshot {
+    std::array<ArmorSlot, 15> armor{};
+    std::array<LayerSlot, 4> layers{};
+    std::array<FaceSlot, 4> faces{};
+    int32_t jewelColorType = 1;
+    Color jewelColor1;
+    std::vector<structJewel> jewels;
+    bool operator==(const DesignSnapshot&) const = default;
+};
+
 class util_ItemInfo {
 public:
     static constexpr int MAXItemCnt = 60;
@@ -118,6 +131,11 @@ public:
 
     // Every field back to its default; a new empty jewel list.
     static void resetData();
+
+    // The whole live design, copied out and back; matches() compares without copying.
+    static DesignSnapshot snapshot();
+    static void restore(const DesignSnapshot& s);
+    static bool matches(const DesignSnapshot& s);
 
     // Every field under its own name (g_body1ID, g_eyeColor1, g_listJewel, …).
     static nlohmann::json dumpState();

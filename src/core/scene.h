@@ -23,6 +23,7 @@
 #include "platform/share_sheet.h"
 #include "platform/ui/audio.h"
 #include "platform/ui/draw_tree.h"
+#include "platform/ui/key_chord.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/view.h"
@@ -84,6 +85,8 @@ public:
     virtual void start() {}
     // Runs every frame while the scene is current, after timers and tasks.
     virtual void update() {}
+    // A key pressed while no field takes typing; returns whether it was used.
+    virtual bool key(const ui::KeyChord&) { return false; }
     // Owner handle for timers and tasks that should live as long as this
     // controller (and so as long as its scene).
     ui::Owner owner() const { return m_token; }

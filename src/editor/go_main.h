@@ -38,6 +38,8 @@ public:
     float m_hantennVal2 = 0;
 
     void start() override;
+    // The editor's keyboard (go_main_keys.cpp).
+    bool key(const brastel::ui::KeyChord& chord) override;
 
     // The place the face scene's Back returns to, kept while the face scene
     // is open; process-wide because the main scene is rebuilt in between.
@@ -61,6 +63,10 @@ public:
     void onSoundOn();
     void onSoundOff();
     void onFaceBtn();
+    // Undo and redo of the live design (go_main_history.cpp); the editor then
+    // shows the design as it is again.
+    void onUndo();
+    void onRedo();
     void onBackcolor();
     // True while the background panel has the transparent background chosen
     // (its m_istoumei); false without the panel.
@@ -182,6 +188,8 @@ std::unique_ptr<Scene> buildMainScene(SceneContext& context, const MainPanels& p
 
 // The save confirmation and the saved-design browser (go_main_save.cpp).
 void addSavePanels(go_Main& c, Scene& scene);
+// The menu's undo and redo buttons (go_main_history.cpp).
+void addHistoryButtons(go_Main& c, Scene& scene);
 // The background panel and its layers (back_color_panel.cpp).
 void addBackgroundPanel(go_Main& c, Scene& scene);
 } // namespace brastel::editor

@@ -82,6 +82,24 @@ void curvedArrow(cairo_t* cr, bool clockwise) {
     stroke(cr);
     cairo_restore(cr);
 }
+// A hooked arrow: back (undo) points left, forward (redo) mirrors it.
+void hookArrow(cairo_t* cr, bool forward) {
+    cairo_save(cr);
+    if (forward) {
+        cairo_translate(cr, 128, 0);
+        cairo_scale(cr, -1, 1);
+    }
+    cairo_move_to(cr, 30, 46);
+    cairo_line_to(cr, 78, 46);
+    cairo_arc(cr, 78, 72, 26, -M_PI / 2, M_PI / 2);
+    cairo_line_to(cr, 46, 98);
+    stroke(cr);
+    cairo_move_to(cr, 50, 24);
+    cairo_line_to(cr, 28, 46);
+    cairo_line_to(cr, 50, 68);
+    stroke(cr);
+    cairo_restore(cr);
+}
 void magnifier(cairo_t* cr, bool plus) {
     cairo_arc(cr, 54, 54, 30, 0, 2 * M_PI);
     stroke(cr);
@@ -223,6 +241,8 @@ const std::map<std::string, IconFn>& iconTable() {
         {"ui/down", [](cairo_t* c) { triangle(c, M_PI / 2); }},
         {"ui/left", [](cairo_t* c) { triangle(c, M_PI); }},
         {"ui/right", [](cairo_t* c) { triangle(c, 0); }},
+        {"ui/undo", [](cairo_t* c) { hookArrow(c, false); }},
+        {"ui/redo", [](cairo_t* c) { hookArrow(c, true); }},
         {"ui/rotate_left", [](cairo_t* c) { curvedArrow(c, false); }},
         {"ui/rotate_right", [](cairo_t* c) { curvedArrow(c, true); }},
         {"ui/zoom_in", [](cairo_t* c) { magnifier(c, true); }},

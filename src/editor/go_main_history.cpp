@@ -1,0 +1,41 @@
+// The main scene's undo and redo: the history puts a whole design back, and
+// the figure and the part editor are then rebuilt from it as after a load.
+#include "editor/design_history.h"
+#include "editor/go_main.h"
+#include "editor/select_panel.h"
+#include "figure/armor_panel.h"
+#include "platform/util.h"
+
+namespace {
+
+// Shows the design the history just put back: the figure with its jewels, and
+// the current slot's strip, marks and colour buttons.
+void showRestoredDesign(obj_armorPanel& figure, obj_selectPanel& editor) {
+    // Clearing the jewel layer also empties the live list, so keep it aside.
+    std::vector<structJewel> jewels = util_ItemInfo::g_listJewel;
+    figure.delAllJW();
+    util_ItemInfo::g_listJewel = std::move(jewels);
+    figure.showPanel();
+    figure.updateCnt();
+    if (editor.shownInHierarchy()) editor.walkTo(editor.m_selectMode);
+    // Re-showing the slot may tidy the design (a part re-applied); that is
+    // part of the step just taken, not a new one.
+    brastel::editor::DesignHistory::instance().rebase();
+}
+
+} // namespace
+
+void go_Main::onUndo() {
+    util::showAppXLog("onUndo");
+    if (brastel::editor::DesignHistory::instance().undo()) showRestoredDesign(*m_obj_armorPanel, *m_obj_selectPanel);
+}
+
+void go_Main::onRedo() {
+    util::showAppXLog("onRedo");
+    if (brastel::editor::DesignHistory::instance().redo()) showRestoredDesign(*m_obj_armorPanel, *m_obj_selectPanel);
+}
+
+void brastel::editor::addHistoryButtons(go_Main& c, Scene&) {
+    c.addMenuButton(go_Main::MenuColumn::Right, "onUndo", "ui/undo", "undo", [&c] { c.onUndo(); });
+    c.addMenuButton(go_Main::MenuColumn::Right, "onRedo", "ui/redo", "redo", [&c] { c.onRedo(); });
+}
