@@ -258,6 +258,33 @@ Result HeadlessDriver::drag(std::string_view name, float dx, float dy) {
     return ok();
 }
 
+Result HeadlessDriver::hold(std::string_view name, double seconds) {
+    std::string error;
+    ui::View* v = resolve(name, &error);
+    if (!v) return fail("hold: " + error);
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (!check.reachable()) return fail("hold: " + scenePath(*v) + " " + check.whyNot());
+    const ui::Vec2 px = m_shell.canvasToPixel(check.centre);
+    m_shell.pointerDownOn(check.target, 0, px);
+    frames(std::max(1, static_cast<int>(std::lround(seconds * kFps))));
+    m_shell.pointerUp(0, px);
+    frames(1);
+    return ok();
+}
+
+Result HeadlessDriver::wheel(std::string_view name, float notches) {
+    std::string error;
+    ui::View* v = resolve(name, &error);
+    if (!v) return fail("wheel: " + error);
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (!check.reachable() && check.reach != ui::TapCheck::Reach::NoResponder)
+        return fail("wheel: " + scenePath(*v) + " " + check.whyNot());
+    if (!m_shell.wheel(m_shell.canvasToPixel(check.centre), {0, notches}))
+        return fail("wheel: nothing at " + scenePath(*v) + " takes the wheel");
+    frames(1);
+    return ok();
+}
+
 Result HeadlessDriver::pickColor(std::string_view name, const std::string& r, const std::string& g,
                                  const std::string& b) {
     std::string error;
@@ -354,6 +381,10 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"tap-at", "X Y", 2, "tap at screen pixel X Y", &HeadlessDriver::cmdTapAt, " (screen pixels)"},
         {"drag", "NAME DX DY", 3, "drag from the view's centre by DX DY screen pixels", &HeadlessDriver::cmdDrag,
          " (screen pixels)"},
+        {"hold", "NAME SECONDS", 2, "press a view and keep it held for SECONDS of\nsimulated time, then release",
+         &HeadlessDriver::cmdHold},
+        {"wheel", "NAME DY", 2, "turn the mouse wheel DY notches over the view's\ncentre (DY > 0 away from the user)",
+         &HeadlessDriver::cmdWheel},
         {"wait", "SECONDS", 1, "run frames for SECONDS of simulated time", &HeadlessDriver::cmdWait},
         {"wait-requests", "[SECONDS]", kOneOptional,
          "run frames until no server request is in flight, at most\nSECONDS of real time (15); fails when time runs out",
@@ -449,6 +480,19 @@ Result HeadlessDriver::cmdDrag(const CommandLine& c) {
     auto dx = argNumber(c, 2), dy = argNumber(c, 3);
     if (!dx || !dy) return bad("drag: DX and DY must be numbers");
     return drag(c.words[1], static_cast<float>(*dx), static_cast<float>(*dy));
+}
+
+Result HeadlessDriver::cmdHold(const CommandLine& c) {
+    auto s = argNumber(c, 2);
+    if (!s || *s < 0) return bad("hold: SECONDS must be a number of seconds, 0 or more");
+    if (*s > kMaxWait) return bad("hold: at most 3600 seconds at a time");
+    return hold(c.words[1], *s);
+}
+
+Result HeadlessDriver::cmdWheel(const CommandLine& c) {
+    auto dy = argNumber(c, 2);
+    if (!dy) return bad("wheel: DY must be a number of notches");
+    return wheel(c.words[1], static_cast<float>(*dy));
 }
 
 Result HeadlessDriver::cmdWait(const CommandLine& c) {

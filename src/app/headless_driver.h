@@ -85,6 +85,8 @@ private:
     Result cmdTap(const CommandLine& c);
     Result cmdTapAt(const CommandLine& c);
     Result cmdDrag(const CommandLine& c);
+    Result cmdHold(const CommandLine& c);
+    Result cmdWheel(const CommandLine& c);
     Result cmdWait(const CommandLine& c);
     Result cmdAdvanceClock(const CommandLine& c);
     Result cmdPickColor(const CommandLine& c);
@@ -103,6 +105,8 @@ private:
     Result tap(std::string_view name);
     Result tapAt(float x, float y);
     Result drag(std::string_view name, float dx, float dy);
+    Result hold(std::string_view name, double seconds);
+    Result wheel(std::string_view name, float notches);
     Result pickColor(std::string_view name, const std::string& r, const std::string& g, const std::string& b);
     Result screenshot(const std::string& file);
     Result writeFile(const std::string& file, const std::string& text);

@@ -18,7 +18,7 @@ inline ui::ButtonView* stepButton(ui::View& parent, const char* name, const char
     auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 120});
     b->setBackground(ui_sprites::kButtonBack, kButtonTint)->setSize(120, 120);
     b->setIcon(icon, kWhite, {60, 60})->setPosition(0, 16);
-    b->setLabel(word, 25, kWhite)->setPosition(0, -38);
+    b->setLabel(word, kSmallLabel, kWhite)->setPosition(0, -38);
     b->onPress = std::move(press);
     return b;
 }

@@ -39,11 +39,30 @@ ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon,
     auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 124});
     b->setBackground(sprites::kButtonBack, tint)->setSize(120, 124);
     b->setIcon(icon, kWhite, {62, 62})->setPosition(0, 18);
-    b->setLabel(word, 26, kWhite)->setPosition(0, -40);
+    b->setLabel(word, kSmallLabel, kWhite)->setPosition(0, -40);
     b->setPosition(at.x, at.y);
     b->onPress = std::move(press);
     return b;
 }
+
+// Where preview takes the pointer: over the figure, so a drag pans it and
+// the wheel zooms it, and jewels are edited in the editor only.
+class PreviewPad final : public ui::View {
+public:
+    PreviewPad() : View("m_previewPad") { setSize(6000, 6000); }
+    const char* typeName() const override { return "PreviewPad"; }
+    std::function<void(ui::Vec2)> onPan;
+    std::function<void(float)> onZoom;
+    bool acceptsPointer() const override { return true; }
+    bool handlesDrag() const override { return true; }
+    void onDragBegin(const ui::PointerEvent&) override {}
+    void onDrag(const ui::PointerEvent& e) override { onPan(e.delta); }
+    void onDragEnd(const ui::PointerEvent& e) override { onPan(e.delta); }
+    bool onWheel(ui::Vec2 notches) override {
+        onZoom(notches.y);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -90,8 +109,15 @@ void go_Main::buildLayout() {
     m_obj_armorPanel->m_go_Main_onActionRo0 = [this] { onActionRo0(); };
     m_obj_armorPanel->m_showMessage = [this](const std::string& t) { showMessage(t); };
     placeFigure(0, 500, 0.75f);
+    auto* pad = root.emplace<PreviewPad>();
+    pad->onPan = [this](ui::Vec2 d) { panPreview(d); };
+    pad->onZoom = [this](float n) { zoomPreview(n); };
+    pad->hide();
+    m_previewPad = pad;
 
     m_menuPanel = root.emplace<ui::View>("m_menuPanel");
+    // A jewel dragged under a menu button can still be picked up there.
+    m_menuPanel->setPointerYield(m_obj_armorPanel->jewelLayer());
     m_menuLeft = m_menuPanel->emplace<ui::View>("m_menuLeft");
     m_menuRight = m_menuPanel->emplace<ui::View>("m_menuRight");
     addMenuButton(MenuColumn::Left, "m_saveBtn", "ui/save", "save", [this] { onSave(); });
@@ -130,9 +156,9 @@ void go_Main::buildLayout() {
         void (go_Main::*handler)();
     };
     static constexpr PreviewButton kPreview[] = {
-        {"m_ro1Btn", "ui/rotate_left", "turn", &go_Main::onActionRo1},
+        {"m_ro1Btn", "ui/rotate_left", "turn left", &go_Main::onActionRo1},
         {"m_ro0Btn", "ui/reset", "upright", &go_Main::onActionRo0},
-        {"m_ro2Btn", "ui/rotate_right", "turn", &go_Main::onActionRo2},
+        {"m_ro2Btn", "ui/rotate_right", "turn right", &go_Main::onActionRo2},
         {"m_zoomBtn", "ui/zoom_in", "closer", &go_Main::onActionZoom},
         {"m_pannBtn", "ui/zoom_out", "farther", &go_Main::onActionPann},
         {"m_hanntennBtn", "ui/mirror", "mirror", &go_Main::onActionHanntenn},
@@ -151,7 +177,8 @@ void go_Main::buildLayout() {
 
     auto* hide2 = root.emplace<ui::ButtonView>("m_hideBtn2", ui::Vec2{110, 110});
     hide2->setBackground(sprites::kRoundButton, ui::Rgba{0.2f, 0.18f, 0.28f, 0.7f})->setSize(110, 110);
-    hide2->setIcon("ui/edit", kWhite, {58, 58});
+    hide2->setIcon("ui/show", kWhite, {58, 58});
+    hide2->setTooltip("show controls");
     hide2->onPress = [this] { onHideBtn2(); };
     hide2->hide();
     m_hideBtn2 = hide2;
@@ -168,7 +195,7 @@ void go_Main::buildLayout() {
     m_swBackWord1 = w1;
     auto* w2 = root.emplace<ui::TextView>("m_swBackWord2", "Design loaded\nTap anywhere to look at it", 44, kInk);
     m_swBackWord2 = w2;
-    auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Then turn, zoom and mirror it with the buttons", 32,
+    auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Then turn, zoom and mirror it with the buttons", 34,
                                           ui::Rgba{0.35f, 0.30f, 0.45f, 1});
     m_swBack3 = w3;
     for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
@@ -182,6 +209,7 @@ void go_Main::buildLayout() {
     m_obj_msgPanel = root.add(std::make_unique<obj_msgPanel>());
     m_scene.setMsgPanel(m_obj_msgPanel);
     m_obj_selectPanel->setMessagePanel(m_obj_msgPanel);
+    m_obj_armorPanel->m_onRecordLoaded = [this] { m_obj_selectPanel->refreshSlot(); };
     m_scene.setLayoutHandler([this](ui::Vec2 visible) { fitToScreen(visible); });
 }
 
@@ -272,6 +300,7 @@ void go_Main::onPREVIEWBtn() {
     // A design loaded from the browser enters preview with the background
     // panel perhaps still open over the editor; it closes with the editor.
     if (m_obj_backColorPanel) m_obj_backColorPanel->hidePanel();
+    m_previewPan = {};
     placeFigure(0, 0, 1);
     if (m_moveBtnPanel) m_moveBtnPanel->hide();
     m_obj_armorPanel->offWaku();
@@ -293,15 +322,32 @@ void go_Main::onswBack() {
     for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
     setSWPos();
     m_prevBtnPanel->show();
+    m_previewPad->show();
 }
 
-void go_Main::setSWPos() { placeFigure(0, 0, m_nowSacle); }
+void go_Main::setSWPos() { placeFigure(m_previewPan.x, m_previewPan.y, m_nowSacle); }
+
+void go_Main::panPreview(ui::Vec2 delta) {
+    const float stage = m_figureStage->scale().x;
+    m_previewPan.x = std::clamp(m_previewPan.x + delta.x / stage, -kPanLimitX, kPanLimitX);
+    m_previewPan.y = std::clamp(m_previewPan.y + delta.y / stage, -kPanLimitY, kPanLimitY);
+    setSWPos();
+}
+
+void go_Main::zoomPreview(float notches) {
+    // A precise wheel sends parts of a notch: a step per whole notch.
+    m_wheelNotches += notches;
+    for (; m_wheelNotches >= 1; m_wheelNotches -= 1) onActionZoom();
+    for (; m_wheelNotches <= -1; m_wheelNotches += 1) onActionPann();
+}
 
 void go_Main::onBackPREVIEWBtn() {
     util::showAppXLog("onBackPREVIEWBtn");
     m_obj_selectPanel->showPanel();
     m_menuPanel->show();
     m_prevBtnPanel->hide();
+    m_previewPad->hide();
+    m_previewPan = {};
     placeFigure(0, 500, 0.75f);
     m_Indicatorcc->hide();
 
