@@ -1,6 +1,7 @@
 #include "app/headless_driver.h"
 #include "net/network_panel.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <charconv>
@@ -258,7 +259,7 @@ Result HeadlessDriver::drag(std::string_view name, float dx, float dy) {
     return ok();
 }
 
-Result HeadlessDriver::hold(std::string_view name, double seconds) {
+Result HeadlessDriver::hold(std::string_view name, double seconds, const std::string& heldShot) {
     std::string error;
     ui::View* v = resolve(name, &error);
     if (!v) return fail("hold: " + error);
@@ -267,6 +268,12 @@ Result HeadlessDriver::hold(std::string_view name, double seconds) {
     const ui::Vec2 px = m_shell.canvasToPixel(check.centre);
     m_shell.pointerDownOn(check.target, 0, px);
     frames(std::max(1, static_cast<int>(std::lround(seconds * kFps))));
+    if (!heldShot.empty()) {
+        if (Result r = screenshot(heldShot); r.status != Status::Ok) {
+            m_shell.pointerUp(0, px);
+            return r;
+        }
+    }
     m_shell.pointerUp(0, px);
     frames(1);
     return ok();
@@ -381,7 +388,8 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"tap-at", "X Y", 2, "tap at screen pixel X Y", &HeadlessDriver::cmdTapAt, " (screen pixels)"},
         {"drag", "NAME DX DY", 3, "drag from the view's centre by DX DY screen pixels", &HeadlessDriver::cmdDrag,
          " (screen pixels)"},
-        {"hold", "NAME SECONDS", 2, "press a view and keep it held for SECONDS of\nsimulated time, then release",
+        {"hold", "NAME SECONDS [FILE.png]", kLastOptional,
+         "press a view and keep it held for SECONDS of\nsimulated time (saving the held frame), then release",
          &HeadlessDriver::cmdHold},
         {"wheel", "NAME DY", 2, "turn the mouse wheel DY notches over the view's\ncentre (DY > 0 away from the user)",
          &HeadlessDriver::cmdWheel},
@@ -456,6 +464,9 @@ Result HeadlessDriver::run(std::string_view line) {
             c.rest = line.substr(at + c.words[1].size());
         } else if (cmd.argCount == kOneOptional) {
             if (c.words.size() > 2) return bad(name + ": expected " + usage);
+        } else if (cmd.argCount == kLastOptional) {
+            const size_t least = size_t(std::count(cmd.args.begin(), cmd.args.end(), ' ')) + 1;
+            if (c.words.size() != least && c.words.size() != least + 1) return bad(name + ": expected " + usage);
         } else if (c.words.size() != size_t(cmd.argCount) + 1) {
             // expect-shown / expect-hidden have always said only "NAME".
             const bool bare = name == "expect-shown" || name == "expect-hidden";
@@ -486,7 +497,7 @@ Result HeadlessDriver::cmdHold(const CommandLine& c) {
     auto s = argNumber(c, 2);
     if (!s || *s < 0) return bad("hold: SECONDS must be a number of seconds, 0 or more");
     if (*s > kMaxWait) return bad("hold: at most 3600 seconds at a time");
-    return hold(c.words[1], *s);
+    return hold(c.words[1], *s, c.words.size() > 3 ? c.words[3] : std::string());
 }
 
 Result HeadlessDriver::cmdWheel(const CommandLine& c) {

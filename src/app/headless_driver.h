@@ -64,6 +64,7 @@ public:
     using Handler = Result (HeadlessDriver::*)(const CommandLine&);
     static constexpr int kRestOfLine = -1;
     static constexpr int kOneOptional = -2; // nothing or one word
+    static constexpr int kLastOptional = -3; // the words of its usage, the last one optional
     static constexpr double kRequestWait = 15; // wait-requests' default, real seconds
     // A driver command: its name, its arguments as the help shows them, how
     // many words follow the name (or kRestOfLine), its help (one line per
@@ -105,7 +106,7 @@ private:
     Result tap(std::string_view name);
     Result tapAt(float x, float y);
     Result drag(std::string_view name, float dx, float dy);
-    Result hold(std::string_view name, double seconds);
+    Result hold(std::string_view name, double seconds, const std::string& heldShot);
     Result wheel(std::string_view name, float notches);
     Result pickColor(std::string_view name, const std::string& r, const std::string& g, const std::string& b);
     Result screenshot(const std::string& file);

@@ -196,12 +196,7 @@ void go_Face::showStepButtons() {
             s.button->setVisible(serves);
             if (serves && s.row == row) shown.push_back(s.button);
         }
-        const float stepX = 128;
-        float x = -stepX * float(int(shown.size()) - 1) / 2;
-        for (ui::ButtonView* b : shown) {
-            b->setPosition(x, kStepRowY[row]);
-            x += stepX;
-        }
+        layoutButtonRow(shown, kStepRowY[row]);
     }
     for (int i = 0; i < 4; ++i) {
         const bool current = ed::kFaceModes[size_t(i)] == m_selectMode;

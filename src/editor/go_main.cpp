@@ -6,6 +6,7 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
+#include "editor/editor_buttons.h"
 #include "editor/editor_look.h"
 #include "editor/select_panel.h"
 #include "engage/util_login_bonus.h"
@@ -36,8 +37,9 @@ constexpr float kMenuStep = 140;
 
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
-    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 124});
-    b->setBackground(sprites::kButtonBack, tint)->setSize(120, 124);
+    const float w = std::max(120.0f, ui::TextView({}, word, kSmallLabel).size().x + 14);
+    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{w, 124});
+    b->setBackground(sprites::kButtonBack, tint)->setSize(w, 124);
     b->setIcon(icon, kWhite, {62, 62})->setPosition(0, 18);
     b->setLabel(word, kSmallLabel, kWhite)->setPosition(0, -40);
     b->setPosition(at.x, at.y);
@@ -148,7 +150,7 @@ void go_Main::buildLayout() {
 
     m_prevBtnPanel = root.emplace<ui::View>("m_prevBtnPanel");
     auto* bar = m_prevBtnPanel->emplace<ui::ImageView>("m_prevBar", sprites::kPanelBack, kBarTint);
-    bar->setSize(1060, 180);
+    bar->setSize(1080, 180);
     struct PreviewButton {
         const char* name;
         const char* icon;
@@ -156,29 +158,33 @@ void go_Main::buildLayout() {
         void (go_Main::*handler)();
     };
     static constexpr PreviewButton kPreview[] = {
-        {"m_ro1Btn", "ui/rotate_left", "turn left", &go_Main::onActionRo1},
+        {"m_ro1Btn", "ui/rotate_left", "turn", &go_Main::onActionRo1},
         {"m_ro0Btn", "ui/reset", "upright", &go_Main::onActionRo0},
-        {"m_ro2Btn", "ui/rotate_right", "turn right", &go_Main::onActionRo2},
+        {"m_ro2Btn", "ui/rotate_right", "turn", &go_Main::onActionRo2},
         {"m_zoomBtn", "ui/zoom_in", "closer", &go_Main::onActionZoom},
         {"m_pannBtn", "ui/zoom_out", "farther", &go_Main::onActionPann},
         {"m_hanntennBtn", "ui/mirror", "mirror", &go_Main::onActionHanntenn},
         {"m_hideBtn", "ui/hide", "hide", &go_Main::onHideBtn},
         {"m_backPREVIEWBtn", "ui/edit", "edit", &go_Main::onBackPREVIEWBtn},
     };
-    float x = -124 * 3.5f;
+    std::vector<ui::ButtonView*> row;
     for (const PreviewButton& p : kPreview) {
         auto handler = p.handler;
         const bool edit = std::string_view(p.name) == "m_backPREVIEWBtn";
-        iconButton(*m_prevBtnPanel, p.name, p.icon, p.word, {x, 0},
-                   edit ? ui::Rgba{0.45f, 0.33f, 0.66f, 1} : kButtonTint, [this, handler] { (this->*handler)(); });
-        x += 124;
+        row.push_back(iconButton(*m_prevBtnPanel, p.name, p.icon, p.word, {0, 0},
+                                 edit ? ui::Rgba{0.45f, 0.33f, 0.66f, 1} : kButtonTint,
+                                 [this, handler] { (this->*handler)(); }));
     }
+    layoutButtonRow(row, 0, 6);
+    // The two turns read alike under their arrows; the tips tell them apart.
+    row[0]->setTooltip("turn left");
+    row[2]->setTooltip("turn right");
     m_prevBtnPanel->hide();
 
     auto* hide2 = root.emplace<ui::ButtonView>("m_hideBtn2", ui::Vec2{110, 110});
     hide2->setBackground(sprites::kRoundButton, ui::Rgba{0.2f, 0.18f, 0.28f, 0.7f})->setSize(110, 110);
     hide2->setIcon("ui/show", kWhite, {58, 58});
-    hide2->setTooltip("show controls");
+    hide2->setTooltip("show controls", ui::ButtonView::TooltipSide::Left);
     hide2->onPress = [this] { onHideBtn2(); };
     hide2->hide();
     m_hideBtn2 = hide2;
@@ -230,7 +236,8 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     }
     m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
     m_figureStage->setScale(stageScale, stageScale, 1);
-    const float colX = std::max(472.0f, visible.x / 2 - 68);
+    // Far enough in that the longest word under a menu button stays on screen.
+    const float colX = std::max(456.0f, visible.x / 2 - 84);
     m_menuLeft->setPosition(-colX, extra);
     m_menuRight->setPosition(colX, extra);
     m_obj_selectPanel->setPosition(0, -extra);

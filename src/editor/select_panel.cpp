@@ -352,12 +352,7 @@ void obj_selectPanel::layoutStepButtons() {
                               m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
         if (b->isVisible()) shown.push_back(b);
     }
-    const float step = 128;
-    float x = -step * float(shown.size() - 1) / 2;
-    for (ui::ButtonView* b : shown) {
-        b->setPosition(x, kStepRowY);
-        x += step;
-    }
+    layoutButtonRow(shown, kStepRowY);
 }
 
 void obj_selectPanel::showControlsGroup() {

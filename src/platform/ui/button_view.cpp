@@ -12,6 +12,16 @@ std::function<void()>& pressSound() {
     return s;
 }
 constexpr float kPressedShade = 0.78f;
+
+// The tooltip's backing: a plain fill, drawn without artwork.
+class TipBack final : public View {
+public:
+    TipBack() : View("m_tooltipBack") {}
+    void drawSelf(const DrawState& state) const override {
+        drawSpriteQuad(state, *this, nullptr, localRect(), Rgba{0.08f, 0.07f, 0.11f, 0.92f});
+    }
+};
+
 constexpr float kDisabledAlpha = 0.45f;
 } // namespace
 
@@ -116,19 +126,24 @@ void ButtonView::onHoverChanged(bool hovered) {
     showTooltip();
 }
 
-void ButtonView::setTooltip(std::string tip) {
+void ButtonView::setTooltip(std::string tip, TooltipSide side) {
+    m_tooltipSide = side;
     m_tooltipText = std::move(tip);
     if (!m_tooltip) {
         m_tooltip = emplace<View>("m_tooltip");
-        m_tooltip->emplace<ImageView>("m_tooltipBack", "", Rgba{0.08f, 0.07f, 0.11f, 0.92f});
+        m_tooltip->emplace<TipBack>();
         m_tooltip->emplace<TextView>("m_tooltipText", "", 34, Rgba{1, 1, 1, 1});
     }
-    auto* back = static_cast<ImageView*>(m_tooltip->children()[0].get());
+    View* back = m_tooltip->children()[0].get();
     auto* label = static_cast<TextView*>(m_tooltip->children()[1].get());
     label->setText(m_tooltipText);
     const Vec2 text = label->size();
     back->setSize(text.x + 28, text.y + 14);
-    m_tooltip->setPosition(0, size().y / 2 + text.y / 2 + 20);
+    // Above the button; a button at a screen edge moves its tip inwards.
+    const float dx = m_tooltipSide == TooltipSide::Centre ? 0
+                     : m_tooltipSide == TooltipSide::Left ? -(text.x + 28 - size().x) / 2
+                                                           : (text.x + 28 - size().x) / 2;
+    m_tooltip->setPosition(dx, size().y / 2 + text.y / 2 + 20);
     showTooltip();
 }
 

@@ -40,7 +40,10 @@ public:
 
     // A short text shown above the button while the pointer rests on it or
     // while it is held: what an icon-only button does.
-    void setTooltip(std::string text);
+    // `side`: where the tip reaches past the button (Left for a button at the
+    // right edge of the screen).
+    enum class TooltipSide { Centre, Left, Right };
+    void setTooltip(std::string text, TooltipSide side = TooltipSide::Centre);
     const std::string& tooltip() const { return m_tooltipText; }
     bool tooltipShown() const;
 
@@ -73,6 +76,7 @@ private:
     double m_heldSince = 0;
     int m_repeats = 0;
     std::string m_tooltipText;
+    TooltipSide m_tooltipSide = TooltipSide::Centre;
     View* m_tooltip = nullptr;
 };
 
