@@ -11,6 +11,7 @@
 #include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_rules.h"
+#include "platform/ui/draw_tree.h"
 #include "platform/util.h"
 
 namespace ui = brastel::ui;
@@ -91,8 +92,10 @@ obj_selectPanel::obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPa
 
 void obj_selectPanel::build() {
     auto* area = emplace<FillView>("m_area", kAreaTint);
-    // Down to well past the bottom edge and the sides, for screens of any shape.
-    area->setSize(4000, kAreaTop + 960 + 600);
+    // Down to well past the bottom edge for screens of any height, and as
+    // wide as the editor's column: on wider screens the background shows
+    // beside it, as it does beside the figure.
+    area->setSize(ui::kReferenceCanvas.x, kAreaTop + 960 + 600);
     area->setPosition(0, (kAreaTop + (-960 - 600)) / 2);
     // Pressing the area between buttons must not reach the figure behind it.
     area->setBlocksInput(true);
