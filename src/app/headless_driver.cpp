@@ -259,6 +259,21 @@ Result HeadlessDriver::drag(std::string_view name, float dx, float dy) {
     return ok();
 }
 
+Result HeadlessDriver::dragTo(std::string_view name, std::string_view target) {
+    std::string error;
+    ui::View* onto = resolve(target, &error);
+    if (!onto) return fail("drag-to: " + error);
+    if (!onto->shownInHierarchy()) return fail("drag-to: " + scenePath(*onto) + " is hidden");
+    ui::View* v = resolve(name, &error);
+    if (!v) return fail("drag-to: " + error);
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (!check.reachable()) return fail("drag-to: " + scenePath(*v) + " " + check.whyNot());
+    const ui::Vec2 from = m_shell.canvasToPixel(check.centre);
+    const ui::Rect r = onto->localRect();
+    const ui::Vec2 to = m_shell.canvasToPixel(onto->localToWorld({r.x + r.w / 2, r.y + r.h / 2}));
+    return drag(name, to.x - from.x, to.y - from.y);
+}
+
 Result HeadlessDriver::hold(std::string_view name, double seconds, const std::string& heldShot) {
     std::string error;
     ui::View* v = resolve(name, &error);
@@ -388,6 +403,8 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"tap-at", "X Y", 2, "tap at screen pixel X Y", &HeadlessDriver::cmdTapAt, " (screen pixels)"},
         {"drag", "NAME DX DY", 3, "drag from the view's centre by DX DY screen pixels", &HeadlessDriver::cmdDrag,
          " (screen pixels)"},
+        {"drag-to", "NAME TARGET", 2, "drag a view from its centre to the centre of\nview TARGET (under it or not)",
+         &HeadlessDriver::cmdDragTo},
         {"hold", "NAME SECONDS [FILE.png]", kLastOptional,
          "press a view and keep it held for SECONDS of\nsimulated time (saving the held frame), then release",
          &HeadlessDriver::cmdHold},
@@ -492,6 +509,8 @@ Result HeadlessDriver::cmdDrag(const CommandLine& c) {
     if (!dx || !dy) return bad("drag: DX and DY must be numbers");
     return drag(c.words[1], static_cast<float>(*dx), static_cast<float>(*dy));
 }
+
+Result HeadlessDriver::cmdDragTo(const CommandLine& c) { return dragTo(c.words[1], c.words[2]); }
 
 Result HeadlessDriver::cmdHold(const CommandLine& c) {
     auto s = argNumber(c, 2);

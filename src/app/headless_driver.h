@@ -86,6 +86,7 @@ private:
     Result cmdTap(const CommandLine& c);
     Result cmdTapAt(const CommandLine& c);
     Result cmdDrag(const CommandLine& c);
+    Result cmdDragTo(const CommandLine& c);
     Result cmdHold(const CommandLine& c);
     Result cmdWheel(const CommandLine& c);
     Result cmdWait(const CommandLine& c);
@@ -106,6 +107,7 @@ private:
     Result tap(std::string_view name);
     Result tapAt(float x, float y);
     Result drag(std::string_view name, float dx, float dy);
+    Result dragTo(std::string_view name, std::string_view target);
     Result hold(std::string_view name, double seconds, const std::string& heldShot);
     Result wheel(std::string_view name, float notches);
     Result pickColor(std::string_view name, const std::string& r, const std::string& g, const std::string& b);
