@@ -34,6 +34,12 @@ d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/brows
 d=$(run "$out/face.script" 1080x1920); cp "$d"/face-*.png "$out/"
 d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/background-clear.png" "$out/"
 d=$(run "$out/share.script" 1080x1920); cp "$d/share-sheet.png" "$out/"
+# The editor's edges at the smallest window, a phone and a wide window.
+for size in 360x640 540x960 1200x800; do
+    rm -rf "$work/edges"
+    d=$(run "$out/edges.script" "$size")
+    for p in tooltip preview; do cp "$d/edges-$p.png" "$out/edges-$p-$size.png"; done
+done
 # The login bonus (a grant and a countdown) and the other-apps panel: the
 # countdown is opened as a locked part's tap opens it, which no script can
 # reach, so the scene test that draws them leaves the pictures.

@@ -65,6 +65,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 out.error = "--size " + *v + ": give WIDTHxHEIGHT with each side 64..8192, e.g. 540x960";
                 return out;
             }
+            if (s->w < AppOptions::kMinSize.w || s->h < AppOptions::kMinSize.h) {
+                out.error = "--size " + *v + ": the smallest window is " + std::to_string(AppOptions::kMinSize.w) + "x" +
+                            std::to_string(AppOptions::kMinSize.h) + " (smaller, its words are too small to read)";
+                return out;
+            }
             o.size = *s;
         } else if (a == "--script") {
             auto v = value("a script file, or - for standard input");

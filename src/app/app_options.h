@@ -17,6 +17,9 @@ struct AppOptions {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> assetsDir;
     bool headless = false;
+    // The smallest window: the canvas is fitted to the screen, and below a
+    // third of it (360 x 640) the editor's smallest words drop under 11 px.
+    static constexpr ui::IntSize kMinSize{360, 640};
     ui::IntSize size{540, 960};
     // "-" reads the script from standard input.
     std::optional<std::string> script;

@@ -99,6 +99,7 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
                   << "). Without a display, run it headless:\n  brastel --headless --data-dir DIR --script FILE\n";
         return kExitCannotStart;
     }
+    SDL_SetWindowMinimumSize(window, AppOptions::kMinSize.w, AppOptions::kMinSize.h);
     if (SDL_Surface* icon = IMG_Load((assets / "ui" / "app_icon.png").string().c_str())) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);

@@ -81,6 +81,7 @@ bool AppShell::handleEvent(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
             resize(m_backend.outputSize());
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) m_forceRedraw = true;
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) m_director->input().hover(std::nullopt);
         return true;
     }
     if (e.type == SDL_TEXTINPUT) {
@@ -94,7 +95,11 @@ bool AppShell::handleEvent(const SDL_Event& e) {
         return true;
     }
     if (auto w = sdl::translateWheel(e, m_window, m_backend.outputSize())) {
-        m_director->input().wheel(pixelToCanvas(w->pixel), w->notches);
+        wheel(w->pixel, w->notches);
+        return true;
+    }
+    if (auto h = sdl::translateHover(e, m_window, m_backend.outputSize())) {
+        m_director->input().hover(pixelToCanvas(*h));
         return true;
     }
     if (auto p = sdl::translatePointer(e, m_window, m_backend.outputSize())) {
@@ -176,6 +181,9 @@ ui::Vec2 AppShell::canvasToPixel(ui::Vec2 canvas) const {
 void AppShell::pointerDown(int id, ui::Vec2 pixel) { m_director->input().pointerDown(id, pixelToCanvas(pixel)); }
 void AppShell::pointerDownOn(ui::View* target, int id, ui::Vec2 pixel) {
     m_director->input().pointerDownOn(target, id, pixelToCanvas(pixel));
+}
+bool AppShell::wheel(ui::Vec2 pixel, ui::Vec2 notches) {
+    return m_director->input().wheel(pixelToCanvas(pixel), notches);
 }
 void AppShell::pointerMove(int id, ui::Vec2 pixel) { m_director->input().pointerMove(id, pixelToCanvas(pixel)); }
 void AppShell::pointerUp(int id, ui::Vec2 pixel) { m_director->input().pointerUp(id, pixelToCanvas(pixel)); }

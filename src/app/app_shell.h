@@ -55,6 +55,9 @@ public:
     void pointerDownOn(ui::View* target, int id, ui::Vec2 pixel);
     void pointerMove(int id, ui::Vec2 pixel);
     void pointerUp(int id, ui::Vec2 pixel);
+    // A mouse wheel turned by `notches` with the pointer at `pixel`; whether
+    // a view used it.
+    bool wheel(ui::Vec2 pixel, ui::Vec2 notches);
     ui::Vec2 canvasToPixel(ui::Vec2 canvas) const;
     ui::Vec2 pixelToCanvas(ui::Vec2 pixel) const;
 

@@ -1,6 +1,7 @@
 #include "app/headless_driver.h"
 #include "net/network_panel.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <charconv>
@@ -258,6 +259,54 @@ Result HeadlessDriver::drag(std::string_view name, float dx, float dy) {
     return ok();
 }
 
+Result HeadlessDriver::dragTo(std::string_view name, std::string_view target) {
+    std::string error;
+    ui::View* onto = resolve(target, &error);
+    if (!onto) return fail("drag-to: " + error);
+    if (!onto->shownInHierarchy()) return fail("drag-to: " + scenePath(*onto) + " is hidden");
+    ui::View* v = resolve(name, &error);
+    if (!v) return fail("drag-to: " + error);
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (!check.reachable()) return fail("drag-to: " + scenePath(*v) + " " + check.whyNot());
+    const ui::Vec2 from = m_shell.canvasToPixel(check.centre);
+    const ui::Rect r = onto->localRect();
+    const ui::Vec2 to = m_shell.canvasToPixel(onto->localToWorld({r.x + r.w / 2, r.y + r.h / 2}));
+    return drag(name, to.x - from.x, to.y - from.y);
+}
+
+Result HeadlessDriver::hold(std::string_view name, double seconds, const std::string& heldShot) {
+    std::string error;
+    ui::View* v = resolve(name, &error);
+    if (!v) return fail("hold: " + error);
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (!check.reachable()) return fail("hold: " + scenePath(*v) + " " + check.whyNot());
+    const ui::Vec2 px = m_shell.canvasToPixel(check.centre);
+    m_shell.pointerDownOn(check.target, 0, px);
+    frames(std::max(1, static_cast<int>(std::lround(seconds * kFps))));
+    if (!heldShot.empty()) {
+        if (Result r = screenshot(heldShot); r.status != Status::Ok) {
+            m_shell.pointerUp(0, px);
+            return r;
+        }
+    }
+    m_shell.pointerUp(0, px);
+    frames(1);
+    return ok();
+}
+
+Result HeadlessDriver::wheel(std::string_view name, float notches) {
+    std::string error;
+    ui::View* v = resolve(name, &error);
+    if (!v) return fail("wheel: " + error);
+    const ui::TapCheck check = ui::checkTappable(m_shell.scene()->root(), *v);
+    if (!check.reachable() && check.reach != ui::TapCheck::Reach::NoResponder)
+        return fail("wheel: " + scenePath(*v) + " " + check.whyNot());
+    if (!m_shell.wheel(m_shell.canvasToPixel(check.centre), {0, notches}))
+        return fail("wheel: nothing at " + scenePath(*v) + " takes the wheel");
+    frames(1);
+    return ok();
+}
+
 Result HeadlessDriver::pickColor(std::string_view name, const std::string& r, const std::string& g,
                                  const std::string& b) {
     std::string error;
@@ -354,6 +403,13 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"tap-at", "X Y", 2, "tap at screen pixel X Y", &HeadlessDriver::cmdTapAt, " (screen pixels)"},
         {"drag", "NAME DX DY", 3, "drag from the view's centre by DX DY screen pixels", &HeadlessDriver::cmdDrag,
          " (screen pixels)"},
+        {"drag-to", "NAME TARGET", 2, "drag a view from its centre to the centre of\nview TARGET (under it or not)",
+         &HeadlessDriver::cmdDragTo},
+        {"hold", "NAME SECONDS [FILE.png]", kLastOptional,
+         "press a view and keep it held for SECONDS of\nsimulated time (saving the held frame), then release",
+         &HeadlessDriver::cmdHold},
+        {"wheel", "NAME DY", 2, "turn the mouse wheel DY notches over the view's\ncentre (DY > 0 away from the user)",
+         &HeadlessDriver::cmdWheel},
         {"wait", "SECONDS", 1, "run frames for SECONDS of simulated time", &HeadlessDriver::cmdWait},
         {"wait-requests", "[SECONDS]", kOneOptional,
          "run frames until no server request is in flight, at most\nSECONDS of real time (15); fails when time runs out",
@@ -427,6 +483,9 @@ Result HeadlessDriver::run(std::string_view line) {
             c.rest = line.substr(at + c.words[1].size());
         } else if (cmd.argCount == kOneOptional) {
             if (c.words.size() > 2) return bad(name + ": expected " + usage);
+        } else if (cmd.argCount == kLastOptional) {
+            const size_t least = size_t(std::count(cmd.args.begin(), cmd.args.end(), ' ')) + 1;
+            if (c.words.size() != least && c.words.size() != least + 1) return bad(name + ": expected " + usage);
         } else if (c.words.size() != size_t(cmd.argCount) + 1) {
             // expect-shown / expect-hidden have always said only "NAME".
             const bool bare = name == "expect-shown" || name == "expect-hidden";
@@ -451,6 +510,21 @@ Result HeadlessDriver::cmdDrag(const CommandLine& c) {
     auto dx = argNumber(c, 2), dy = argNumber(c, 3);
     if (!dx || !dy) return bad("drag: DX and DY must be numbers");
     return drag(c.words[1], static_cast<float>(*dx), static_cast<float>(*dy));
+}
+
+Result HeadlessDriver::cmdDragTo(const CommandLine& c) { return dragTo(c.words[1], c.words[2]); }
+
+Result HeadlessDriver::cmdHold(const CommandLine& c) {
+    auto s = argNumber(c, 2);
+    if (!s || *s < 0) return bad("hold: SECONDS must be a number of seconds, 0 or more");
+    if (*s > kMaxWait) return bad("hold: at most 3600 seconds at a time");
+    return hold(c.words[1], *s, c.words.size() > 3 ? c.words[3] : std::string());
+}
+
+Result HeadlessDriver::cmdWheel(const CommandLine& c) {
+    auto dy = argNumber(c, 2);
+    if (!dy) return bad("wheel: DY must be a number of notches");
+    return wheel(c.words[1], static_cast<float>(*dy));
 }
 
 Result HeadlessDriver::cmdWait(const CommandLine& c) {

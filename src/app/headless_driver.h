@@ -64,6 +64,7 @@ public:
     using Handler = Result (HeadlessDriver::*)(const CommandLine&);
     static constexpr int kRestOfLine = -1;
     static constexpr int kOneOptional = -2; // nothing or one word
+    static constexpr int kLastOptional = -3; // the words of its usage, the last one optional
     static constexpr double kRequestWait = 15; // wait-requests' default, real seconds
     // A driver command: its name, its arguments as the help shows them, how
     // many words follow the name (or kRestOfLine), its help (one line per
@@ -85,6 +86,9 @@ private:
     Result cmdTap(const CommandLine& c);
     Result cmdTapAt(const CommandLine& c);
     Result cmdDrag(const CommandLine& c);
+    Result cmdDragTo(const CommandLine& c);
+    Result cmdHold(const CommandLine& c);
+    Result cmdWheel(const CommandLine& c);
     Result cmdWait(const CommandLine& c);
     Result cmdAdvanceClock(const CommandLine& c);
     Result cmdPickColor(const CommandLine& c);
@@ -103,6 +107,9 @@ private:
     Result tap(std::string_view name);
     Result tapAt(float x, float y);
     Result drag(std::string_view name, float dx, float dy);
+    Result dragTo(std::string_view name, std::string_view target);
+    Result hold(std::string_view name, double seconds, const std::string& heldShot);
+    Result wheel(std::string_view name, float notches);
     Result pickColor(std::string_view name, const std::string& r, const std::string& g, const std::string& b);
     Result screenshot(const std::string& file);
     Result writeFile(const std::string& file, const std::string& text);

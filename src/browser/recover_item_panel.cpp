@@ -31,8 +31,8 @@ pref_recoverItemPanel::pref_recoverItemPanel(std::string name) : View(std::move(
     m_savedBadge = emplace<View>("m_savedBadge");
     m_savedBadge->setPosition(-60, kStageY + kStageH / 2 - 36);
     m_savedBadge->emplace<ImageView>("m_savedPill", brastel::ui_sprites::kButtonBack, look::kSoftInk)->setSize(230, 50);
-    m_savedBadge->emplace<TextView>("m_savedText", "already saved", 28, look::kWhiteInk)->setBold(true);
-    m_captionText = emplace<TextView>("m_captionText", "", 30, look::kSoftInk);
+    m_savedBadge->emplace<TextView>("m_savedText", "already saved", 34, look::kWhiteInk)->setBold(true);
+    m_captionText = emplace<TextView>("m_captionText", "", 34, look::kSoftInk);
     m_captionText->setPosition(0, -kHeight / 2 + 62);
 
     // A tick in a round badge in the stage's upper right corner.

@@ -69,7 +69,7 @@ StoreMessagePanel::StoreMessagePanel(std::string name) : View(std::move(name)) {
     m_titleText->setPosition(0, kCardH / 2 - 90);
     m_msgText = emplace<TextView>("m_msgText", "", 42, look::kInk);
     m_msgText->setPosition(0, 150);
-    m_detailText = emplace<TextView>("m_detailText", "", 32, look::kSoftInk);
+    m_detailText = emplace<TextView>("m_detailText", "", 34, look::kSoftInk);
     m_detailText->setPosition(0, -175);
 
     m_closeBtn = emplace<ButtonView>("hideStoreMsg", brastel::ui::Vec2{330, 120});

@@ -25,7 +25,7 @@ PictureListPanel::PictureListPanel() : View("m_pictureList") {
     auto* title = emplace<ui::TextView>("m_titleText", "Open design from picture", 44, look::kInk);
     title->setBold(true);
     title->setPosition(-40, 610);
-    m_folderText = emplace<ui::TextView>("m_folderText", "", 28, look::kSoftInk);
+    m_folderText = emplace<ui::TextView>("m_folderText", "", 34, look::kSoftInk);
     m_folderText->setPosition(0, 535);
     auto* close = emplace<ui::ButtonView>("hidePanl", ui::Vec2{110, 110});
     close->setPosition(kSheetW / 2 - 80, 610);

@@ -93,7 +93,7 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
     action("onOpenPicture", "ui/preview", "Open picture", -350, [this] { onOpenPicture(); });
     action("onCopyText", "ui/share", "Copy text and link", -500, [this] { onCopyText(); });
 
-    m_pathText = emplace<TextView>("m_pathText", "", 30, look::kSoftInk);
+    m_pathText = emplace<TextView>("m_pathText", "", 34, look::kSoftInk);
     m_pathText->setPosition(0, -630);
     showPreset();
     setVisible(false);

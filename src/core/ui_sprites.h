@@ -20,7 +20,7 @@ inline constexpr std::string_view kIcons[] = {
     "ui/right",     "ui/rotate_left", "ui/rotate_right", "ui/zoom_in",   "ui/zoom_out",
     "ui/mirror",    "ui/hide",        "ui/color",       "ui/jewel",      "ui/erase",
     "ui/caution",   "ui/busy",        "ui/page_prev",   "ui/page_next",  "ui/app_icon",
-    "ui/apps",      "ui/undo",        "ui/redo",
+    "ui/apps",      "ui/undo",        "ui/redo",        "ui/show",
 };
 
 // Flat shapes drawn white so the scene's tint sets their colour.

@@ -15,4 +15,8 @@ inline constexpr ui::Rgba kAreaTint{0.15f, 0.14f, 0.20f, 1};
 inline constexpr ui::Rgba kNavTint{0.45f, 0.33f, 0.66f, 1};
 inline constexpr ui::Rgba kAccentTint = palette::kGold;
 
+// The smallest text of the editor: the smallest window the app allows
+// (360 x 640) shows the canvas at a third, and 34 units stay above 11 px.
+inline constexpr float kSmallLabel = 34;
+
 } // namespace brastel::editor_look

@@ -115,6 +115,11 @@ void go_Face::buildLayout() {
     m_upBtn = stepButton(bar, "m_upBtn", "ui/up", "up", [this] { onupBtn(); });
     m_downBtn = stepButton(bar, "m_downBtn", "ui/down", "down", [this] { ondownBtn(); });
     m_rightBtn = stepButton(bar, "m_rightBtn", "ui/right", "closer", [this] { onRightBtn(); });
+    for (ui::ButtonView* b : {m_zoomBtnH, m_pannBtnH, m_zoomBtnW, m_pannBtnW, m_lRoBtn, m_rLoBtn, m_leftBtn, m_upBtn,
+                              m_downBtn, m_rightBtn})
+        b->setRepeat(m_scene.context().scheduler);
+    m_lRoBtn->setTooltip("turn left");
+    m_rLoBtn->setTooltip("turn right");
 
     m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 190});
     m_colorPicker->setPosition(0, kPickerY);
@@ -191,12 +196,7 @@ void go_Face::showStepButtons() {
             s.button->setVisible(serves);
             if (serves && s.row == row) shown.push_back(s.button);
         }
-        const float stepX = 128;
-        float x = -stepX * float(int(shown.size()) - 1) / 2;
-        for (ui::ButtonView* b : shown) {
-            b->setPosition(x, kStepRowY[row]);
-            x += stepX;
-        }
+        layoutButtonRow(shown, kStepRowY[row]);
     }
     for (int i = 0; i < 4; ++i) {
         const bool current = ed::kFaceModes[size_t(i)] == m_selectMode;

@@ -6,6 +6,7 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
+#include "editor/editor_buttons.h"
 #include "editor/editor_look.h"
 #include "editor/select_panel.h"
 #include "engage/util_login_bonus.h"
@@ -36,14 +37,34 @@ constexpr float kMenuStep = 140;
 
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
-    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{120, 124});
-    b->setBackground(sprites::kButtonBack, tint)->setSize(120, 124);
+    const float w = std::max(120.0f, ui::TextView({}, word, kSmallLabel).size().x + 14);
+    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{w, 124});
+    b->setBackground(sprites::kButtonBack, tint)->setSize(w, 124);
     b->setIcon(icon, kWhite, {62, 62})->setPosition(0, 18);
-    b->setLabel(word, 26, kWhite)->setPosition(0, -40);
+    b->setLabel(word, kSmallLabel, kWhite)->setPosition(0, -40);
     b->setPosition(at.x, at.y);
     b->onPress = std::move(press);
     return b;
 }
+
+// Where preview takes the pointer: over the figure, so a drag pans it and
+// the wheel zooms it, and jewels are edited in the editor only.
+class PreviewPad final : public ui::View {
+public:
+    PreviewPad() : View("m_previewPad") { setSize(6000, 6000); }
+    const char* typeName() const override { return "PreviewPad"; }
+    std::function<void(ui::Vec2)> onPan;
+    std::function<void(float)> onZoom;
+    bool acceptsPointer() const override { return true; }
+    bool handlesDrag() const override { return true; }
+    void onDragBegin(const ui::PointerEvent&) override {}
+    void onDrag(const ui::PointerEvent& e) override { onPan(e.delta); }
+    void onDragEnd(const ui::PointerEvent& e) override { onPan(e.delta); }
+    bool onWheel(ui::Vec2 notches) override {
+        onZoom(notches.y);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -90,8 +111,15 @@ void go_Main::buildLayout() {
     m_obj_armorPanel->m_go_Main_onActionRo0 = [this] { onActionRo0(); };
     m_obj_armorPanel->m_showMessage = [this](const std::string& t) { showMessage(t); };
     placeFigure(0, 500, 0.75f);
+    auto* pad = root.emplace<PreviewPad>();
+    pad->onPan = [this](ui::Vec2 d) { panPreview(d); };
+    pad->onZoom = [this](float n) { zoomPreview(n); };
+    pad->hide();
+    m_previewPad = pad;
 
     m_menuPanel = root.emplace<ui::View>("m_menuPanel");
+    // A jewel dragged under a menu button can still be picked up there.
+    m_menuPanel->setPointerYield(m_obj_armorPanel->jewelLayer());
     m_menuLeft = m_menuPanel->emplace<ui::View>("m_menuLeft");
     m_menuRight = m_menuPanel->emplace<ui::View>("m_menuRight");
     addMenuButton(MenuColumn::Left, "m_saveBtn", "ui/save", "save", [this] { onSave(); });
@@ -122,7 +150,7 @@ void go_Main::buildLayout() {
 
     m_prevBtnPanel = root.emplace<ui::View>("m_prevBtnPanel");
     auto* bar = m_prevBtnPanel->emplace<ui::ImageView>("m_prevBar", sprites::kPanelBack, kBarTint);
-    bar->setSize(1060, 180);
+    bar->setSize(1080, 180);
     struct PreviewButton {
         const char* name;
         const char* icon;
@@ -139,19 +167,24 @@ void go_Main::buildLayout() {
         {"m_hideBtn", "ui/hide", "hide", &go_Main::onHideBtn},
         {"m_backPREVIEWBtn", "ui/edit", "edit", &go_Main::onBackPREVIEWBtn},
     };
-    float x = -124 * 3.5f;
+    std::vector<ui::ButtonView*> row;
     for (const PreviewButton& p : kPreview) {
         auto handler = p.handler;
         const bool edit = std::string_view(p.name) == "m_backPREVIEWBtn";
-        iconButton(*m_prevBtnPanel, p.name, p.icon, p.word, {x, 0},
-                   edit ? ui::Rgba{0.45f, 0.33f, 0.66f, 1} : kButtonTint, [this, handler] { (this->*handler)(); });
-        x += 124;
+        row.push_back(iconButton(*m_prevBtnPanel, p.name, p.icon, p.word, {0, 0},
+                                 edit ? ui::Rgba{0.45f, 0.33f, 0.66f, 1} : kButtonTint,
+                                 [this, handler] { (this->*handler)(); }));
     }
+    layoutButtonRow(row, 0, 6);
+    // The two turns read alike under their arrows; the tips tell them apart.
+    row[0]->setTooltip("turn left");
+    row[2]->setTooltip("turn right");
     m_prevBtnPanel->hide();
 
     auto* hide2 = root.emplace<ui::ButtonView>("m_hideBtn2", ui::Vec2{110, 110});
     hide2->setBackground(sprites::kRoundButton, ui::Rgba{0.2f, 0.18f, 0.28f, 0.7f})->setSize(110, 110);
-    hide2->setIcon("ui/edit", kWhite, {58, 58});
+    hide2->setIcon("ui/show", kWhite, {58, 58});
+    hide2->setTooltip("show controls", ui::ButtonView::TooltipSide::Left);
     hide2->onPress = [this] { onHideBtn2(); };
     hide2->hide();
     m_hideBtn2 = hide2;
@@ -168,7 +201,7 @@ void go_Main::buildLayout() {
     m_swBackWord1 = w1;
     auto* w2 = root.emplace<ui::TextView>("m_swBackWord2", "Design loaded\nTap anywhere to look at it", 44, kInk);
     m_swBackWord2 = w2;
-    auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Then turn, zoom and mirror it with the buttons", 32,
+    auto* w3 = root.emplace<ui::TextView>("m_swBack3", "Then turn, zoom and mirror it with the buttons", 34,
                                           ui::Rgba{0.35f, 0.30f, 0.45f, 1});
     m_swBack3 = w3;
     for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
@@ -182,6 +215,7 @@ void go_Main::buildLayout() {
     m_obj_msgPanel = root.add(std::make_unique<obj_msgPanel>());
     m_scene.setMsgPanel(m_obj_msgPanel);
     m_obj_selectPanel->setMessagePanel(m_obj_msgPanel);
+    m_obj_armorPanel->m_onRecordLoaded = [this] { m_obj_selectPanel->refreshSlot(); };
     m_scene.setLayoutHandler([this](ui::Vec2 visible) { fitToScreen(visible); });
 }
 
@@ -202,7 +236,8 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     }
     m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
     m_figureStage->setScale(stageScale, stageScale, 1);
-    const float colX = std::max(472.0f, visible.x / 2 - 68);
+    // Far enough in that the longest word under a menu button stays on screen.
+    const float colX = std::max(456.0f, visible.x / 2 - 84);
     m_menuLeft->setPosition(-colX, extra);
     m_menuRight->setPosition(colX, extra);
     m_obj_selectPanel->setPosition(0, -extra);
@@ -272,6 +307,7 @@ void go_Main::onPREVIEWBtn() {
     // A design loaded from the browser enters preview with the background
     // panel perhaps still open over the editor; it closes with the editor.
     if (m_obj_backColorPanel) m_obj_backColorPanel->hidePanel();
+    m_previewPan = {};
     placeFigure(0, 0, 1);
     if (m_moveBtnPanel) m_moveBtnPanel->hide();
     m_obj_armorPanel->offWaku();
@@ -293,15 +329,32 @@ void go_Main::onswBack() {
     for (ui::View* v : {m_swBack, m_swBack2, m_swBack3, m_swBackWord1, m_swBackWord2}) v->hide();
     setSWPos();
     m_prevBtnPanel->show();
+    m_previewPad->show();
 }
 
-void go_Main::setSWPos() { placeFigure(0, 0, m_nowSacle); }
+void go_Main::setSWPos() { placeFigure(m_previewPan.x, m_previewPan.y, m_nowSacle); }
+
+void go_Main::panPreview(ui::Vec2 delta) {
+    const float stage = m_figureStage->scale().x;
+    m_previewPan.x = std::clamp(m_previewPan.x + delta.x / stage, -kPanLimitX, kPanLimitX);
+    m_previewPan.y = std::clamp(m_previewPan.y + delta.y / stage, -kPanLimitY, kPanLimitY);
+    setSWPos();
+}
+
+void go_Main::zoomPreview(float notches) {
+    // A precise wheel sends parts of a notch: a step per whole notch.
+    m_wheelNotches += notches;
+    for (; m_wheelNotches >= 1; m_wheelNotches -= 1) onActionZoom();
+    for (; m_wheelNotches <= -1; m_wheelNotches += 1) onActionPann();
+}
 
 void go_Main::onBackPREVIEWBtn() {
     util::showAppXLog("onBackPREVIEWBtn");
     m_obj_selectPanel->showPanel();
     m_menuPanel->show();
     m_prevBtnPanel->hide();
+    m_previewPad->hide();
+    m_previewPan = {};
     placeFigure(0, 500, 0.75f);
     m_Indicatorcc->hide();
 

@@ -59,6 +59,12 @@ public:
     void onActionHanntenn();
     void onHideBtn();
     void onHideBtn2();
+    // Preview: a drag pans the figure (canvas units), the wheel zooms it
+    // (notches, away from the user is closer), within the zoom limits.
+    void panPreview(brastel::ui::Vec2 delta);
+    void zoomPreview(float notches);
+    static constexpr float kPanLimitX = 700, kPanLimitY = 1100; // figure-stage units
+    brastel::ui::Vec2 m_previewPan;
     void onReset();
     void onSoundOn();
     void onSoundOff();
@@ -78,6 +84,11 @@ public:
     void hideSave();
     void doSave();
     void onLoad();
+    // The short "Saved" note after a save; it goes by itself.
+    void showSavedNote();
+    static constexpr double kSavedNoteSeconds = 1.6;
+    brastel::ui::View* m_savedNote = nullptr;
+    int m_savedNoteCount = 0;
     // Capture and share: from the preview controls, from the menu, after a
     // read-back, and the test capture. The capture layer's wiring fills
     // m_shareHandlers; unset, they do nothing.
@@ -137,6 +148,7 @@ public:
     brastel::ui::View* m_swBackWord1 = nullptr;
     brastel::ui::View* m_swBackWord2 = nullptr;
     brastel::ui::View* m_hideBtn2 = nullptr;
+    brastel::ui::View* m_previewPad = nullptr;
     brastel::ui::View* m_moveBtnPanel = nullptr;
     brastel::ui::View* m_Indicatorcc = nullptr;
     brastel::ui::View* m_indecator = nullptr;
@@ -174,6 +186,7 @@ private:
     brastel::editor::FigureViewState viewState() const;
     void setViewState(const brastel::editor::FigureViewState& v);
     void showMessage(const std::string& text);
+    float m_wheelNotches = 0; // part of a notch not yet turned into a zoom step
 
     brastel::Scene& m_scene;
 };

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "core/msg_panel.h"
+#include "core/ui_sprites.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/text_view.h"
 #include "editor/go_main.h"
 #include "editor/message_layer.h"
 #include "platform/util.h"
@@ -12,6 +15,8 @@
 #include "browser/select_data_panel.h"
 #include "storage/design_record.h"
 #include "storage/save_data.h"
+
+namespace ui = brastel::ui;
 
 namespace {
 
@@ -47,6 +52,16 @@ void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     confirm->onCancel = [&c] { c.hideSave(); };
     c.m_saveKakuninPanel = root.add(std::move(confirm));
     c.m_saveKakuninPanel->setSiblingIndex(at + 1);
+
+    // Over the figure, clear of the menu and the editor at any shape; it
+    // takes no taps, so the user can go on at once.
+    auto* note = root.emplace<ui::View>("m_savedNote");
+    note->emplace<ui::ImageView>("m_savedNoteBack", brastel::ui_sprites::kPanelBack, ui::Rgba{0.10f, 0.09f, 0.14f, 0.9f})
+        ->setSize(300, 110);
+    note->emplace<ui::TextView>("m_savedNoteText", "Saved", 52, ui::Rgba{1, 1, 1, 1})->setBold(true);
+    note->setPosition(0, 300);
+    note->hide();
+    c.m_savedNote = note;
 }
 
 void go_Main::onSave() {
@@ -76,7 +91,22 @@ void go_Main::doSave() {
     }
     // The store removes the new record again when the write fails, so the
     // list in memory still matches the files.
-    if (!util_SaveData::doSaveData()) m_obj_msgPanel->openPanl(kSaveFailed);
+    if (!util_SaveData::doSaveData()) {
+        m_obj_msgPanel->openPanl(kSaveFailed);
+        return;
+    }
+    showSavedNote();
+}
+
+void go_Main::showSavedNote() {
+    if (!m_savedNote) return;
+    m_savedNote->show();
+    // Only the latest save's timer hides it: an earlier one finds the note
+    // shown again and must not cut the new note short.
+    const int shownAt = ++m_savedNoteCount;
+    context().scheduler->after(kSavedNoteSeconds, m_savedNote->owner(), [this, shownAt] {
+        if (shownAt == m_savedNoteCount) m_savedNote->hide();
+    });
 }
 
 void go_Main::onLoad() {

@@ -18,7 +18,7 @@ pref_selectBackPtnBtn::pref_selectBackPtnBtn(int32_t itemID, std::function<void(
     if (itemID == sprites::kTransparentBack) {
         m_patternImg = emplace<ui::ImageView>("m_patternImg", sprites::kToumei);
         m_patternImg->setSize(kWidth - inset, kHeight - inset);
-        auto* word = emplace<ui::TextView>("m_word", "clear", 28, ui::Rgba{0.25f, 0.22f, 0.32f, 1});
+        auto* word = emplace<ui::TextView>("m_word", "clear", 34, ui::Rgba{0.25f, 0.22f, 0.32f, 1});
         word->setBold(true);
     } else {
         m_colourImg = emplace<ui::ImageView>("m_colourImg", sprites::kWhite);

@@ -10,6 +10,8 @@
 #include "editor/select_item_panel.h"
 #include "core/color_rgba.h"
 #include "figure/armor_panel.h"
+#include "figure/jewel_rules.h"
+#include "platform/ui/draw_tree.h"
 #include "platform/util.h"
 
 namespace ui = brastel::ui;
@@ -90,8 +92,10 @@ obj_selectPanel::obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPa
 
 void obj_selectPanel::build() {
     auto* area = emplace<FillView>("m_area", kAreaTint);
-    // Down to well past the bottom edge and the sides, for screens of any shape.
-    area->setSize(4000, kAreaTop + 960 + 600);
+    // Down to well past the bottom edge for screens of any height, and as
+    // wide as the editor's column: on wider screens the background shows
+    // beside it, as it does beside the figure.
+    area->setSize(ui::kReferenceCanvas.x, kAreaTop + 960 + 600);
     area->setPosition(0, (kAreaTop + (-960 - 600)) / 2);
     // Pressing the area between buttons must not reach the figure behind it.
     area->setBlocksInput(true);
@@ -143,7 +147,10 @@ void obj_selectPanel::build() {
     for (ui::ButtonView* b : {m_zoomBtn, m_pannBtn, m_zoomBtnH, m_pannBtnH, m_zoomBtnW, m_pannBtnW, m_lRoBtn, m_rLoBtn,
                               m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
         b->setPosition(0, kStepRowY);
+        b->setRepeat(m_scheduler);
     }
+    m_lRoBtn->setTooltip("turn left");
+    m_rLoBtn->setTooltip("turn right");
 
     m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 240});
     m_colorPicker->setPosition(0, kPickerY);
@@ -251,7 +258,10 @@ void obj_selectPanel::doSelect(int32_t itemID, int32_t itemType, int32_t itemCol
     int32_t jewelId = 0;
     if (itemType == ItemType::jewel) {
         if (int(util_ItemInfo::g_listJewel.size()) < util_ItemInfo::MAXItemCnt) {
-            jewelId = m_armorPanel->addJewel(itemID, itemColortype, defaultscale, fromRgba(m_img_colorBtn[0]->tint()));
+            const Color colour = brastel::jewel::newJewelColour(fromRgba(m_img_colorBtn[0]->tint()),
+                                                                m_armorPanel->colourUnderNewJewel());
+            util_ItemInfo::g_jewelColor1 = colour;
+            jewelId = m_armorPanel->addJewel(itemID, itemColortype, defaultscale, colour);
         } else {
             if (m_msgPanel) m_msgPanel->openPanl("item full");
             jewelId = 0;
@@ -288,17 +298,30 @@ void obj_selectPanel::setBtnColor() {
     }
 }
 
-void obj_selectPanel::onColorBtn1() {
+void obj_selectPanel::onColorBtn1() { chooseColourButton(1); }
+void obj_selectPanel::onColorBtn2() { chooseColourButton(2); }
+void obj_selectPanel::onColorBtn3() { chooseColourButton(3); }
+
+void obj_selectPanel::chooseColourButton(int32_t k) {
+    m_nowColorMode = k;
+    setColorBtn();
+    // The picker starts from the colour it is about to change.
+    m_colorPicker->setColor(m_img_colorBtn[k - 1]->tint());
+}
+
+void obj_selectPanel::refreshSlot() {
+    // A loaded design changes every part at once: the strip's mark, the
+    // number of colour buttons and their colours follow the slot's new part.
+    offSelectWaku();
+    if (m_selectMode != ItemType::jewel) {
+        const int32_t id = ed::currentPart(m_selectMode).itemID;
+        for (pref_selectItemPanel* c : cells())
+            if (c->m_itemID == id) c->setSelect(true);
+        scrollToSelected();
+    }
     m_nowColorMode = 1;
     setColorBtn();
-}
-void obj_selectPanel::onColorBtn2() {
-    m_nowColorMode = 2;
-    setColorBtn();
-}
-void obj_selectPanel::onColorBtn3() {
-    m_nowColorMode = 3;
-    setColorBtn();
+    setBtnColor();
 }
 
 void obj_selectPanel::doColorPick() {
@@ -332,12 +355,7 @@ void obj_selectPanel::layoutStepButtons() {
                               m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
         if (b->isVisible()) shown.push_back(b);
     }
-    const float step = 128;
-    float x = -step * float(shown.size() - 1) / 2;
-    for (ui::ButtonView* b : shown) {
-        b->setPosition(x, kStepRowY);
-        x += step;
-    }
+    layoutButtonRow(shown, kStepRowY);
 }
 
 void obj_selectPanel::showControlsGroup() {

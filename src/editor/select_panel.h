@@ -60,6 +60,9 @@ public:
     void onColorBtn1();
     void onColorBtn2();
     void onColorBtn3();
+    // After a design was loaded into the live design: the shown slot's
+    // strip mark and colour buttons again.
+    void refreshSlot();
     void doColorPick();
     void onNextBtn();
     void onBackBtn();
@@ -123,6 +126,7 @@ private:
     void layoutStepButtons();
     void scrollToSelected();
     void updateSlotTitle(int32_t code);
+    void chooseColourButton(int32_t k);
 
     obj_armorPanel* m_armorPanel;
     obj_msgPanel* m_msgPanel;

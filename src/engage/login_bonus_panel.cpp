@@ -85,7 +85,7 @@ obj_loginBonusPanel::obj_loginBonusPanel(std::function<int64_t()> now)
         cell->setScale(kCellScale, kCellScale, 1);
         m_pref_selectItemPanelArr[size_t(i)] = cell;
 
-        auto* day = cells->emplace<ui::TextView>("m_day" + std::to_string(step), "Day " + std::to_string(step), 30,
+        auto* day = cells->emplace<ui::TextView>("m_day" + std::to_string(step), "Day " + std::to_string(step), 34,
                                                  look::kSoftInk);
         day->setPosition(x, y - 102);
 

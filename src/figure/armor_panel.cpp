@@ -157,6 +157,7 @@ void obj_armorPanel::showPanel2(const saveItemInfo& record) {
     }
     showPanel();
     if (m_isMain) updateCnt();
+    if (m_isMain && m_onRecordLoaded) m_onRecordLoaded();
 }
 
 // ---- jewels
@@ -167,12 +168,21 @@ int32_t obj_armorPanel::addJewel(int32_t itemID, int32_t itemColortype, float de
     e.itemColortype = itemColortype;
     e.scale = (m_isMain && m_PreisPreSelect && m_PreItemID == itemID) ? m_Prescale : defaultscale;
     e.itemColor1 = in_Color;
+    e.pos = brastel::jewel::newJewelPlace(util_ItemInfo::g_listJewel.size());
     const int32_t id = m_addItemID++;
     e.indexPos = id;
     e.itemAddID = id;
     util_ItemInfo::g_listJewel.push_back(std::move(e));
     updateCnt();
     return id;
+}
+
+Color obj_armorPanel::colourUnderNewJewel() const {
+    if (util_ItemInfo::armor(1).ID != 0) return util_ItemInfo::armor(1).Color1;
+    // The upper inner garment covers the lower one where both are worn.
+    for (int code : {201, 200})
+        if (util_ItemInfo::layer(code).ImgID != 0) return util_ItemInfo::layer(code).color;
+    return util_ItemInfo::face(403).Color1;
 }
 
 JewelCellHooks obj_armorPanel::jewelHooks() {
@@ -190,7 +200,10 @@ JewelCellHooks obj_armorPanel::jewelHooks() {
 
 void obj_armorPanel::setJW() {
     m_jewelBasePanel->destroyChildren();
+    // The redraw drops the selection, and the jewel controls with it: shown
+    // with nothing selected they would do nothing.
     m_pref_jewelItemPanelSelect = nullptr;
+    if (m_moveBtnPanel) m_moveBtnPanel->hide();
     const auto& list = util_ItemInfo::g_listJewel;
     for (size_t i = 0; i < list.size(); ++i) {
         auto* v = m_jewelBasePanel->emplace<pref_jewelItemPanel>();
@@ -202,6 +215,7 @@ void obj_armorPanel::setJW() {
 void obj_armorPanel::delAllJW() {
     m_jewelBasePanel->destroyChildren();
     m_pref_jewelItemPanelSelect = nullptr;
+    if (m_moveBtnPanel) m_moveBtnPanel->hide();
     if (m_isMain) util_ItemInfo::g_listJewel = {};
     forgetLastScale();
 }
@@ -320,18 +334,19 @@ brastel::ui::ViewPtr obj_armorPanel::makeJewelControls() {
     struct Btn {
         const char* name;
         const char* icon;
+        const char* tip;
         void (obj_armorPanel::*handler)();
     };
     static constexpr Btn kButtons[] = {
-        {"jw_zoomBtn", "ui/zoom_in", &obj_armorPanel::onzoomBtn},
-        {"jw_pannBtn", "ui/zoom_out", &obj_armorPanel::onpannBtn},
-        {"jw_lRoBtn", "ui/rotate_left", &obj_armorPanel::onLRoBtn},
-        {"jw_rRoBtn", "ui/rotate_right", &obj_armorPanel::onRRoBtn},
-        {"jw_leftBtn", "ui/left", &obj_armorPanel::onLeftBtn},
-        {"jw_upBtn", "ui/up", &obj_armorPanel::onupBtn},
-        {"jw_downBtn", "ui/down", &obj_armorPanel::ondownBtn},
-        {"jw_rightBtn", "ui/right", &obj_armorPanel::onRightBtn},
-        {"jw_delBtn", "ui/delete", &obj_armorPanel::onDelBtn},
+        {"jw_zoomBtn", "ui/zoom_in", "bigger", &obj_armorPanel::onzoomBtn},
+        {"jw_pannBtn", "ui/zoom_out", "smaller", &obj_armorPanel::onpannBtn},
+        {"jw_lRoBtn", "ui/rotate_left", "turn left", &obj_armorPanel::onLRoBtn},
+        {"jw_rRoBtn", "ui/rotate_right", "turn right", &obj_armorPanel::onRRoBtn},
+        {"jw_leftBtn", "ui/left", "left", &obj_armorPanel::onLeftBtn},
+        {"jw_upBtn", "ui/up", "up", &obj_armorPanel::onupBtn},
+        {"jw_downBtn", "ui/down", "down", &obj_armorPanel::ondownBtn},
+        {"jw_rightBtn", "ui/right", "right", &obj_armorPanel::onRightBtn},
+        {"jw_delBtn", "ui/delete", "remove", &obj_armorPanel::onDelBtn},
     };
     const float kSide = 104, kGap = 12;
     const float total = float(std::size(kButtons)) * kSide + float(std::size(kButtons) - 1) * kGap;
@@ -345,6 +360,9 @@ brastel::ui::ViewPtr obj_armorPanel::makeJewelControls() {
         btn->setIcon(b.icon, {1, 1, 1, 1}, {64, 64});
         auto handler = b.handler;
         btn->onPress = [this, handler] { (this->*handler)(); };
+        btn->setTooltip(b.tip);
+        // Removing is one deliberate press; every other button steps.
+        if (!del) btn->setRepeat(m_scheduler);
         btn->setPosition(x, 0);
         x += kSide + kGap;
     }

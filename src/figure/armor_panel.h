@@ -51,9 +51,15 @@ public:
     std::function<void()> m_go_Main_onActionRo0;
     // Shows a message to the user (the main scene's message panel).
     std::function<void(const std::string&)> m_showMessage;
+    // Told after showPanel2 loaded a record into the live design (the editor
+    // refreshes the slot it shows).
+    std::function<void()> m_onRecordLoaded;
 
     // ---- jewels
     int32_t addJewel(int32_t itemID, int32_t itemColortype, float defaultscale, Color in_Color);
+    // The colour of the part a new jewel lands on: the chest plate, else the
+    // inner garments.
+    Color colourUnderNewJewel() const;
     void setJW();
     // What its jewels report back to this panel.
     JewelCellHooks jewelHooks();

@@ -37,4 +37,18 @@ float turnBy(float rotate, float delta);
 
 inline bool belowDeleteLine(float localY) { return localY < kDeleteLineY; }
 
+// Where the n-th new jewel of a figure appears (n = jewels already on it):
+// the first in the middle of the chest, each later one a little further
+// round a sunflower spiral, so a run of new jewels never piles up on one
+// point and each lands next to the one before.
+Vec2 newJewelPlace(size_t n);
+
+// The colour a new jewel takes: the colour button's, unless the user has not
+// chosen one yet (it is still the default) and that default hardly differs
+// from the part under the new jewel; then a light gold, or a deep navy on
+// light parts, that reads on it.
+Color newJewelColour(Color chosen, Color under);
+// Relative luminance (0 black .. 1 white), for telling colours apart.
+float luminance(Color c);
+
 } // namespace brastel::jewel

@@ -240,10 +240,10 @@ TEST_F(MainScene, LayoutFollowsTheScreenShape) {
     EXPECT_GT(view("m_figureStage")->scale().x, 0.72f);
     // A wide window: the menu columns move out to the sides.
     m_director->screenResized({900, 1000});
-    EXPECT_GT(view("m_menuRight")->position().x, 472);
+    EXPECT_GT(view("m_menuRight")->position().x, 456);
     m_director->screenResized({540, 960});
     EXPECT_EQ(view("obj_selectPanel")->position().y, 0);
-    EXPECT_FLOAT_EQ(view("m_menuRight")->position().x, 472);
+    EXPECT_FLOAT_EQ(view("m_menuRight")->position().x, 456);  // in from the edge by the widest word under a button
 }
 
 TEST_F(MainScene, TutorialStartsUntilItIsFinished) {

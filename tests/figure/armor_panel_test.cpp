@@ -1,4 +1,5 @@
 #include "figure/armor_panel.h"
+#include "figure/jewel_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,9 @@ TEST_F(ArmorPanel, JewelIdentitiesGrowAndTheCountShows) {
     EXPECT_EQ(e.itemAddID, b);
     EXPECT_EQ(e.indexPos, b);
     EXPECT_EQ(e.scale, 1.4f);
-    EXPECT_EQ(e.pos, (Vec2{0, 0}));
+    // The first new jewel sits in the middle of the chest, the next one beside it.
+    EXPECT_EQ(util_ItemInfo::g_listJewel[0].pos, (Vec2{0, 0}));
+    EXPECT_EQ(e.pos, brastel::jewel::newJewelPlace(1));
     EXPECT_EQ(e.itemColor2, (Color{0, 0, 0, 0}));
     m_panel->showPanel();
     ASSERT_NE(jewel(b), nullptr);

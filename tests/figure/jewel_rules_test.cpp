@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 using namespace brastel::jewel;
@@ -56,3 +59,43 @@ TEST(JewelRules, DeleteLine) {
 }
 
 } // namespace
+
+// Sixty new jewels once landed on one point, out of reach under each other.
+TEST(JewelRules, NewJewelsSpreadFromTheChestMiddle) {
+    EXPECT_EQ(newJewelPlace(0), (Vec2{0, 0}));
+    for (size_t n = 1; n < size_t(util_ItemInfo::MAXItemCnt); ++n) {
+        const Vec2 p = newJewelPlace(n);
+        SCOPED_TRACE("jewel " + std::to_string(n));
+        EXPECT_LT(std::fabs(p.x), PosMaxX);
+        EXPECT_LT(std::fabs(p.y), PosMaxY);
+        // Each one clear of every earlier one, and the latest near the last.
+        for (size_t k = 0; k < n; ++k) {
+            const Vec2 q = newJewelPlace(k);
+            EXPECT_GT(std::hypot(p.x - q.x, p.y - q.y), 15.0f) << "too close to jewel " << k;
+        }
+        const Vec2 prev = newJewelPlace(n - 1);
+        EXPECT_LT(std::hypot(p.x - prev.x, p.y - prev.y), 400.0f);
+    }
+}
+
+// A navy jewel on a black garment could not be seen.
+TEST(JewelRules, ANewJewelReadsOnThePartUnderIt) {
+    const Color navy = util_ItemInfo::kDefaultJewelColor1;
+    const Color black = Color::rgb255(10, 10, 12), white = Color::rgb255(245, 245, 245);
+    const Color red = Color::rgb255(200, 20, 20);
+    struct Case {
+        const char* what;
+        Color chosen, under;
+        bool keepsChosen;
+    } cases[] = {
+        {"the default on black", navy, black, false},
+        {"the default on white", navy, white, true},
+        {"a colour the user chose, even on black", Color::rgb255(5, 5, 5), black, true},
+        {"a colour the user chose on white", red, white, true},
+    };
+    for (const Case& c : cases) {
+        const Color got = newJewelColour(c.chosen, c.under);
+        EXPECT_EQ(got == c.chosen, c.keepsChosen) << c.what;
+        EXPECT_GT(std::fabs(luminance(got) - luminance(c.under)), c.keepsChosen ? -1.0f : 0.25f) << c.what;
+    }
+}

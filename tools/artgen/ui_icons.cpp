@@ -253,6 +253,8 @@ const std::map<std::string, IconFn>& iconTable() {
              cairo_move_to(c, 76, 30); cairo_line_to(c, 76, 98); cairo_line_to(c, 114, 98); cairo_close_path(c); stroke(c, 7);
          }},
         {"ui/hide", [](cairo_t* c) { eye(c); seg(c, 22, 106, 106, 22, 10); }},
+        // The open eye: bring the hidden controls back into view.
+        {"ui/show", [](cairo_t* c) { eye(c); }},
         {"ui/color", [](cairo_t* c) {
              cairo_move_to(c, 64, 16); cairo_curve_to(c, 10, 16, 6, 96, 52, 110); cairo_curve_to(c, 72, 116, 66, 90, 80, 86);
              cairo_curve_to(c, 100, 82, 118, 84, 116, 60); cairo_curve_to(c, 114, 32, 92, 16, 64, 16); cairo_close_path(c);

@@ -64,4 +64,9 @@ std::optional<PointerInput> translatePointer(const SDL_Event& e, SDL_Window* win
     }
 }
 
+std::optional<ui::Vec2> translateHover(const SDL_Event& e, SDL_Window* window, ui::IntSize output) {
+    if (e.type != SDL_MOUSEMOTION || e.motion.which == SDL_TOUCH_MOUSEID || e.motion.state != 0) return std::nullopt;
+    return pointsToPixels(window, output, e.motion.x, e.motion.y);
+}
+
 } // namespace brastel::sdl

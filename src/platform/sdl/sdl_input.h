@@ -30,4 +30,8 @@ std::optional<WheelInput> translateWheel(const SDL_Event& e, SDL_Window* window,
 // `window` gives the ratio between window points and output pixels.
 std::optional<PointerInput> translatePointer(const SDL_Event& e, SDL_Window* window, ui::IntSize output);
 
+// The mouse moved with no button held: where it is now, for hover tips;
+// nullopt for any other event.
+std::optional<ui::Vec2> translateHover(const SDL_Event& e, SDL_Window* window, ui::IntSize output);
+
 } // namespace brastel::sdl

@@ -1,5 +1,7 @@
 #include "platform/ui/button_view.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace brastel::ui {
@@ -10,6 +12,16 @@ std::function<void()>& pressSound() {
     return s;
 }
 constexpr float kPressedShade = 0.78f;
+
+// The tooltip's backing: a plain fill, drawn without artwork.
+class TipBack final : public View {
+public:
+    TipBack() : View("m_tooltipBack") {}
+    void drawSelf(const DrawState& state) const override {
+        drawSpriteQuad(state, *this, nullptr, localRect(), Rgba{0.08f, 0.07f, 0.11f, 0.92f});
+    }
+};
+
 constexpr float kDisabledAlpha = 0.45f;
 } // namespace
 
@@ -75,12 +87,70 @@ void ButtonView::press() {
 
 void ButtonView::onTap(const PointerEvent& e) {
     View::onTap(e);
+    // The held press already acted through its repeats.
+    if (m_repeats > 0) {
+        m_repeats = 0;
+        return;
+    }
     press();
 }
 
 void ButtonView::onPressChanged(bool pressed) {
     m_pressed = pressed;
     applyLook();
+    showTooltip();
+    if (!m_repeatScheduler) return;
+    if (m_repeatTimer) m_repeatScheduler->cancel(m_repeatTimer);
+    m_repeatTimer = 0;
+    if (pressed) {
+        m_repeats = 0;
+        m_heldSince = m_repeatScheduler->now();
+        scheduleRepeat();
+    }
+}
+
+void ButtonView::scheduleRepeat() {
+    const double due = m_heldSince + kRepeatDelay + double(m_repeats) / kRepeatRate;
+    const double wait = std::max(0.0, due - m_repeatScheduler->now());
+    m_repeatTimer = m_repeatScheduler->after(wait, owner(), [this] {
+        m_repeatTimer = 0;
+        if (!m_pressed || !shownInHierarchy()) return;
+        ++m_repeats;
+        press();
+        scheduleRepeat();
+    });
+}
+
+void ButtonView::onHoverChanged(bool hovered) {
+    m_hovered = hovered;
+    showTooltip();
+}
+
+void ButtonView::setTooltip(std::string tip, TooltipSide side) {
+    m_tooltipSide = side;
+    m_tooltipText = std::move(tip);
+    if (!m_tooltip) {
+        m_tooltip = emplace<View>("m_tooltip");
+        m_tooltip->emplace<TipBack>();
+        m_tooltip->emplace<TextView>("m_tooltipText", "", 34, Rgba{1, 1, 1, 1});
+    }
+    View* back = m_tooltip->children()[0].get();
+    auto* label = static_cast<TextView*>(m_tooltip->children()[1].get());
+    label->setText(m_tooltipText);
+    const Vec2 text = label->size();
+    back->setSize(text.x + 28, text.y + 14);
+    // Above the button; a button at a screen edge moves its tip inwards.
+    const float dx = m_tooltipSide == TooltipSide::Centre ? 0
+                     : m_tooltipSide == TooltipSide::Left ? -(text.x + 28 - size().x) / 2
+                                                           : (text.x + 28 - size().x) / 2;
+    m_tooltip->setPosition(dx, size().y / 2 + text.y / 2 + 20);
+    showTooltip();
+}
+
+bool ButtonView::tooltipShown() const { return m_tooltip && m_tooltip->shownInHierarchy(); }
+
+void ButtonView::showTooltip() {
+    if (m_tooltip) m_tooltip->setVisible((m_pressed || m_hovered) && !m_tooltipText.empty());
 }
 
 void ButtonView::describe(nlohmann::json& out) const {
@@ -88,6 +158,10 @@ void ButtonView::describe(nlohmann::json& out) const {
     if (m_label) out["text"] = m_label->text();
     if (m_background) out["sprite"] = m_background->spritePath();
     if (m_icon) out["icon"] = m_icon->spritePath();
+    if (!m_tooltipText.empty()) {
+        out["tooltip"] = m_tooltipText;
+        out["tooltipShown"] = tooltipShown();
+    }
 }
 
 } // namespace brastel::ui

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/ui/image_view.h"
+#include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
 
 namespace brastel::ui {
@@ -29,6 +30,23 @@ public:
     bool interactable() const { return m_interactable; }
     void setInteractable(bool on);
 
+    // A held button presses again and again: the first repeat after
+    // kRepeatDelay, then kRepeatRate a second, timed from the press so frame
+    // lengths do not drift the rate. Each repeat is an ordinary press, so it
+    // meets the same limits as a tap; a release after repeats adds none.
+    static constexpr double kRepeatDelay = 0.4;
+    static constexpr double kRepeatRate = 12;
+    void setRepeat(Scheduler* scheduler) { m_repeatScheduler = scheduler; }
+
+    // A short text shown above the button while the pointer rests on it or
+    // while it is held: what an icon-only button does.
+    // `side`: where the tip reaches past the button (Left for a button at the
+    // right edge of the screen).
+    enum class TooltipSide { Centre, Left, Right };
+    void setTooltip(std::string text, TooltipSide side = TooltipSide::Centre);
+    const std::string& tooltip() const { return m_tooltipText; }
+    bool tooltipShown() const;
+
     // The sound every press makes (the app installs its click); process-wide.
     static void setPressSound(std::function<void()> play);
 
@@ -38,6 +56,7 @@ public:
     bool acceptsPointer() const override { return true; }
     void onTap(const PointerEvent& e) override;
     void onPressChanged(bool pressed) override;
+    void onHoverChanged(bool hovered) override;
     void describe(nlohmann::json& out) const override;
 
 private:
@@ -49,6 +68,16 @@ private:
     Rgba m_backgroundTint;
     bool m_interactable = true;
     bool m_pressed = false;
+    bool m_hovered = false;
+    void scheduleRepeat();
+    void showTooltip();
+    Scheduler* m_repeatScheduler = nullptr;
+    Scheduler::Id m_repeatTimer = 0;
+    double m_heldSince = 0;
+    int m_repeats = 0;
+    std::string m_tooltipText;
+    TooltipSide m_tooltipSide = TooltipSide::Centre;
+    View* m_tooltip = nullptr;
 };
 
 } // namespace brastel::ui

@@ -24,11 +24,21 @@ float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 } // namespace
 
-View* hitTest(View& root, Vec2 canvas) { return hitRecursive(root, canvas); }
+View* hitTest(View& root, Vec2 canvas) {
+    View* hit = hitRecursive(root, canvas);
+    for (View* v = hit; v; v = v->parent()) {
+        View* layer = v->pointerYield();
+        if (!layer || !layer->shownInHierarchy()) continue;
+        if (View* under = hitRecursive(*layer, canvas)) return under;
+    }
+    return hit;
+}
 
 void InputRouter::setRoot(View* root) {
     m_root = root;
     m_gestures.clear();
+    m_hovered = nullptr;
+    m_hoveredAlive = {};
 }
 
 void InputRouter::pointerDown(int id, Vec2 canvas) {
@@ -94,6 +104,15 @@ bool InputRouter::wheel(Vec2 canvas, Vec2 notches) {
     for (View* v = hitTest(*m_root, canvas); v; v = v->parent())
         if (v->onWheel(notches)) return true;
     return false;
+}
+
+void InputRouter::hover(std::optional<Vec2> canvas) {
+    View* now = (canvas && m_root) ? hitTest(*m_root, *canvas) : nullptr;
+    if (now == m_hovered && !m_hoveredAlive.expired()) return;
+    if (!gone(m_hovered, m_hoveredAlive)) m_hovered->onHoverChanged(false);
+    m_hovered = now;
+    m_hoveredAlive = now ? now->owner() : Owner{};
+    if (now) now->onHoverChanged(true);
 }
 
 void InputRouter::cancelAll() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "platform/ui/view.h"
 
@@ -39,6 +40,10 @@ public:
     // it and then its ancestors until one uses it. Returns whether one did.
     bool wheel(Vec2 canvas, Vec2 notches);
 
+    // The mouse moved with no button down (nullopt: it left the window): the
+    // view under it hears that it is hovered, the one before that it is not.
+    void hover(std::optional<Vec2> canvas);
+
     bool gestureActive() const { return !m_gestures.empty(); }
     // The view the gesture `id` was delivered to (nullptr: none or gone).
     View* target(int id) const;
@@ -57,6 +62,8 @@ private:
     View* m_root = nullptr;
     float m_slop;
     std::map<int, Gesture> m_gestures;
+    View* m_hovered = nullptr;
+    Owner m_hoveredAlive;
 };
 
 } // namespace brastel::ui

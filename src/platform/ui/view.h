@@ -163,8 +163,16 @@ public:
     // behind it cannot be pressed.
     void setBlocksInput(bool blocks) { m_blocksInput = blocks; }
     bool blocksInput() const { return m_blocksInput; }
+    // A pointer that lands on this view or its subtree goes instead to a view
+    // of `layer` under the same point, when there is one (the menu gives way
+    // to the jewels it covers). `layer` must outlive this view; nullptr ends it.
+    void setPointerYield(View* layer) { m_pointerYield = layer; }
+    View* pointerYield() const { return m_pointerYield; }
     virtual void onTap(const PointerEvent& e);
     virtual void onPressChanged(bool /*pressed*/) {}
+    // The mouse came to rest over this view (true) or left it; touch never
+    // hovers.
+    virtual void onHoverChanged(bool /*hovered*/) {}
     virtual void onDragBegin(const PointerEvent& e);
     virtual void onDrag(const PointerEvent& e);
     virtual void onDragEnd(const PointerEvent& e);
@@ -229,6 +237,7 @@ private:
     bool m_explicitSize = false;
     bool m_visible = true;
     bool m_blocksInput = false;
+    View* m_pointerYield = nullptr;
     bool m_destroyPending = false;
     bool m_needsRedraw = true;
     float m_opacity = 1;
