@@ -8,6 +8,8 @@
 #include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "wire/protocol.h"
@@ -37,13 +39,25 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // takes a few microseconds, from the store some tens, less than handing it
 // to a worker and back (two thread wake-ups, which cost a third of the
 // listing rate on two cores). So they run on the I/O thread while they stay
-// quick. One that takes longer than kInlineBudget (a read that waits on the
-// disk, say) sends this thread's listings to the workers for kAwayTime.
+// quick. One that takes longer than kInlineBudget and slept meanwhile (a
+// read that waits on the disk, or on another thread's read of the same page)
+// sends this thread's listings to the workers for kAwayTime. One that was
+// only slow because other processes took the core does not: the workers
+// would share that core too, and the hand-offs made every listing slower
+// for a second on a busy machine.
 // Every other script may wait on a commit and always runs on the workers.
 constexpr auto kInlineBudget = std::chrono::microseconds(500);
 constexpr auto kAwayTime = std::chrono::seconds(1);
 // Each I/O thread is one loop, so its own clock needs no lock.
 thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
+
+// Times this thread has given up its core of its own accord (to wait for
+// the disk or a lock), as opposed to being preempted.
+long voluntarySwitches() {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
+    return usage.ru_nvcsw;
+}
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -248,10 +262,13 @@ void HttpConnection::runScript(std::string script) {
     m_stream.expires_never();
     if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
         auto began = Clock::now();
+        long sleptBefore = voluntarySwitches();
         RequestNote note;
         note.clientAddress = m_peer;
         Answer answer = serve(script, m_parser->get().body(), &note);
-        if (Clock::now() - began > kInlineBudget) t_listingsAwayUntil = Clock::now() + kAwayTime;
+        if (Clock::now() - began > kInlineBudget && voluntarySwitches() != sleptBefore) {
+            t_listingsAwayUntil = Clock::now() + kAwayTime;
+        }
         return respond(http::status::ok, std::move(answer), kJson, note, false);
     }
     asio::post(m_front.workers, [self = shared_from_this(), script = std::move(script),

@@ -17,6 +17,14 @@ constexpr size_t kMaxGroup = 512;
 constexpr auto kIdleCheck = std::chrono::seconds(1);
 // Log pages after which a checkpoint is started (SQLite's own default).
 constexpr int kCheckpointPages = 1000;
+// Log pages after which the writer checkpoints itself between two groups.
+// The log starts again from its beginning only when a write begins with
+// every frame copied back, which the checkpointer alone never sees while
+// groups follow each other: each pass ends behind the commits made meanwhile.
+constexpr int kRestartPages = 4 * kCheckpointPages;
+// What a restarted log file is cut back to, so one burst does not keep it
+// large for good.
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 67108864";
 
 } // namespace
 
@@ -34,11 +42,13 @@ std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::
     // commit that crosses the threshold: with readers always about, that
     // commit (and every caller of its group) would wait for the copy and a
     // sync of the database file.
+    if (!writer->m_db.exec(kLogSizeLimit, error)) return nullptr;
     sqlite3_wal_hook(
         writer->m_db.handle(),
         [](void* self, sqlite3*, const char*, int pages) {
+            auto* w = static_cast<SqliteWriter*>(self);
+            w->m_logPages.store(pages, std::memory_order_relaxed);
             if (pages >= kCheckpointPages) {
-                auto* w = static_cast<SqliteWriter*>(self);
                 std::lock_guard lock(w->m_checkpointMutex);
                 w->m_checkpointDue = true;
                 w->m_checkpointWake.notify_one();
@@ -131,8 +141,21 @@ void SqliteWriter::loop() {
         lock.unlock();
         commitGroup(group);
         for (Job* job : group) job->done.release();
+        if (m_logPages.load(std::memory_order_relaxed) >= kRestartPages) catchUpLog();
         lock.lock();
     }
+}
+
+void SqliteWriter::catchUpLog() {
+    // Between groups no write is open, so a passive checkpoint here can copy
+    // every frame that no reader still needs (readers are short, so nearly
+    // always all of them; most were copied by the checkpointer already), and
+    // the next group's BEGIN then starts the log again. PASSIVE waits for no
+    // one: if the checkpointer is busy or a reader holds an old snapshot,
+    // the next group tries again.
+    int logPages = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(m_db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    if (rc == SQLITE_OK && copied == logPages) m_logPages.store(0, std::memory_order_relaxed);
 }
 
 void SqliteWriter::commitGroup(std::deque<Job*>& group) {

@@ -6,7 +6,8 @@
 // durable when COMMIT returns, so an answer never claims what a crash could
 // take back, and one log sync serves a whole group. Copying the log back
 // into the database (the checkpoint) runs on a thread of its own, so a
-// commit never waits for it.
+// commit never waits for it; only once the log has grown long does the
+// writer finish that copy between two groups, so the log can start again.
 #pragma once
 
 #include <atomic>
@@ -72,6 +73,7 @@ private:
     void commitGroup(std::deque<Job*>& group);
     void noticeOtherWriters();
     void checkpointLoop();
+    void catchUpLog();
 
     SqliteConnection m_db;
     GroupHooks m_hooks;
@@ -82,6 +84,8 @@ private:
     int64_t m_dataVersion = -1;
     std::atomic<uint64_t> m_elsewhere{0};
     std::atomic<uint64_t> m_groups{0};
+    // Frames in the log after the last commit, as SQLite reports them.
+    std::atomic<int> m_logPages{0};
     std::thread m_thread;
 
     // The checkpointer: its own connection, woken when the log has grown.

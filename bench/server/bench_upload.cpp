@@ -145,11 +145,10 @@ void BM_ServiceMix(benchmark::State& state) {
     for (auto _ : state) {
         RequestNote note;
         bool up = uploadEvery > 0 && ++n % uploadEvery == 0;
-        std::string answer = (up ? g_service->handle(protocol::kUploadScript, g_uploadBody, &note)
-                                 : g_service->handle(protocol::kListScript, g_listBody, &note))
-                                 .text();
+        Answer answer = up ? g_service->handle(protocol::kUploadScript, g_uploadBody, &note)
+                           : g_service->handle(protocol::kListScript, g_listBody, &note);
         if (note.error != ServerError::None) state.SkipWithError("refused");
-        benchmark::DoNotOptimize(answer.data());
+        benchmark::DoNotOptimize(answer.pieces().data());
     }
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {

@@ -231,3 +231,46 @@ TEST_F(StoreWriter, CountsKeptThroughConcurrentGroupsEqualCountsRebuiltFromTheDe
     ASSERT_TRUE(m_store->rebuildRanking(&error)) << error;
     EXPECT_EQ(snapshot(), kept);
 }
+
+// Readers never stop and neither does the writer: the log must still be
+// started again from its beginning now and then instead of growing with
+// every commit.
+TEST(SqliteWriterLog, StaysBoundedUnderSteadyWritesAndReads) {
+    auto dir = freshTestDir("writer-log");
+    std::string path = (dir / "w.sqlite").string(), error;
+    {
+        SqliteConnection setup;
+        ASSERT_TRUE(setup.open(path, 1000, &error)) << error;
+        ASSERT_TRUE(setup.exec("CREATE TABLE t (n INTEGER PRIMARY KEY, b BLOB)", &error)) << error;
+    }
+    auto writer = SqliteWriter::start(path, &error);
+    ASSERT_TRUE(writer) << error;
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            SqliteConnection db;
+            std::string openError;
+            if (!db.open(path, 1000, &openError)) return;
+            while (writing.load()) db.prepare("SELECT n FROM t ORDER BY n DESC LIMIT 1").step();
+        });
+    }
+    // Each commit rewrites one of a few rows with 16 pages of new data, so
+    // the database stays small while the log would grow by 64 KB a commit.
+    constexpr int kCommits = 2000;
+    int failed = 0;
+    for (int i = 0; i < kCommits; ++i) {
+        bool ok = writer->run([i](SqliteConnection& db) {
+            return db.prepare("INSERT OR REPLACE INTO t (n, b) VALUES (?1, randomblob(64000))").bind(1, i % 8).run();
+        });
+        if (!ok) ++failed;
+    }
+    writing = false;
+    for (std::thread& t : readers) t.join();
+    auto logBytes = std::filesystem::file_size(path + "-wal");
+    writer.reset();
+    EXPECT_EQ(failed, 0);
+    // 2,000 commits of 16 pages each would be 130 MB of log without a restart.
+    EXPECT_LT(logBytes, uint64_t(32) << 20) << "the log was never restarted";
+    std::filesystem::remove_all(dir);
+}
