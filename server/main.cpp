@@ -9,6 +9,7 @@
 #include "server/moderation.h"
 #include "server/ready_notify.h"
 #include "server/server_app.h"
+#include "server/store_factory.h"
 
 using namespace brastel::server;
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "brastel-server: listening on %s:%d%s, database %s, key from %s\n", config.listenHost.c_str(),
-                 app->port(), config.basePath.c_str(), config.db.c_str(), config.chkKeySource.c_str());
+                 app->port(), config.basePath.c_str(), maskedDb(config.db).c_str(), config.chkKeySource.c_str());
     notifyReady();
 
     std::thread waiter([&] {
