@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/pg_connection.h"
 
@@ -13,6 +14,19 @@ inline constexpr int kPgSchemaVersion = 5;
 // Designs are counted per block of 1024 numbers within each sort key; a page
 // is found by summing those counts, then skipping fewer than 1024 entries.
 inline constexpr int kPgRankBlockShift = 10;
+
+// One change of a design's place in a ranking: `delta` designs of sort key
+// `sortKey` in the block of `infoNo`.
+struct RankChange {
+    int mode;
+    int64_t sortKey;
+    int64_t infoNo;
+    int64_t delta;
+};
+// Writes the changes in one order in every transaction (keys before blocks,
+// then by mode, key and block), so that two changes never wait on each
+// other's rows crosswise.
+bool applyRankChanges(PgConnection& db, std::vector<RankChange> changes);
 
 bool migratePgSchema(PgConnection& db, std::string* error);
 

@@ -31,17 +31,9 @@ constexpr int kModeDownloaded = 3;
 constexpr int64_t kModerationNone = 0;
 constexpr int64_t kModerationWaiting = 1;
 
-// One change of the ranking counts. They are written in one order in every
-// transaction (keys before blocks, then by mode, key and block), so that two
-// changes never wait on each other's rows crosswise.
-struct RankChange {
-    int mode;
-    int64_t sortKey;
-    int64_t infoNo;
-    int64_t delta;
-};
+} // namespace
 
-bool applyRank(PgConnection& db, std::vector<RankChange> changes) {
+bool applyRankChanges(PgConnection& db, std::vector<RankChange> changes) {
     std::sort(changes.begin(), changes.end(), [](const RankChange& a, const RankChange& b) {
         return std::tie(a.mode, a.sortKey, a.infoNo) < std::tie(b.mode, b.sortKey, b.infoNo);
     });
@@ -62,6 +54,8 @@ bool applyRank(PgConnection& db, std::vector<RankChange> changes) {
     }
     return true;
 }
+
+namespace {
 
 // Listed designs of `mode` whose sort key is above `sortKey`.
 std::optional<int64_t> countAbove(PgConnection& db, int mode, int64_t sortKey) {
@@ -272,7 +266,7 @@ UploadResult PgStore::addDesign(const Device& device, const saveItemInfo& design
                  .ok()) {
             return false;
         }
-        if (!applyRank(db, {{kModeNewest, 0, infoNo, 1}, {kModeLiked, 0, infoNo, 1}, {kModeDownloaded, 0, infoNo, 1}})) {
+        if (!applyRankChanges(db, {{kModeNewest, 0, infoNo, 1}, {kModeLiked, 0, infoNo, 1}, {kModeDownloaded, 0, infoNo, 1}})) {
             return false;
         }
         auto likedFrom = countAbove(db, kModeLiked, 0), downloadedFrom = countAbove(db, kModeDownloaded, 0);
@@ -428,7 +422,7 @@ ReactionResult PgStore::countOnce(const Device& device, int64_t infoNo, std::str
                                 {infoNo});
         if (!raise.ok()) return false;
         if (!hidden) {
-            if (!applyRank(db, {{mode, oldCount, infoNo, -1}, {mode, oldCount + 1, infoNo, 1}})) return false;
+            if (!applyRankChanges(db, {{mode, oldCount, infoNo, -1}, {mode, oldCount + 1, infoNo, 1}})) return false;
             // The design left its count's run for the next one up: designs
             // from the start of that run to the end of its old one shifted.
             auto from = countAbove(db, mode, oldCount + 1), to = countAbove(db, mode, oldCount - 1);
@@ -505,7 +499,7 @@ ReactionResult PgStore::report(const Device& device, int64_t infoNo, std::string
                      .ok()) {
                 return false;
             }
-            if (!applyRank(db, {{kModeNewest, 0, infoNo, -1},
+            if (!applyRankChanges(db, {{kModeNewest, 0, infoNo, -1},
                                 {kModeLiked, goodCnt, infoNo, -1},
                                 {kModeDownloaded, dlCnt, infoNo, -1}})) {
                 return false;

@@ -35,6 +35,9 @@ public:
     std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
     std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
     uint64_t changesFromElsewhere() const override { return m_feed->changesFromElsewhere(); }
+    std::optional<std::vector<HiddenDesign>> moderationQueue() override;
+    StoreError restore(int64_t infoNo) override;
+    StoreError remove(int64_t infoNo) override;
 
     // A connection of the pool, for the copy from SQLite and for tests.
     PgPool::Lease borrow() { return m_pool->borrow(); }
