@@ -174,7 +174,8 @@ std::string helpText() {
     std::ostringstream out;
     out << "brastel-server: the Brastel sharing server\n\n"
            "Usage: brastel-server [--config FILE] [--name value ...]\n"
-           "       brastel-server moderate list|restore N|remove N --db PATH\n\n"
+           "       brastel-server moderate list|restore N|remove N --db PATH|URI\n"
+           "       brastel-server migrate --from FILE --to postgresql://URI\n\n"
            "Each setting is taken from its default, then the settings file (NAME = value),\n"
            "then the environment variable BRASTEL_<NAME>, then its flag.\n\n";
     for (const Setting& s : settings()) {

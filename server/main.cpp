@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/migrate_command.h"
 #include "server/moderation.h"
 #include "server/ready_notify.h"
 #include "server/server_app.h"
@@ -39,6 +40,9 @@ void raiseDescriptorLimit(const ServerConfig& config) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "moderate") {
         return runModeration(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "migrate") {
+        return runMigrate(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
     }
     ServerConfig config;
     std::vector<std::string> args(argv + 1, argv + argc);

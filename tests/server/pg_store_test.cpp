@@ -2,6 +2,8 @@
 // the database URI's handling of passwords.
 #include <gtest/gtest.h>
 
+#include "server/migrate_command.h"
+#include "server/sqlite_store.h"
 #include "server/store_factory.h"
 #include "service_fixture.h"
 
@@ -132,6 +134,96 @@ TEST_F(TwoServers, LimitsAndOnceCountsHoldAcrossServers) {
     });
     EXPECT_TRUE(seen);
     EXPECT_EQ(list(*m_service, owner, 2, 1).value("goodCnt0", 0), int(fans.size()));
+}
+
+// An SQLite database with every kind of row, copied and then served.
+TEST(PgMigrate, CopiesEveryRowAndServesTheSamePages) {
+    BRASTEL_REQUIRE_POSTGRES();
+    auto dir = freshTestDir("migrate");
+    const std::string file = (dir / "old.sqlite").string();
+    std::vector<int64_t> designs;
+    {
+        std::string error;
+        auto old = SqliteStore::open(file, StoreLimits{0, 2, {0, 0, 0, 0}, 1}, &error);
+        ASSERT_TRUE(old) << error;
+        std::vector<Device> devices;
+        for (int i = 0; i < 30; ++i) {
+            StoreError e;
+            auto d = old->addDevice("dev" + std::to_string(i), "os", "20", i % 3 ? "192.0.2.9" : "", 1700000000 + i, &e);
+            ASSERT_TRUE(d);
+            devices.push_back(*d);
+        }
+        for (int i = 0; i < 200; ++i) {
+            saveItemInfo design;
+            design.bodyColor_r = i;
+            auto jewels = std::make_shared<JewelArray>();
+            (*jewels)[0].itemID = i;
+            design.jitemCnt = 1;
+            design.structJewelArr = jewels;
+            auto up = old->addDesign(devices[size_t(i) % devices.size()], design, "192.0.2.9", 1700000000 + i);
+            ASSERT_EQ(up.error, StoreError::None);
+            designs.push_back(up.infoNo);
+        }
+        for (size_t i = 0; i < devices.size(); ++i) {
+            for (size_t k = 0; k < i % 7; ++k) {
+                old->like(devices[i], designs[(i * 13 + k * 5) % designs.size()], "198.51.100.1", 1700001000);
+                old->download(devices[i], designs[(i * 7 + k) % designs.size()], 1700001000);
+            }
+        }
+        // Two reports hide a design (and it waits); the last design is removed.
+        old->report(devices[1], designs[5], "198.51.100.2", 1700002000);
+        old->report(devices[2], designs[5], "198.51.100.3", 1700002000);
+        old->report(devices[1], designs.back(), "198.51.100.2", 1700002000);
+        old->report(devices[2], designs.back(), "198.51.100.3", 1700002000);
+        ASSERT_EQ(old->remove(designs.back()), StoreError::None);
+    }
+    const std::string uri = PgCluster::instance().freshDatabase();
+    std::string printed;
+    auto run = [&](std::vector<std::string> args) {
+        char* text = nullptr;
+        size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        int status = runMigrate(args, out, out);
+        std::fclose(out);
+        printed = std::string(text, size);
+        std::free(text);
+        return status;
+    };
+    ASSERT_EQ(run({"--from", file, "--to", uri}), 0) << printed;
+    EXPECT_NE(printed.find("every row compared equal"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("design: 199 row(s)"), std::string::npos) << printed;
+    // A second copy into a database that holds data is refused.
+    EXPECT_EQ(run({"--from", file, "--to", uri}), 1) << printed;
+    EXPECT_EQ(run({"--from", file}), 2);
+
+    std::string error;
+    auto old = SqliteStore::open(file, StoreLimits{}, &error);
+    auto copy = openStore(uri, StoreLimits{0, 2, {0, 0, 0, 0}, 1}, 2, &error);
+    ASSERT_TRUE(old && copy) << error;
+    for (auto mode : {protocol::ListMode::Newest, protocol::ListMode::MostLiked, protocol::ListMode::MostDownloaded}) {
+        for (int64_t offset : {0, 4, 100, 192, 196}) {
+            ListingPage a = old->listPage(mode, Device{1}, offset, 4), b = copy->listPage(mode, Device{1}, offset, 4);
+            ASSERT_EQ(a.total, b.total);
+            ASSERT_EQ(a.designs.size(), b.designs.size()) << int(mode) << " at " << offset;
+            for (size_t i = 0; i < a.designs.size(); ++i) {
+                EXPECT_EQ(a.designs[i].infoNo, b.designs[i].infoNo) << int(mode) << " at " << offset;
+                EXPECT_EQ(a.designs[i].goodCnt, b.designs[i].goodCnt);
+                EXPECT_EQ(a.designs[i].bodyColor_r, b.designs[i].bodyColor_r);
+            }
+        }
+    }
+    auto waiting = copy->moderationQueue();
+    ASSERT_TRUE(waiting);
+    ASSERT_EQ(waiting->size(), 1u);
+    EXPECT_EQ(waiting->front().infoNo, designs[5]);
+    // The removed design's number is not given out again.
+    StoreError e;
+    auto device = copy->findDevice("dev0", &e);
+    ASSERT_TRUE(device);
+    saveItemInfo fresh;
+    fresh.structJewelArr = std::make_shared<JewelArray>();
+    EXPECT_GT(copy->addDesign(*device, fresh, "", 1800000000).infoNo, designs.back());
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
