@@ -48,13 +48,16 @@ constexpr std::array<const char*, kPgSchemaVersion> kMigrations = {
         info_no BIGINT NOT NULL, account_id BIGINT NOT NULL, created BIGINT NOT NULL,
         PRIMARY KEY (info_no, account_id)
     );
+    -- Each count is split over 16 stripes (by the writing connection), so
+    -- that uploads, which all raise the newest block and the totals, do
+    -- not queue on one row through each other's commits; reads sum them.
     CREATE TABLE rank_key (
-        mode INT NOT NULL, sort_key BIGINT NOT NULL, n BIGINT NOT NULL,
-        PRIMARY KEY (mode, sort_key)
+        mode INT NOT NULL, sort_key BIGINT NOT NULL, stripe INT NOT NULL, n BIGINT NOT NULL,
+        PRIMARY KEY (mode, sort_key, stripe)
     );
     CREATE TABLE rank_block (
-        mode INT NOT NULL, sort_key BIGINT NOT NULL, block BIGINT NOT NULL, n BIGINT NOT NULL,
-        PRIMARY KEY (mode, sort_key, block)
+        mode INT NOT NULL, sort_key BIGINT NOT NULL, block BIGINT NOT NULL, stripe INT NOT NULL, n BIGINT NOT NULL,
+        PRIMARY KEY (mode, sort_key, block, stripe)
     );
     )sql",
     // A device's likes, read whole when its listing pages come from memory.
@@ -121,15 +124,15 @@ bool rebuildPgRanking(PgConnection& db, std::string* error) {
     static constexpr const char* kRebuild = R"sql(
     DELETE FROM rank_key;
     DELETE FROM rank_block;
-    INSERT INTO rank_key (mode, sort_key, n) SELECT 1, 0, count(*) FROM design WHERE hidden = 0;
-    INSERT INTO rank_key (mode, sort_key, n) SELECT 2, good_cnt, count(*) FROM design WHERE hidden = 0 GROUP BY good_cnt;
-    INSERT INTO rank_key (mode, sort_key, n) SELECT 3, dl_cnt, count(*) FROM design WHERE hidden = 0 GROUP BY dl_cnt;
-    INSERT INTO rank_block (mode, sort_key, block, n)
-        SELECT 1, 0, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 10;
-    INSERT INTO rank_block (mode, sort_key, block, n)
-        SELECT 2, good_cnt, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY good_cnt, info_no >> 10;
-    INSERT INTO rank_block (mode, sort_key, block, n)
-        SELECT 3, dl_cnt, info_no >> 10, count(*) FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10;
+    INSERT INTO rank_key (mode, sort_key, stripe, n) SELECT 1, 0, 0, count(*) FROM design WHERE hidden = 0;
+    INSERT INTO rank_key (mode, sort_key, stripe, n) SELECT 2, good_cnt, 0, count(*) FROM design WHERE hidden = 0 GROUP BY good_cnt;
+    INSERT INTO rank_key (mode, sort_key, stripe, n) SELECT 3, dl_cnt, 0, count(*) FROM design WHERE hidden = 0 GROUP BY dl_cnt;
+    INSERT INTO rank_block (mode, sort_key, block, stripe, n)
+        SELECT 1, 0, info_no >> 10, 0, count(*) FROM design WHERE hidden = 0 GROUP BY info_no >> 10;
+    INSERT INTO rank_block (mode, sort_key, block, stripe, n)
+        SELECT 2, good_cnt, info_no >> 10, 0, count(*) FROM design WHERE hidden = 0 GROUP BY good_cnt, info_no >> 10;
+    INSERT INTO rank_block (mode, sort_key, block, stripe, n)
+        SELECT 3, dl_cnt, info_no >> 10, 0, count(*) FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10;
     UPDATE device d SET listed_uploads = coalesce((SELECT count(*) FROM design g
         WHERE g.account_id = d.account_id AND g.hidden = 0), 0);
     SELECT setval(pg_get_serial_sequence('design', 'info_no'), coalesce((SELECT max(info_no) FROM design), 0) + 1,

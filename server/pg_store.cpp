@@ -39,16 +39,17 @@ bool applyRankChanges(PgConnection& db, std::vector<RankChange> changes) {
     });
     for (const RankChange& c : changes) {
         PgResult key = db.run("rank_key_bump",
-                              "INSERT INTO rank_key (mode, sort_key, n) VALUES ($1::int, $2::bigint, $3::bigint) "
-                              "ON CONFLICT (mode, sort_key) DO UPDATE SET n = rank_key.n + EXCLUDED.n",
+                              "INSERT INTO rank_key (mode, sort_key, stripe, n) VALUES ($1::int, $2::bigint, "
+                              "pg_backend_pid() % 16, $3::bigint) ON CONFLICT (mode, sort_key, stripe) DO UPDATE "
+                              "SET n = rank_key.n + EXCLUDED.n",
                               {int64_t(c.mode), c.sortKey, c.delta});
         if (!key.ok()) return false;
     }
     for (const RankChange& c : changes) {
         PgResult block = db.run("rank_block_bump",
-                                "INSERT INTO rank_block (mode, sort_key, block, n) VALUES ($1::int, $2::bigint, "
-                                "$3::bigint, $4::bigint) ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = "
-                                "rank_block.n + EXCLUDED.n",
+                                "INSERT INTO rank_block (mode, sort_key, block, stripe, n) VALUES ($1::int, "
+                                "$2::bigint, $3::bigint, pg_backend_pid() % 16, $4::bigint) ON CONFLICT (mode, "
+                                "sort_key, block, stripe) DO UPDATE SET n = rank_block.n + EXCLUDED.n",
                                 {int64_t(c.mode), c.sortKey, c.infoNo >> kPgRankBlockShift, c.delta});
         if (!block.ok()) return false;
     }
@@ -312,17 +313,17 @@ ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int
     }
 
     const int m = int(mode);
-    PgResult total = db->run("shared_total", "SELECT n FROM rank_key WHERE mode = 1 AND sort_key = 0");
+    PgResult total = db->run("shared_total", "SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = 1 AND sort_key = 0");
     if (!total.ok()) return page;
-    if (total.rows() == 1) page.total = total.integer(0, 0);
+    page.total = total.integer(0, 0);
     if (offset >= page.total || count == 0) {
         page.error = StoreError::None;
         return page;
     }
     // The sort key holding the design at `offset`: there are few distinct
     // counts, and they are read in one go.
-    PgResult keys = db->run("rank_keys", "SELECT sort_key, n FROM rank_key WHERE mode = $1::int AND n > 0 "
-                                         "ORDER BY sort_key DESC",
+    PgResult keys = db->run("rank_keys", "SELECT sort_key, sum(n) FROM rank_key WHERE mode = $1::int "
+                                         "GROUP BY sort_key HAVING sum(n) > 0 ORDER BY sort_key DESC",
                             {int64_t(m)});
     if (!keys.ok()) return page;
     int64_t before = 0, sortKey = -1;
@@ -341,8 +342,9 @@ ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int
     // Then the block within it, by a running sum over that key's blocks.
     PgResult block = db->run("rank_block_at",
                              "SELECT block, before FROM (SELECT block, n, sum(n) OVER (ORDER BY block DESC) - n AS "
-                             "before FROM rank_block WHERE mode = $1::int AND sort_key = $2::bigint) t WHERE before + "
-                             "n > $3::bigint ORDER BY block DESC LIMIT 1",
+                             "before FROM (SELECT block, sum(n) AS n FROM rank_block WHERE mode = $1::int AND "
+                             "sort_key = $2::bigint GROUP BY block) b) t WHERE before + n > $3::bigint ORDER BY block "
+                             "DESC LIMIT 1",
                              {int64_t(m), sortKey, offset - before});
     if (!block.ok() || block.rows() != 1) return page;
     const int64_t lastInBlock = ((block.integer(0, 0) + 1) << kPgRankBlockShift) - 1;
