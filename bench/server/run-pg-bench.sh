@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Several servers on one PostgreSQL database beside one server on SQLite:
 # listing page 1 (page cache on), listing page 25,000 (page cache off, so
-# every request reaches the database) and 60-jewel uploads, with 1, 2 and 4
-# servers. Each server has two cores of its own; wrk's 64 connections are
-# split evenly over the servers and the rates summed.
+# every request reaches the database) and 60-jewel uploads from 64 devices in
+# turn, with 1, 2 and 4 servers. Each server has two cores of its own; wrk's
+# 64 connections are split evenly over the servers and the rates summed.
 #
 #   bench/server/run-pg-bench.sh BUILD_DIR SQLITE_FILE POSTGRES_URI
 #
@@ -56,10 +56,11 @@ start_servers() { # COUNT DB EXTRA... ; sets ports
   done
 }
 # Runs wrk against every server at once with BODY; the summed requests/s.
-load() { # BODY-FILE PATH
+load() { # BODY-FILE PATH [LUA]
   local conns=$((64 / ${#ports[@]})) outs=()
   for i in "${!ports[@]}"; do
-    BRASTEL_BENCH_BODY="$1" taskset -c "$CCPUS" wrk -t2 -c"$conns" -d"$DURATION" -s "$LUA" \
+    BRASTEL_BENCH_BODY="$1" BRASTEL_BENCH_UPLOADS="$WORK/uploads" BRASTEL_BENCH_UPLOAD_COUNT=64 \
+      taskset -c "$CCPUS" wrk -t2 -c"$conns" -d"$DURATION" -s "${3:-$LUA}" \
       "http://127.0.0.1:${ports[$i]}$2" >"$WORK/wrk$i.out" 2>&1 &
     outs+=($!)
   done
@@ -76,7 +77,14 @@ bodies() { # writes the listing and upload bodies for server 0's port
   for page in 1 25000; do
     printf '%s' "uuid=$uuid&chkKey=$key&sendtime=$t&PAGEITEMCNT=4&pageCnt=$page&selectMode=1" >"$WORK/body-$page.txt"
   done
-  "$FORM" "$uuid" "$t" >"$WORK/body-upload.txt"
+  # Uploads come from 64 devices in turn, as real traffic would.
+  mkdir -p "$WORK/uploads"
+  for i in $(seq 0 63); do
+    local u
+    u=$(http POST "${ports[0]}" /brastel/app_init.php 'uuid=&osInfo=bench&sendtime=1&OS=20' |
+      sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p')
+    "$FORM" "$u" "$t" >"$WORK/uploads/body-$i.txt"
+  done
 }
 measure() { # LABEL COUNT DB
   start_servers "$2" "$3" --page-cache 1024
@@ -88,7 +96,7 @@ measure() { # LABEL COUNT DB
   bodies
   local deep uploads
   deep=$(load "$WORK/body-25000.txt" "$LIST")
-  uploads=$(load "$WORK/body-upload.txt" "$UPLOAD")
+  uploads=$(load "" "$UPLOAD" "$(pwd)/bench/server/uploads-many.lua")
   cleanup
   printf '| %s | %s | %s | %s | %s |\n' "$1" "$2" "$cached" "$deep" "$uploads"
 }
