@@ -120,7 +120,7 @@ void BM_ServiceMix(benchmark::State& state) {
         g_service = std::make_unique<ShareService>(*g_store, ServiceSettings{"Kp4Vw9Rt2Xz7Lm3Q", "var.1", 1024},
                                                    [] { return int64_t(1700000000); });
         RequestNote note;
-        std::string reg = g_service->handle(protocol::kInitScript, "uuid=&osInfo=b&sendtime=1&OS=20", &note);
+        std::string reg = g_service->handle(protocol::kInitScript, "uuid=&osInfo=b&sendtime=1&OS=20", &note).text();
         int64_t made = 0;
         g_store->importDesigns(
             [&](SqliteStore::ImportRow& row) {
@@ -145,8 +145,8 @@ void BM_ServiceMix(benchmark::State& state) {
     for (auto _ : state) {
         RequestNote note;
         bool up = uploadEvery > 0 && ++n % uploadEvery == 0;
-        std::string answer = up ? g_service->handle(protocol::kUploadScript, g_uploadBody, &note)
-                                : g_service->handle(protocol::kListScript, g_listBody, &note);
+        std::string answer = up ? g_service->handle(protocol::kUploadScript, g_uploadBody, &note).text()
+                                : g_service->handle(protocol::kListScript, g_listBody, &note).text();
         if (note.error != ServerError::None) state.SkipWithError("refused");
         benchmark::DoNotOptimize(answer.data());
     }
