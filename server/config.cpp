@@ -1,5 +1,7 @@
 #include "server/config.h"
 
+#include "server/store_factory.h"
+
 #include <arpa/inet.h>
 
 #include <cctype>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "server/store_factory.h"
 #include "wire/defaults.h"
 
 namespace brastel::server {
@@ -59,7 +62,10 @@ const std::vector<Setting>& settings() {
     static const std::vector<Setting> kSettings = {
         {"LISTEN", "address and port to listen on (port 0 picks a free one)", parseListen,
          [](const ServerConfig& c) { return c.listenHost + ":" + std::to_string(c.listenPort); }},
-        textSetting("DB", "SQLite database file (created when missing)", &ServerConfig::db),
+        {"DB", "SQLite database file (created when missing), or a postgresql:// URI (password from PGPASSWORD or PGPASSFILE)",
+         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->db = v, true); },
+         [](const ServerConfig& c) { return maskedDb(c.db); }},
+        numberSetting("DB_POOL", "PostgreSQL connections this server keeps open", &ServerConfig::dbPool, 1, 1024),
         {"BASE_PATH", "path the six scripts live under; starts and ends with /",
          [](ServerConfig* c, const std::string& v) {
              return v.size() >= 1 && v.front() == '/' && v.back() == '/' && (c->basePath = v, true);
@@ -168,7 +174,8 @@ std::string helpText() {
     std::ostringstream out;
     out << "brastel-server: the Brastel sharing server\n\n"
            "Usage: brastel-server [--config FILE] [--name value ...]\n"
-           "       brastel-server moderate list|restore N|remove N --db PATH\n\n"
+           "       brastel-server moderate list|restore N|remove N --db PATH|URI\n"
+           "       brastel-server migrate --from FILE --to postgresql://URI\n\n"
            "Each setting is taken from its default, then the settings file (NAME = value),\n"
            "then the environment variable BRASTEL_<NAME>, then its flag.\n\n";
     for (const Setting& s : settings()) {

@@ -18,6 +18,7 @@ struct ServerConfig {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8088;
     std::string db = "brastel-server.sqlite";
+    int dbPool = 16; // PostgreSQL connections per server
     std::string basePath = "/brastel/";
     std::string versionTag = "var.1";
     int ioThreads = 0; // 0: one per core this process may run on

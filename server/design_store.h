@@ -85,6 +85,15 @@ struct StoreLimits {
     int reportAddresses = 2; // distinct registration addresses among the reporters
 };
 
+// A design that reports took out of the listings, waiting for an operator.
+struct HiddenDesign {
+    int64_t infoNo = 0;
+    int64_t accountId = 0;
+    int64_t uploaded = 0;
+    int64_t reports = 0;   // distinct reporting devices
+    int64_t addresses = 0; // distinct addresses those devices registered from
+};
+
 class DesignStore {
 public:
     virtual ~DesignStore() = default;
@@ -123,6 +132,15 @@ public:
     // Raised whenever something outside this process changed the data, so
     // that what this process keeps in memory is read again.
     virtual uint64_t changesFromElsewhere() const { return 0; }
+
+    // The moderation queue, oldest first.
+    virtual std::optional<std::vector<HiddenDesign>> moderationQueue() = 0;
+    // Lists a waiting design again; reports no longer hide it. NotFound when
+    // the design is not waiting.
+    virtual StoreError restore(int64_t infoNo) = 0;
+    // Deletes a waiting design with its likes, downloads and reports; its
+    // number is never given out again. NotFound when it is not waiting.
+    virtual StoreError remove(int64_t infoNo) = 0;
 };
 
 } // namespace brastel::server

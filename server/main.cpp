@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/migrate_command.h"
 #include "server/moderation.h"
 #include "server/ready_notify.h"
 #include "server/server_app.h"
+#include "server/store_factory.h"
 
 using namespace brastel::server;
 
@@ -38,6 +40,9 @@ void raiseDescriptorLimit(const ServerConfig& config) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "moderate") {
         return runModeration(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "migrate") {
+        return runMigrate(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
     }
     ServerConfig config;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -73,7 +78,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "brastel-server: listening on %s:%d%s, database %s, key from %s\n", config.listenHost.c_str(),
-                 app->port(), config.basePath.c_str(), config.db.c_str(), config.chkKeySource.c_str());
+                 app->port(), config.basePath.c_str(), maskedDb(config.db).c_str(), config.chkKeySource.c_str());
     notifyReady();
 
     std::thread waiter([&] {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "server/sqlite_store.h"
+#include "server/store_factory.h"
 #include "wire/form.h"
 
 namespace brastel::server {
@@ -47,7 +47,7 @@ int runModeration(const std::vector<std::string>& args, std::FILE* out, std::FIL
     }
 
     std::string error;
-    auto store = SqliteStore::open(db, StoreLimits{}, &error);
+    auto store = openStore(db, StoreLimits{}, 1, &error);
     if (!store) {
         std::fprintf(err, "brastel-server moderate: %s\n", error.c_str());
         return 1;
@@ -60,7 +60,7 @@ int runModeration(const std::vector<std::string>& args, std::FILE* out, std::FIL
         }
         std::fprintf(out, "%zu design(s) hidden by reports, waiting\n", queue->size());
         if (!queue->empty()) std::fprintf(out, "infoNo\taccount\tuploaded\treports\taddresses\n");
-        for (const SqliteStore::Hidden& h : *queue) {
+        for (const HiddenDesign& h : *queue) {
             std::fprintf(out, "%lld\t%lld\t%s\t%lld\t%lld\n", (long long)h.infoNo, (long long)h.accountId,
                          utcTime(h.uploaded).c_str(), (long long)h.reports, (long long)h.addresses);
         }

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "server/store_factory.h"
+
 namespace brastel::server {
 
 ShareService::Clock ServerApp::systemClock() {
@@ -18,7 +20,7 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
     limits.reportAddresses = config.reportAddresses;
     limits.perAddress = {config.registrationsPerHour, config.uploadsPerMinute, config.likesPerMinute,
                          config.reportsPerMinute};
-    app->m_store = SqliteStore::open(config.db, limits, error);
+    app->m_store = openStore(config.db, limits, config.dbPool, error);
     if (!app->m_store) return nullptr;
     if (!app->m_log.open(config.accessLog, error)) return nullptr;
     app->m_service = std::make_unique<ShareService>(*app->m_store, ServiceSettings{config.chkKey, config.versionTag, size_t(config.pageCache)},

@@ -1,4 +1,4 @@
-// A whole brastel-server in one object: settings, the SQLite store, the
+// A whole brastel-server in one object: settings, the store (SQLite or PostgreSQL), the
 // scripts, the access log and the HTTP front. main() and the tests use it.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "server/config.h"
 #include "server/http_front.h"
 #include "server/share_service.h"
-#include "server/sqlite_store.h"
+#include "server/design_store.h"
 
 namespace brastel::server {
 
@@ -24,12 +24,12 @@ public:
     bool run() { return m_front->run(); }
     void stop() { m_front->stop(); }
     bool running() const { return m_front->running(); }
-    SqliteStore& store() { return *m_store; }
+    DesignStore& store() { return *m_store; }
 
 private:
     ServerApp() = default;
     ServerConfig m_config;
-    std::unique_ptr<SqliteStore> m_store;
+    std::unique_ptr<DesignStore> m_store;
     AccessLog m_log;
     std::unique_ptr<ShareService> m_service;
     std::unique_ptr<HttpFront> m_front;

@@ -44,20 +44,10 @@ public:
 
     // The moderation queue: designs that reports took out of the listings,
     // oldest first, waiting for an operator to restore or remove them.
-    struct Hidden {
-        int64_t infoNo = 0;
-        int64_t accountId = 0;
-        int64_t uploaded = 0;
-        int64_t reports = 0;   // distinct reporting devices
-        int64_t addresses = 0; // distinct addresses those devices registered from
-    };
-    std::optional<std::vector<Hidden>> moderationQueue();
-    // Lists a waiting design again; reports no longer hide it. NotFound when
-    // the design is not waiting.
-    StoreError restore(int64_t infoNo);
-    // Deletes a waiting design with its likes, downloads and reports; its
-    // number is never given out again. NotFound when it is not waiting.
-    StoreError remove(int64_t infoNo);
+    using Hidden = HiddenDesign;
+    std::optional<std::vector<Hidden>> moderationQueue() override;
+    StoreError restore(int64_t infoNo) override;
+    StoreError remove(int64_t infoNo) override;
 
     // Bulk load for seeding and imports: `next` fills one design at a time
     // (returning false when done); everything goes in one transaction and the

@@ -14,6 +14,7 @@
 #include "wire/check_key.h"
 #include "wire/design_form.h"
 #include "wire/form.h"
+#include "test_database.h"
 #include "test_dir.h"
 
 using namespace brastel;
@@ -49,7 +50,10 @@ struct Phone {
 
 class ServerProtocol : public ::testing::Test {
 protected:
-    void SetUp() override { start({}); }
+    void SetUp() override {
+        BRASTEL_REQUIRE_STORE();
+        start({});
+    }
     void TearDown() override {
         shutdown();
         std::filesystem::remove_all(m_dir);
@@ -59,7 +63,7 @@ protected:
         m_dir = freshTestDir("server");
         m_config = ServerConfig{};
         m_config.listenPort = 0;
-        m_config.db = (m_dir / "server.sqlite").string();
+        m_config.db = test::testDatabase(m_dir);
         m_config.accessLog = (m_dir / "access.log").string();
         m_config.chkKey = kKey;
         m_config.threads = 16;

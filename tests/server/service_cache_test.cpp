@@ -49,6 +49,9 @@ public:
         return m_inner.likesOf(d);
     }
     uint64_t changesFromElsewhere() const override { return m_inner.changesFromElsewhere(); }
+    std::optional<std::vector<HiddenDesign>> moderationQueue() override { return m_inner.moderationQueue(); }
+    StoreError restore(int64_t infoNo) override { return m_inner.restore(infoNo); }
+    StoreError remove(int64_t infoNo) override { return m_inner.remove(infoNo); }
 
     int pageReads = 0, likeReads = 0;
 

@@ -42,6 +42,9 @@ public:
     }
     std::optional<std::vector<int64_t>> likedAmong(const Device&, std::span<const int64_t>) override { return std::nullopt; }
     std::optional<std::vector<int64_t>> likesOf(const Device&) override { return std::nullopt; }
+    std::optional<std::vector<HiddenDesign>> moderationQueue() override { return std::nullopt; }
+    StoreError restore(int64_t) override { return StoreError::Unavailable; }
+    StoreError remove(int64_t) override { return StoreError::Unavailable; }
 
     static constexpr const char* kUuid = "0123456789abcdef0123456789abcdef";
     bool failLookups = false;

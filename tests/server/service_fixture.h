@@ -1,4 +1,5 @@
-// The scripts without HTTP: a real SQLite store in a test folder and a
+// The scripts without HTTP: a real store (an SQLite file in a test folder,
+// or a database of the test cluster in the PostgreSQL build) and a
 // ShareService over it, spoken to with the app's forms, with the client
 // address the front would pass.
 #pragma once
@@ -11,7 +12,8 @@
 #include <memory>
 
 #include "server/share_service.h"
-#include "server/sqlite_store.h"
+#include "server/store_factory.h"
+#include "test_database.h"
 #include "test_dir.h"
 #include "wire/check_key.h"
 #include "wire/design_form.h"
@@ -28,7 +30,10 @@ struct Phone {
 
 class ServiceFixture : public ::testing::Test {
 public:
-    void SetUp() override { open({}); }
+    void SetUp() override {
+        BRASTEL_REQUIRE_STORE();
+        open({});
+    }
     void TearDown() override {
         m_service.reset();
         m_store.reset();
@@ -38,9 +43,12 @@ public:
     void open(const StoreLimits& limits, size_t pageCache = 4096) {
         m_service.reset();
         m_store.reset();
-        if (m_dir.empty()) m_dir = freshTestDir("service");
+        if (m_dir.empty()) {
+            m_dir = freshTestDir("service");
+            m_db = testDatabase(m_dir);
+        }
         std::string error;
-        m_store = SqliteStore::open(dbPath(), limits, &error);
+        m_store = openStore(m_db, limits, 8, &error);
         ASSERT_TRUE(m_store) << error;
         m_service = serviceOn(*m_store, pageCache);
     }
@@ -48,7 +56,7 @@ public:
         return std::make_unique<ShareService>(store, ServiceSettings{kServiceKey, "var.1", pageCache},
                                               [this] { return m_now.load(); });
     }
-    std::string dbPath() const { return (m_dir / "db.sqlite").string(); }
+    const std::string& dbPath() const { return m_db; }
 
     nlohmann::json call(ShareService& service, std::string_view script, const Form& form, const std::string& address) {
         RequestNote note;
@@ -111,7 +119,8 @@ public:
 
     std::filesystem::path m_dir;
     std::atomic<int64_t> m_now{1700000000};
-    std::unique_ptr<SqliteStore> m_store;
+    std::string m_db;
+    std::unique_ptr<DesignStore> m_store;
     std::unique_ptr<ShareService> m_service;
 };
 

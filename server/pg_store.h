@@ -1,0 +1,62 @@
+// The PostgreSQL design store: a pool of connections, prepared statements,
+// a versioned schema, row locks where the SQLite store relies on its one
+// writer, and a notification on every change so that several servers on one
+// database keep their caches coherent (pg_change_feed.h).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/design_store.h"
+#include "server/pg_change_feed.h"
+#include "server/pg_pool.h"
+
+namespace brastel::server {
+
+class PgStore final : public DesignStore {
+public:
+    // `conninfo` is a libpq connection string or URI. Null with a message
+    // when the database cannot be used.
+    static std::unique_ptr<PgStore> open(const std::string& conninfo, const StoreLimits& limits, int poolSize,
+                                         std::string* error);
+    ~PgStore() override;
+
+    std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
+    std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
+                                    std::string_view address, int64_t now, StoreError* error) override;
+    UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
+                           int64_t now) override;
+    ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+    ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
+    ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
+    std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
+    uint64_t changesFromElsewhere() const override { return m_feed->changesFromElsewhere(); }
+    std::optional<std::vector<HiddenDesign>> moderationQueue() override;
+    StoreError restore(int64_t infoNo) override;
+    StoreError remove(int64_t infoNo) override;
+
+    // A connection of the pool, for the copy from SQLite and for tests.
+    PgPool::Lease borrow() { return m_pool->borrow(); }
+
+private:
+    PgStore(StoreLimits limits, std::unique_ptr<PgPool> pool, std::unique_ptr<PgChangeFeed> feed, std::string token);
+    using Work = std::function<bool(PgConnection&)>;
+    // Runs `work` in one transaction, again from the start after a deadlock
+    // or serialization failure; false (nothing changed) when the database
+    // failed.
+    bool write(const Work& work);
+    bool withinLimit(PgConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok);
+    ReactionResult countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now, int mode);
+
+    const StoreLimits m_limits;
+    std::unique_ptr<PgPool> m_pool;
+    std::unique_ptr<PgChangeFeed> m_feed;
+    const std::string m_token;
+    std::atomic<int64_t> m_lastSweep{0};
+};
+
+} // namespace brastel::server

@@ -1,0 +1,230 @@
+// What only the PostgreSQL store has: several servers on one database, and
+// the database URI's handling of passwords.
+#include <gtest/gtest.h>
+
+#include "server/migrate_command.h"
+#include "server/sqlite_store.h"
+#include "server/store_factory.h"
+#include "service_fixture.h"
+
+namespace brastel::server::test {
+namespace {
+
+TEST(PgStoreUri, PasswordsAreMaskedAndRefused) {
+    struct Case {
+        const char* db;
+        const char* masked;
+    } cases[] = {
+        {"postgresql://app:s3cret@db.example/brastel", "postgresql://app:***@db.example/brastel"},
+        {"postgres://app:s3cret@db.example:5433/brastel?sslmode=require",
+         "postgres://app:***@db.example:5433/brastel?sslmode=require"},
+        {"postgresql://app@db.example/brastel?password=s3cret&sslmode=require",
+         "postgresql://app@db.example/brastel?password=***&sslmode=require"},
+        {"postgresql://app@db.example/brastel", "postgresql://app@db.example/brastel"},
+        {"/var/lib/brastel/server.sqlite", "/var/lib/brastel/server.sqlite"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(maskedDb(c.db), c.masked);
+        if (std::string(c.db) == c.masked) continue;
+        std::string error;
+        EXPECT_FALSE(openStore(c.db, StoreLimits{}, 1, &error));
+        EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+        EXPECT_NE(error.find("PGPASSWORD"), std::string::npos) << error;
+    }
+}
+
+TEST(PgStoreUri, AnUnreachableDatabaseIsAClearError) {
+    std::string error;
+    EXPECT_FALSE(openStore("postgresql://nobody@%2Fnonexistent-socket-dir:1/none", StoreLimits{}, 1, &error));
+    EXPECT_NE(error.find("cannot use the database"), std::string::npos) << error;
+}
+
+// Two stores on one database, each with its own scripts and caches, as two
+// server processes would have.
+class TwoServers : public ServiceFixture {
+public:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::string error;
+        m_otherStore = openStore(m_db, StoreLimits{}, 4, &error);
+        ASSERT_TRUE(m_otherStore) << error;
+        m_other = serviceOn(*m_otherStore, 4096);
+    }
+    void TearDown() override {
+        m_other.reset();
+        m_otherStore.reset();
+        ServiceFixture::TearDown();
+    }
+    // Lists page 1 of `mode` through `service` until `wanted` holds, for at
+    // most 100 ms; how long it took.
+    std::optional<std::chrono::milliseconds> within100ms(ShareService& service, const Phone& viewer, int mode,
+                                                         const std::function<bool(const nlohmann::json&)>& wanted) {
+        auto start = std::chrono::steady_clock::now();
+        while (true) {
+            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            if (wanted(list(service, viewer, mode, 1))) return elapsed;
+            if (elapsed > std::chrono::milliseconds(100)) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::unique_ptr<DesignStore> m_otherStore;
+    std::unique_ptr<ShareService> m_other;
+};
+
+TEST_F(TwoServers, AnUploadThroughOneAndALikeThroughTheOtherShowOnBothWithin100ms) {
+    Phone owner = registerFrom("192.0.2.1"), fan = registerFrom("192.0.2.2");
+    int64_t older = uploadOk(owner, 1);
+    // Both servers have the page in their caches before the changes.
+    EXPECT_EQ(numbers(list(owner, 1, 1)), std::vector<int64_t>{older});
+    EXPECT_EQ(numbers(list(*m_other, fan, 1, 1)), std::vector<int64_t>{older});
+    EXPECT_EQ(numbers(list(*m_other, fan, 2, 1)), std::vector<int64_t>{older});
+
+    Phone second = registerFrom("192.0.2.3");
+    int64_t newer = uploadOk(second, 2);
+    auto seen = within100ms(*m_other, fan, 1, [&](const nlohmann::json& page) {
+        return numbers(page) == std::vector<int64_t>{newer, older};
+    });
+    EXPECT_TRUE(seen) << "the other server still lists the old page after 100 ms";
+
+    nlohmann::json liked = call(*m_other, protocol::kGoodScript, [&] {
+        Form form = frame(fan.uuid);
+        form.push_back({"infoNo", std::to_string(older)});
+        return form;
+    }(), fan.address);
+    ASSERT_EQ(liked.value("errorstatus", 1), 0) << liked.dump();
+    auto likeSeen = within100ms(*m_service, owner, 2, [&](const nlohmann::json& page) {
+        return numbers(page) == std::vector<int64_t>{older, newer} && page.value("goodCnt0", 0) == 1;
+    });
+    EXPECT_TRUE(likeSeen) << "the first server does not show the like made through the other within 100 ms";
+    // And both list the same page.
+    EXPECT_EQ(list(*m_service, fan, 2, 1), list(*m_other, fan, 2, 1));
+    EXPECT_EQ(list(*m_service, fan, 1, 1), list(*m_other, fan, 1, 1));
+}
+
+TEST_F(TwoServers, LimitsAndOnceCountsHoldAcrossServers) {
+    Phone owner = registerFrom("192.0.2.1");
+    int64_t design = uploadOk(owner, 1);
+    // A second upload through the other server within the interval.
+    m_now -= 3600;
+    m_now += 60;
+    Form form = frame(owner.uuid);
+    saveItemInfo d;
+    d.jitemCnt = 0;
+    appendUploadFields(form, d);
+    EXPECT_EQ(call(*m_other, protocol::kUploadScript, form, owner.address).value("errorstatusSub", 0), 20105);
+    m_now += 3600;
+
+    // Many devices like through both servers at once: each counted once.
+    std::vector<Phone> fans;
+    for (int i = 0; i < 12; ++i) fans.push_back(registerFrom("198.51.100." + std::to_string(i + 1)));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < fans.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int twice = 0; twice < 2; ++twice) {
+                Form like = frame(fans[i].uuid);
+                like.push_back({"infoNo", std::to_string(design)});
+                call((i + twice) % 2 ? *m_other : *m_service, protocol::kGoodScript, like, fans[i].address);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    auto seen = within100ms(*m_other, owner, 2, [&](const nlohmann::json& page) {
+        return page.value("goodCnt0", 0) == int(fans.size());
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(list(*m_service, owner, 2, 1).value("goodCnt0", 0), int(fans.size()));
+}
+
+// An SQLite database with every kind of row, copied and then served.
+TEST(PgMigrate, CopiesEveryRowAndServesTheSamePages) {
+    BRASTEL_REQUIRE_POSTGRES();
+    auto dir = freshTestDir("migrate");
+    const std::string file = (dir / "old.sqlite").string();
+    std::vector<int64_t> designs;
+    {
+        std::string error;
+        auto old = SqliteStore::open(file, StoreLimits{0, 2, {0, 0, 0, 0}, 1}, &error);
+        ASSERT_TRUE(old) << error;
+        std::vector<Device> devices;
+        for (int i = 0; i < 30; ++i) {
+            StoreError e;
+            auto d = old->addDevice("dev" + std::to_string(i), "os", "20", i % 3 ? "192.0.2.9" : "", 1700000000 + i, &e);
+            ASSERT_TRUE(d);
+            devices.push_back(*d);
+        }
+        for (int i = 0; i < 200; ++i) {
+            saveItemInfo design;
+            design.bodyColor_r = i;
+            auto jewels = std::make_shared<JewelArray>();
+            (*jewels)[0].itemID = i;
+            design.jitemCnt = 1;
+            design.structJewelArr = jewels;
+            auto up = old->addDesign(devices[size_t(i) % devices.size()], design, "192.0.2.9", 1700000000 + i);
+            ASSERT_EQ(up.error, StoreError::None);
+            designs.push_back(up.infoNo);
+        }
+        for (size_t i = 0; i < devices.size(); ++i) {
+            for (size_t k = 0; k < i % 7; ++k) {
+                old->like(devices[i], designs[(i * 13 + k * 5) % designs.size()], "198.51.100.1", 1700001000);
+                old->download(devices[i], designs[(i * 7 + k) % designs.size()], 1700001000);
+            }
+        }
+        // Two reports hide a design (and it waits); the last design is removed.
+        old->report(devices[1], designs[5], "198.51.100.2", 1700002000);
+        old->report(devices[2], designs[5], "198.51.100.3", 1700002000);
+        old->report(devices[1], designs.back(), "198.51.100.2", 1700002000);
+        old->report(devices[2], designs.back(), "198.51.100.3", 1700002000);
+        ASSERT_EQ(old->remove(designs.back()), StoreError::None);
+    }
+    const std::string uri = PgCluster::instance().freshDatabase();
+    std::string printed;
+    auto run = [&](std::vector<std::string> args) {
+        char* text = nullptr;
+        size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        int status = runMigrate(args, out, out);
+        std::fclose(out);
+        printed = std::string(text, size);
+        std::free(text);
+        return status;
+    };
+    ASSERT_EQ(run({"--from", file, "--to", uri}), 0) << printed;
+    EXPECT_NE(printed.find("every row compared equal"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("design: 199 row(s)"), std::string::npos) << printed;
+    // A second copy into a database that holds data is refused.
+    EXPECT_EQ(run({"--from", file, "--to", uri}), 1) << printed;
+    EXPECT_EQ(run({"--from", file}), 2);
+
+    std::string error;
+    auto old = SqliteStore::open(file, StoreLimits{}, &error);
+    auto copy = openStore(uri, StoreLimits{0, 2, {0, 0, 0, 0}, 1}, 2, &error);
+    ASSERT_TRUE(old && copy) << error;
+    for (auto mode : {protocol::ListMode::Newest, protocol::ListMode::MostLiked, protocol::ListMode::MostDownloaded}) {
+        for (int64_t offset : {0, 4, 100, 192, 196}) {
+            ListingPage a = old->listPage(mode, Device{1}, offset, 4), b = copy->listPage(mode, Device{1}, offset, 4);
+            ASSERT_EQ(a.total, b.total);
+            ASSERT_EQ(a.designs.size(), b.designs.size()) << int(mode) << " at " << offset;
+            for (size_t i = 0; i < a.designs.size(); ++i) {
+                EXPECT_EQ(a.designs[i].infoNo, b.designs[i].infoNo) << int(mode) << " at " << offset;
+                EXPECT_EQ(a.designs[i].goodCnt, b.designs[i].goodCnt);
+                EXPECT_EQ(a.designs[i].bodyColor_r, b.designs[i].bodyColor_r);
+            }
+        }
+    }
+    auto waiting = copy->moderationQueue();
+    ASSERT_TRUE(waiting);
+    ASSERT_EQ(waiting->size(), 1u);
+    EXPECT_EQ(waiting->front().infoNo, designs[5]);
+    // The removed design's number is not given out again.
+    StoreError e;
+    auto device = copy->findDevice("dev0", &e);
+    ASSERT_TRUE(device);
+    saveItemInfo fresh;
+    fresh.structJewelArr = std::make_shared<JewelArray>();
+    EXPECT_GT(copy->addDesign(*device, fresh, "", 1800000000).infoNo, designs.back());
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace brastel::server::test
