@@ -15,14 +15,20 @@ ConfirmPanel::ConfirmPanel(std::string name, const ConfirmPanelLook& l) : View(s
     // Large enough to cover the canvas at any screen shape.
     setSize(6000, 6000);
     setBlocksInput(true);
-    auto* dim = emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim);
-    dim->setSize(6000, 6000);
+    // A tap on the dim backdrop, outside the card, answers as Cancel does.
+    auto* dim = emplace<ButtonView>("m_dimCancel", brastel::ui::Vec2{6000, 6000});
+    dim->setBackground(brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    dim->onPress = [this] {
+        if (onCancel) onCancel();
+    };
     // With a figure the card grows upwards around a stage for it; the
     // message and the buttons keep their places.
     const float figureH = l.showsDesign ? 380 : 0;
     auto* card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
     card->setSize(900, 640 + figureH);
     card->setPosition(0, figureH / 2);
+    // Taps on the card itself change nothing.
+    card->setBlocksInput(true);
 
     m_title = emplace<TextView>("m_title", l.title, 60, look::kInk);
     m_title->setBold(true);

@@ -22,8 +22,16 @@ constexpr float kStageW = 640, kStageH = 860, kStageY = 190;
 DownloadConfirmPanel::DownloadConfirmPanel() : View("m_dlDataKakuninnPanel") {
     setSize(6000, 6000);
     setBlocksInput(true);
-    emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
-    emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard)->setSize(kCardW, kCardH);
+    // A tap on the dim backdrop, outside the card, answers as Cancel does;
+    // taps on the card itself change nothing.
+    auto* dim = emplace<ButtonView>("m_dimCancel", brastel::ui::Vec2{6000, 6000});
+    dim->setBackground(brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    dim->onPress = [this] {
+        if (onCancel) onCancel();
+    };
+    auto* card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
+    card->setSize(kCardW, kCardH);
+    card->setBlocksInput(true);
     auto* title = emplace<TextView>("m_title", "Load this design?", 60, look::kInk);
     title->setBold(true);
     title->setPosition(0, kCardH / 2 - 90);

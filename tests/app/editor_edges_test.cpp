@@ -91,6 +91,25 @@ TEST_F(EditorEdges, EveryLoadRefreshesTheShownSlot) {
         EXPECT_EQ(fromRgba(editor().m_img_colorBtn[k - 1]->tint()), util_ItemInfo::armor(1).color(k)) << "button " << k;
 }
 
+// A dialog stayed open however the user tapped beside it; a tap on its dim
+// backdrop now answers as Cancel does, and a tap on its card does nothing.
+TEST_F(EditorEdges, ATapBesideADialogCancelsIt) {
+    openMain();
+    run({"tap m_saveBtn", "expect-shown doSave"});
+    const ui::Vec2 corner{-500, 900}; // over the menu, behind the dim backdrop
+    ASSERT_EQ(hitAt(corner)->name(), "m_dimCancel");
+    auto tapAt = [this](ui::Vec2 canvas) {
+        const ui::Vec2 p = pixel(canvas);
+        const std::string line = "tap-at " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
+        run({line.c_str()});
+    };
+    tapAt({0, 60}); // on the card, clear of its buttons
+    run({"expect-shown doSave"});
+    tapAt(corner);
+    run({"expect-hidden doSave"});
+    EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty());
+}
+
 // The jewel buttons stayed up after a redraw had dropped the selection, and
 // did nothing.
 TEST_F(EditorEdges, JewelButtonsGoWithTheSelection) {
