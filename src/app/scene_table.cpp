@@ -16,6 +16,7 @@ namespace brastel {
 editor::MainPanels mainScenePanels() {
     return {
         editor::addHistoryButtons,
+        editor::addRandomButton,
         editor::addBackgroundPanel,
         editor::addSavePanels,
         editor::addStorePanels,

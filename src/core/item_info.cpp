@@ -112,6 +112,8 @@ FaceSlot& util_ItemInfo::face(int code) {
     return s_faces[size_t(code - ItemType::mouth)];
 }
 
+ArmorSlot util_ItemInfo::defaultArmorSlot(int code) { return defaultArmor(code); }
+
 FaceSlot util_ItemInfo::defaultFace(int code) {
     assert(code >= ItemType::mouth && code <= ItemType::skin && "face part codes are 400..403");
     return defaultFaces()[size_t(code - ItemType::mouth)];

@@ -120,6 +120,8 @@ public:
 
     // Armour slot by item type code 1..14 (g_body1…, g_shoulderL…, …).
     static ArmorSlot& armor(int code);
+    // The start-of-process value of an armour slot (the same table resetData uses).
+    static ArmorSlot defaultArmorSlot(int code);
     // Fixed layer by item type code 200..203 (g_bodyInn1…, g_bodyInn2…, g_hair1…, g_hair2…).
     static LayerSlot& layer(int code);
     static Color& eyeColor(int k) { return face(ItemType::eye).color(k); }

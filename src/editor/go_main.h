@@ -12,6 +12,7 @@
 
 #include "core/scene.h"
 #include "editor/main_rules.h"
+#include "editor/randomize.h"
 #include "platform/ui/button_view.h"
 
 class obj_armorPanel;
@@ -73,6 +74,13 @@ public:
     // shows the design as it is again.
     void onUndo();
     void onRedo();
+    // Shows a design put in place of the live one (undo, redo, randomize);
+    // the editor's tidying of it belongs to the step just taken.
+    void showReplacedDesign();
+    // A new design from the catalogue (go_main_random.cpp), one undo step;
+    // the locked slots keep theirs. Locks last as long as the scene.
+    void onRandom();
+    brastel::editor::RandomLocks m_randomLocks;
     void onBackcolor();
     // True while the background panel has the transparent background chosen
     // (its m_istoumei); false without the panel.
@@ -203,6 +211,8 @@ std::unique_ptr<Scene> buildMainScene(SceneContext& context, const MainPanels& p
 void addSavePanels(go_Main& c, Scene& scene);
 // The menu's undo and redo buttons (go_main_history.cpp).
 void addHistoryButtons(go_Main& c, Scene& scene);
+// The menu's randomize button (go_main_random.cpp).
+void addRandomButton(go_Main& c, Scene& scene);
 // The background panel and its layers (back_color_panel.cpp).
 void addBackgroundPanel(go_Main& c, Scene& scene);
 } // namespace brastel::editor

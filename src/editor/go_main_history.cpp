@@ -6,11 +6,11 @@
 #include "figure/armor_panel.h"
 #include "platform/util.h"
 
-namespace {
-
-// Shows the design the history just put back: the figure with its jewels, and
-// the current slot's strip, marks and colour buttons.
-void showRestoredDesign(obj_armorPanel& figure, obj_selectPanel& editor) {
+// Shows a design that replaced the live one as a whole: the figure with its
+// jewels, and the current slot's strip, marks and colour buttons.
+void go_Main::showReplacedDesign() {
+    obj_armorPanel& figure = *m_obj_armorPanel;
+    obj_selectPanel& editor = *m_obj_selectPanel;
     // Clearing the jewel layer also empties the live list, so keep it aside.
     std::vector<structJewel> jewels = util_ItemInfo::g_listJewel;
     figure.delAllJW();
@@ -23,16 +23,14 @@ void showRestoredDesign(obj_armorPanel& figure, obj_selectPanel& editor) {
     brastel::editor::DesignHistory::instance().rebase();
 }
 
-} // namespace
-
 void go_Main::onUndo() {
     util::showAppXLog("onUndo");
-    if (brastel::editor::DesignHistory::instance().undo()) showRestoredDesign(*m_obj_armorPanel, *m_obj_selectPanel);
+    if (brastel::editor::DesignHistory::instance().undo()) showReplacedDesign();
 }
 
 void go_Main::onRedo() {
     util::showAppXLog("onRedo");
-    if (brastel::editor::DesignHistory::instance().redo()) showRestoredDesign(*m_obj_armorPanel, *m_obj_selectPanel);
+    if (brastel::editor::DesignHistory::instance().redo()) showReplacedDesign();
 }
 
 void brastel::editor::addHistoryButtons(go_Main& c, Scene&) {

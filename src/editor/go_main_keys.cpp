@@ -111,6 +111,7 @@ bool go_Main::key(const ui::KeyChord& k) {
     if (k.is("z", true)) return pressFirst(root, {"onUndo"});
     if (k.is("z", true, true) || k.is("y", true)) return pressFirst(root, {"onRedo"});
     if (k.is("s", true)) return pressFirst(root, {"m_saveBtn"});
+    if (k.is("r")) return pressFirst(root, {"onRandom"});
     if (k.is("o", true)) return pressFirst(root, {"m_loadBtn"});
     if (k.is("pageup")) return pressFirst(root, {"m_backBtn"});
     if (k.is("pagedown")) return pressFirst(root, {"m_nextBtn"});

@@ -243,6 +243,13 @@ const std::map<std::string, IconFn>& iconTable() {
         {"ui/right", [](cairo_t* c) { triangle(c, 0); }},
         {"ui/undo", [](cairo_t* c) { hookArrow(c, false); }},
         {"ui/redo", [](cairo_t* c) { hookArrow(c, true); }},
+        // A die showing five: an outlined rounded square with its pips.
+        {"ui/dice", [](cairo_t* c) {
+             roundedRect(c, 18, 18, 92, 92, 18); stroke(c, 9);
+             for (auto [x, y] : {std::pair{42, 42}, {86, 42}, {64, 64}, {42, 86}, {86, 86}}) {
+                 cairo_arc(c, x, y, 9, 0, 2 * M_PI); fill(c);
+             }
+         }},
         {"ui/rotate_left", [](cairo_t* c) { curvedArrow(c, false); }},
         {"ui/rotate_right", [](cairo_t* c) { curvedArrow(c, true); }},
         {"ui/zoom_in", [](cairo_t* c) { magnifier(c, true); }},
