@@ -30,6 +30,9 @@ awk '/--script - <<.EOF./{f=1;next} f&&/^EOF$/{exit} f{print}' "$root/README.md"
 d=$(run "$work/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.png" "$out/"
 d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
 d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
+# Three knights from the dice side by side, without the preview's button bar.
+d=$(run "$out/random.script" 540x960)
+convert "$d"/random-{1,2,3}.png -crop 540x820+0+0 +repage +append "$out/random-knights.png"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
 d=$(run "$out/face.script" 1080x1920); cp "$d"/face-*.png "$out/"
 d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/background-clear.png" "$out/"

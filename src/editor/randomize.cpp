@@ -51,11 +51,16 @@ Palette drawPalette(std::mt19937& rng) {
     Palette p;
     const float base = uniform(rng, 0, 1);
     // Analogous accents sit beside the base hue; complementary ones across it.
-    const float accentHue = chance(rng, 0.5f) ? base + (chance(rng, 0.5f) ? 0.08f : -0.08f) : base + 0.5f;
+    float accentHue = chance(rng, 0.5f) ? base + (chance(rng, 0.5f) ? 0.08f : -0.08f) : base + 0.5f;
     const float kind = uniform(rng, 0, 1);
     if (kind < 0.55f) p.plate = steel(rng);
     else if (kind < 0.75f) p.plate = gold(rng);
-    else p.plate = hsv(base, uniform(rng, 0.35f, 0.6f), uniform(rng, 0.3f, 0.6f));
+    else {
+        // Coloured plates take the accent from across the wheel, or the
+        // knight reads as one flat colour.
+        p.plate = hsv(base, uniform(rng, 0.35f, 0.6f), uniform(rng, 0.3f, 0.6f));
+        accentHue = base + 0.5f;
+    }
     p.accent = hsv(accentHue, uniform(rng, 0.45f, 0.75f), uniform(rng, 0.3f, 0.6f));
     p.trim = chance(rng, 0.65f) ? gold(rng) : steel(rng);
     p.cloth = hsv(base, uniform(rng, 0.4f, 0.7f), uniform(rng, 0.15f, 0.35f));
