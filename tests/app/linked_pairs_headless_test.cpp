@@ -79,13 +79,14 @@ protected:
     }
 };
 
-// A part of the slot's strip with two colours or more, among the first cells
-// (in view without scrolling).
-int32_t colouredPart(int32_t code) {
+// The part of the slot's first cells (in view without scrolling) with the
+// most colours, so that every colour button it has can be tried.
+const itemSortStr& colouredPart(int32_t code) {
     const auto table = util_ItemSort::tableFor(code);
+    size_t best = 1;
     for (size_t i = 1; i < 5 && i < table.size(); ++i)
-        if (table[i].ctype >= 2) return table[i].itemID;
-    return table[1].itemID;
+        if (table[i].ctype > table[best].ctype) best = i;
+    return table[best];
 }
 
 TEST_F(LinkedPairsHeadless, OnlyThePairedSlotsShowTheChain) {
@@ -112,10 +113,10 @@ TEST_F(LinkedPairsHeadless, PicksColoursAndStepsOnEitherSideKeepEveryLinkedPairM
                 return "tap m_colorBtn" + std::to_string(button) + "\npick-color m_colorPicker " +
                        std::to_string(20 + colour) + " " + std::to_string(200 - colour) + " 90";
             };
-            const std::string actions[] = {
-                "tap item_" + std::to_string(colouredPart(code)),
-                pick(1),
-                pick(2),
+            const itemSortStr& part = colouredPart(code);
+            std::vector<std::string> actions = {"tap item_" + std::to_string(part.itemID)};
+            for (int button = 1; button <= part.ctype; ++button) actions.push_back(pick(button));
+            for (const char* a : {
                 "tap m_zoomBtn",
                 "tap m_pannBtn",
                 "tap m_pannBtn",
@@ -133,7 +134,8 @@ TEST_F(LinkedPairsHeadless, PicksColoursAndStepsOnEitherSideKeepEveryLinkedPairM
                 "key plus",
                 "key minus",
                 "tap item_0", // the empty part
-            };
+            })
+                actions.push_back(a);
             for (const std::string& a : actions) {
                 const json before = slotDump(code);
                 std::string rest = a;
@@ -181,6 +183,18 @@ TEST_F(LinkedPairsHeadless, LinksAreKeptPerPairWhileTheSceneLasts) {
     walkTo(ItemType::armL);
     run({"tap m_upBtn", "wait 0.1"});
     EXPECT_EQ(slotDump(ItemType::armR), forearm);
+}
+
+TEST_F(LinkedPairsHeadless, TheFaceSceneLeavesEveryPairUnlinked) {
+    openMain();
+    walkTo(ItemType::shoulderL);
+    run({"tap onLink", "tap m_bodyColBtn", "wait 0.5", "tap onBackBtn", "wait 0.5"});
+    ASSERT_EQ(sceneName(), "S_Main");
+    ASSERT_EQ(shownSlot(), ItemType::shoulderL);
+    EXPECT_EQ(chainIcon(), "ui/link_off") << "links last as long as the main scene";
+    const json right = slotDump(ItemType::shoulderR);
+    run({"tap m_upBtn", "wait 0.1"});
+    EXPECT_EQ(slotDump(ItemType::shoulderR), right);
 }
 
 TEST_F(LinkedPairsHeadless, LinkingCopiesTheShownSideAcrossAsOneUndoStep) {
