@@ -17,6 +17,7 @@ editor::MainPanels mainScenePanels() {
     return {
         editor::addHistoryButtons,
         editor::addRandomButton,
+        editor::addLinkButton,
         editor::addBackgroundPanel,
         editor::addSavePanels,
         editor::addStorePanels,

@@ -12,6 +12,7 @@
 
 #include "core/scene.h"
 #include "editor/main_rules.h"
+#include "editor/linked_pairs.h"
 #include "editor/randomize.h"
 #include "platform/ui/button_view.h"
 
@@ -81,6 +82,13 @@ public:
     // the locked slots keep theirs. Locks last as long as the scene.
     void onRandom();
     brastel::editor::RandomLocks m_randomLocks;
+    // Links or unlinks the shown pair of left and right slots
+    // (go_main_link.cpp); linking mirrors the shown side onto its partner as
+    // one undo step. Links last as long as the scene.
+    void onLink();
+    void showLinkState();
+    brastel::editor::LinkedPairs m_linkedPairs;
+    brastel::ui::ButtonView* m_linkBtn = nullptr;
     void onBackcolor();
     // True while the background panel has the transparent background chosen
     // (its m_istoumei); false without the panel.
@@ -213,6 +221,8 @@ void addSavePanels(go_Main& c, Scene& scene);
 void addHistoryButtons(go_Main& c, Scene& scene);
 // The menu's randomize button (go_main_random.cpp).
 void addRandomButton(go_Main& c, Scene& scene);
+// The chain of the paired slots, beside the part editor's title (go_main_link.cpp).
+void addLinkButton(go_Main& c, Scene& scene);
 // The background panel and its layers (back_color_panel.cpp).
 void addBackgroundPanel(go_Main& c, Scene& scene);
 } // namespace brastel::editor

@@ -6,6 +6,7 @@
 
 #include "core/item_codes.h"
 #include "core/item_sort.h"
+#include "editor/linked_pairs.h"
 
 namespace brastel::editor {
 namespace {
@@ -100,9 +101,6 @@ ArmorSlot armourFor(int code, const itemSortStr& part, const Palette& p) {
     s.Color3 = p.trim;
     return s;
 }
-
-// The right-hand code of a paired left-hand slot, 0 otherwise.
-int partnerOf(int code) { return ItemType::isPaired(code) && !ItemType::isRightHand(code) ? code + 1 : 0; }
 
 void randomizeFace(DesignSnapshot& d, const Palette& p, std::mt19937& rng) {
     for (int code : {ItemType::mouth, ItemType::eye, ItemType::eyeB}) {

@@ -238,7 +238,11 @@ void obj_selectPanel::setViewItem() {
         auto* cell = m_grid->emplace<pref_selectItemPanel>();
         cell->setInfo(
             table[i], int32_t(i), m_selectMode,
-            [this](const ItemPick& p) { doSelect(p.itemID, p.itemType, p.colorType, p.defaultScale); }, m_bonusLock);
+            [this](const ItemPick& p) {
+                doSelect(p.itemID, p.itemType, p.colorType, p.defaultScale);
+                if (partEdited(p.itemType)) m_armorPanel->showPanel();
+            },
+            m_bonusLock);
     }
     m_grid->emplace<ui::View>("spacer")->setSize(pref_selectItemPanel::kCellSide, pref_selectItemPanel::kCellSide);
     m_grid->setConstraint(ui::GridConstraint::FixedColumnCount, ed::stripConstraintCount(m_selectMode));
@@ -330,6 +334,7 @@ void obj_selectPanel::doColorPick() {
     if (m_nowColorMode >= 1 && m_nowColorMode <= 3) m_img_colorBtn[m_nowColorMode - 1]->setTint(picked);
     if (ItemType::isArmor(m_selectMode)) {
         util_ItemInfo::armor(m_selectMode).color(m_nowColorMode) = c;
+        partEdited(m_selectMode);
     } else if (ItemType::isLayer(m_selectMode) && m_nowColorMode == 1) {
         util_ItemInfo::layer(m_selectMode).color = c;
     }
@@ -407,6 +412,7 @@ void obj_selectPanel::walkTo(int32_t code) {
     m_armorPanel->offWaku();
 
     updateSlotTitle(code);
+    if (m_onSlotShown) m_onSlotShown(code);
 }
 
 void obj_selectPanel::updateSlotTitle(int32_t code) {
@@ -443,8 +449,12 @@ void obj_selectPanel::onBackBtn() {
 }
 
 void obj_selectPanel::step(ed::Step s) {
-    ed::applyStep(s, m_selectMode);
+    if (ed::applyStep(s, m_selectMode)) partEdited(m_selectMode);
     m_armorPanel->showPanel();
+}
+
+bool obj_selectPanel::partEdited(int32_t code) {
+    return ItemType::isArmor(code) && m_onPartEdited && m_onPartEdited(code);
 }
 
 void obj_selectPanel::onzoomBtn() { step(ed::Step::Zoom); }

@@ -90,6 +90,12 @@ public:
     // What the main scene does for the editor's own buttons.
     std::function<void()> m_onPreview;
     std::function<void()> m_onFace;
+    // A user's pick, colour or step has just been written to armour slot
+    // `code`; true when the hook changed the design too (a linked partner),
+    // so the figure is drawn with both. Unset, nothing more happens.
+    std::function<bool(int32_t code)> m_onPartEdited;
+    // The walk has just shown slot `code` with its title.
+    std::function<void(int32_t code)> m_onSlotShown;
 
     brastel::ui::ColorPicker* colorPicker() const { return m_colorPicker; }
     brastel::ui::GridView* strip() const { return m_grid; }
@@ -121,6 +127,7 @@ public:
 private:
     void build();
     void step(brastel::editor::Step s);
+    bool partEdited(int32_t code);
     void showControlsGroup();
     void setStepButtonsVisible(bool visible);
     void layoutStepButtons();

@@ -100,6 +100,24 @@ void hookArrow(cairo_t* cr, bool forward) {
     stroke(cr);
     cairo_restore(cr);
 }
+// Two chain links on the diagonal: joined (a linked pair), or pulled apart
+// with the break marked between them (unlinked).
+void chain(cairo_t* cr, bool broken) {
+    cairo_save(cr);
+    cairo_translate(cr, 64, 64);
+    cairo_rotate(cr, -M_PI / 4);
+    const double gap = broken ? 14 : -18; // the links overlap when joined
+    const double len = 58, high = 34;
+    roundedRect(cr, -gap / 2 - len, -high / 2, len, high, high / 2);
+    stroke(cr, 10);
+    roundedRect(cr, gap / 2, -high / 2, len, high, high / 2);
+    stroke(cr, 10);
+    cairo_restore(cr);
+    if (!broken) return;
+    // Short sparks across the gap, off the chain's line.
+    seg(cr, 40, 40, 30, 30, 7);
+    seg(cr, 88, 88, 98, 98, 7);
+}
 void magnifier(cairo_t* cr, bool plus) {
     cairo_arc(cr, 54, 54, 30, 0, 2 * M_PI);
     stroke(cr);
@@ -259,6 +277,8 @@ const std::map<std::string, IconFn>& iconTable() {
              cairo_move_to(c, 52, 30); cairo_line_to(c, 52, 98); cairo_line_to(c, 14, 98); cairo_close_path(c); fill(c);
              cairo_move_to(c, 76, 30); cairo_line_to(c, 76, 98); cairo_line_to(c, 114, 98); cairo_close_path(c); stroke(c, 7);
          }},
+        {"ui/link", [](cairo_t* c) { chain(c, false); }},
+        {"ui/link_off", [](cairo_t* c) { chain(c, true); }},
         {"ui/hide", [](cairo_t* c) { eye(c); seg(c, 22, 106, 106, 22, 10); }},
         // The open eye: bring the hidden controls back into view.
         {"ui/show", [](cairo_t* c) { eye(c); }},
