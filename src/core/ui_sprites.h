@@ -22,6 +22,7 @@ inline constexpr std::string_view kIcons[] = {
     "ui/caution",   "ui/busy",        "ui/page_prev",   "ui/page_next",  "ui/app_icon",
     "ui/apps",      "ui/undo",        "ui/redo",        "ui/show",
     "ui/dice",
+    "ui/lock",      "ui/lock_open",
 };
 
 // Flat shapes drawn white so the scene's tint sets their colour.

@@ -87,7 +87,7 @@ TEST_F(Randomize, LockedSlotsFaceAndJewelsStayByteForByte) {
 
     RandomLocks locks;
     locks.slots = {ItemType::shoulderL, ItemType::head, ItemType::hair1};
-    locks.face = true;
+    locks.slots.insert({ItemType::mouth, ItemType::eye, ItemType::eyeB, ItemType::skin});
     std::mt19937 rng(7);
     for (int i = 0; i < 1000; ++i) util_ItemInfo::restore(randomizeDesign(util_ItemInfo::snapshot(), locks, rng));
 

@@ -1,0 +1,37 @@
+// The padlock beside an editor's slot title: it shows whether the dice keep
+// the shown slot, and its press (the owner's onLock) toggles that. The lock
+// itself lives with the owner's randomize locks; this only shows it.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/randomize.h"
+#include "platform/ui/button_view.h"
+
+class SlotLockButton final : public brastel::ui::ButtonView {
+public:
+    // `title` is the slot's title, which it sits just left of (never further
+    // left than `leftmostX`, where the title row's Back button ends) and
+    // tints while the slot is locked. The title outlives the button.
+    SlotLockButton(brastel::ui::TextView* title, float leftmostX);
+    const char* typeName() const override { return "SlotLock"; }
+
+    static constexpr float kSide = 84;
+
+    // The locks it shows; unset, the padlock stays hidden.
+    void setLocks(const brastel::editor::RandomLocks* locks) { m_locks = locks; }
+    // Shows slot `code`'s lock; hidden for a slot the dice leave alone. Call
+    // it after the title's text changed, so the padlock follows its width.
+    void showSlot(int32_t code);
+    // The shown slot again, after its lock was toggled.
+    void refresh() { showSlot(m_code); }
+    bool showsLocked() const { return m_showsLocked; }
+
+private:
+    brastel::ui::TextView* m_title;
+    brastel::ui::Rgba m_titleColour;
+    float m_leftmostX;
+    const brastel::editor::RandomLocks* m_locks = nullptr;
+    int32_t m_code = 0;
+    bool m_showsLocked = false;
+};
