@@ -11,6 +11,7 @@ using namespace brastel::editor_look;
 namespace {
 
 constexpr float kGap = 18; // between the padlock's edge and the title's text
+constexpr float kBoldWidth = 1.1f;
 // Open, the padlock stays quiet so the title reads first; closed, it and the
 // title share the gold of a kept thing.
 constexpr ui::Rgba kOpenTint{1, 1, 1, 0.5f};
@@ -37,6 +38,8 @@ void SlotLockButton::showSlot(int32_t code) {
     setBackground(brastel::ui_sprites::kRoundButton, m_showsLocked ? kLockedBack : kOpenBack);
     setTooltip(m_showsLocked ? "locked: the dice keep it" : "lock against the dice");
     const ui::Vec3 at = m_title->position();
-    const float x = at.x - m_title->size().x / 2 - kGap - kSide / 2;
+    // The title's size is an estimate for the regular face; bold runs wider.
+    const float halfText = m_title->size().x / 2 * (m_title->bold() ? kBoldWidth : 1.0f);
+    const float x = at.x - halfText - kGap - kSide / 2;
     setPosition(std::max(x, m_leftmostX + kSide / 2), at.y);
 }
