@@ -70,7 +70,6 @@ void go_Face::buildLayout() {
     m_title->setBold(true);
     // Left of the title, clear of Back's right edge.
     m_lockBtn = m_topBar->emplace<SlotLockButton>(m_title, -280.0f);
-    if (go_Main::g_faceReturn) m_lockBtn->setLocks(&go_Main::g_faceReturn->locks);
     m_lockBtn->onPress = [this] { onLock(); };
 
     m_controls = root.emplace<ui::View>("m_controls");
@@ -214,15 +213,17 @@ void go_Face::showStepButtons() {
         m_modeBtn[i]->background()->setTint(current ? kAccentTint : kNavTint);
         m_modeBtn[i]->label()->setColor(current ? kInk : kWhite);
     }
-    showLocks();
+    showModeTitle();
 }
 
-void go_Face::showLocks() {
+void go_Face::showModeTitle() {
     for (int i = 0; i < 4; ++i) {
         if (ed::kFaceModes[size_t(i)] == m_selectMode) m_title->setText(std::string("Face · ") + kModeWords[i]);
     }
-    m_lockBtn->showSlot(m_selectMode);
+    // Looked up each time: the main scene's place may have gone meanwhile.
     const ed::RandomLocks* locks = go_Main::g_faceReturn ? &go_Main::g_faceReturn->locks : nullptr;
+    m_lockBtn->setLocks(locks);
+    m_lockBtn->showSlot(m_selectMode);
     for (int i = 0; i < 4; ++i) {
         const int32_t code = ed::kFaceModes[size_t(i)];
         m_lockMark[i]->setVisible(locks && locks->locked(code));
@@ -235,7 +236,7 @@ void go_Face::onLock() {
     util::showAppXLog("onLock");
     if (!go_Main::g_faceReturn) return;
     go_Main::g_faceReturn->locks.toggle(m_selectMode);
-    showLocks();
+    showModeTitle();
 }
 
 void go_Face::setViewItem() {

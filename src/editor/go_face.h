@@ -1,7 +1,8 @@
 // The face scene: edits the skin colour, the mouth, the eyes and the
 // eyebrows of the live design in four modes, each with its strip of parts,
 // up to four colour buttons tied to one colour picker and the finer size,
-// move and turn steps of the face, over a close-up of the head. Back loads
+// move and turn steps of the face, over a close-up of the head, and a
+// padlock that keeps the shown mode through the main scene's dice. Back loads
 // the main scene again; every change is already in the live design.
 #pragma once
 
@@ -98,7 +99,9 @@ private:
     void fitToScreen(brastel::ui::Vec2 visible);
     void switchMode(int index);
     void showStepButtons();
-    void showLocks();
+    // The shown mode's name in the title with its padlock, and the small
+    // padlocks on the locked modes' tabs.
+    void showModeTitle();
     void step(brastel::Step s);
     void offSelectWaku();
     // The step buttons with the step each one takes, in their rows.
