@@ -68,8 +68,7 @@ void go_Face::buildLayout() {
     back->onPress = [this] { onBackBtn(); };
     m_title = m_topBar->emplace<ui::TextView>("m_title", "Face", 46, kWhite);
     m_title->setBold(true);
-    // Left of the title, clear of Back's right edge.
-    m_lockBtn = m_topBar->emplace<SlotLockButton>(m_title, -280.0f);
+    m_lockBtn = m_topBar->emplace<SlotLockButton>(m_title);
     m_lockBtn->onPress = [this] { onLock(); };
 
     m_controls = root.emplace<ui::View>("m_controls");

@@ -104,8 +104,7 @@ void obj_selectPanel::build() {
     m_slotTitle = emplace<ui::TextView>("m_slotTitle", "", 38, kWhite);
     m_slotTitle->setBold(true);
     m_slotTitle->setPosition(0, kTitleY);
-    // Left of the title, clear of Back's right edge (-405 + 230 / 2).
-    m_lockBtn = emplace<SlotLockButton>(m_slotTitle, -280.0f);
+    m_lockBtn = emplace<SlotLockButton>(m_slotTitle);
     m_backBtn = navButton(*this, "m_backBtn", "ui/back", "Back", -405, [this] { onBackBtn(); });
     m_nextBtn = navButton(*this, "m_nextBtn", "ui/next", "Next", 405, [this] { onNextBtn(); });
     m_previewBtn = navButton(*this, "m_previewBtn", "ui/preview", "View", 405, [this] {

@@ -1,7 +1,5 @@
 #include "editor/slot_lock_button.h"
 
-#include <algorithm>
-
 #include "core/ui_sprites.h"
 #include "editor/editor_look.h"
 
@@ -10,8 +8,10 @@ using namespace brastel::editor_look;
 
 namespace {
 
-constexpr float kGap = 18; // between the padlock's edge and the title's text
-constexpr float kBoldWidth = 1.1f;
+// Left of the title's centre by as much as the pair's chain sits right of
+// it: clear of the longest slot name and of Back, and in one place on every
+// slot, so it does not jump while the user walks the slots.
+constexpr float kOffsetX = -234;
 // Open, the padlock stays quiet so the title reads first; closed, it and the
 // title share the gold of a kept thing.
 constexpr ui::Rgba kOpenTint{1, 1, 1, 0.5f};
@@ -20,8 +20,8 @@ constexpr ui::Rgba kLockedBack{0.36f, 0.29f, 0.16f, 1};
 
 } // namespace
 
-SlotLockButton::SlotLockButton(ui::TextView* title, float leftmostX)
-    : ButtonView("onLock", {kSide, kSide}), m_title(title), m_titleColour(title->color()), m_leftmostX(leftmostX) {
+SlotLockButton::SlotLockButton(ui::TextView* title)
+    : ButtonView("onLock", {kSide, kSide}), m_title(title), m_titleColour(title->color()) {
     setBackground(brastel::ui_sprites::kRoundButton, kOpenBack)->setSize(kSide, kSide);
     setIcon("ui/lock_open", kOpenTint, {52, 52});
     hide();
@@ -38,8 +38,5 @@ void SlotLockButton::showSlot(int32_t code) {
     setBackground(brastel::ui_sprites::kRoundButton, m_showsLocked ? kLockedBack : kOpenBack);
     setTooltip(m_showsLocked ? "locked: the dice keep it" : "lock against the dice");
     const ui::Vec3 at = m_title->position();
-    // The title's size is an estimate for the regular face; bold runs wider.
-    const float halfText = m_title->size().x / 2 * (m_title->bold() ? kBoldWidth : 1.0f);
-    const float x = at.x - halfText - kGap - kSide / 2;
-    setPosition(std::max(x, m_leftmostX + kSide / 2), at.y);
+    setPosition(at.x + kOffsetX, at.y);
 }

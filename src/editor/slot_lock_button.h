@@ -10,18 +10,16 @@
 
 class SlotLockButton final : public brastel::ui::ButtonView {
 public:
-    // `title` is the slot's title, which it sits just left of (never further
-    // left than `leftmostX`, where the title row's Back button ends) and
+    // `title` is the slot's title (a sibling), which it sits just left of and
     // tints while the slot is locked. The title outlives the button.
-    SlotLockButton(brastel::ui::TextView* title, float leftmostX);
+    explicit SlotLockButton(brastel::ui::TextView* title);
     const char* typeName() const override { return "SlotLock"; }
 
     static constexpr float kSide = 84;
 
     // The locks it shows; unset, the padlock stays hidden.
     void setLocks(const brastel::editor::RandomLocks* locks) { m_locks = locks; }
-    // Shows slot `code`'s lock; hidden for a slot the dice leave alone. Call
-    // it after the title's text changed, so the padlock follows its width.
+    // Shows slot `code`'s lock; hidden for a slot the dice leave alone.
     void showSlot(int32_t code);
     // The shown slot again, after its lock was toggled.
     void refresh() { showSlot(m_code); }
@@ -30,7 +28,6 @@ public:
 private:
     brastel::ui::TextView* m_title;
     brastel::ui::Rgba m_titleColour;
-    float m_leftmostX;
     const brastel::editor::RandomLocks* m_locks = nullptr;
     int32_t m_code = 0;
     bool m_showsLocked = false;
