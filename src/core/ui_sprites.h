@@ -23,6 +23,7 @@ inline constexpr std::string_view kIcons[] = {
     "ui/apps",      "ui/undo",        "ui/redo",        "ui/show",
     "ui/dice",
     "ui/link",      "ui/link_off",
+    "ui/lock",      "ui/lock_open",
 };
 
 // Flat shapes drawn white so the scene's tint sets their colour.

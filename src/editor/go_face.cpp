@@ -9,8 +9,10 @@
 #include "editor/editor_buttons.h"
 #include "editor/face_modes.h"
 #include "editor/face_panel.h"
+#include "editor/go_main.h"
 #include "editor/part_steps.h"
 #include "editor/select_item_panel.h"
+#include "editor/slot_lock_button.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
 
@@ -64,8 +66,10 @@ void go_Face::buildLayout() {
     back->setLabel("Back", 40, kWhite)->setPosition(26, 0);
     back->setPosition(-405, 0);
     back->onPress = [this] { onBackBtn(); };
-    auto* title = m_topBar->emplace<ui::TextView>("m_title", "Face", 46, kWhite);
-    title->setBold(true);
+    m_title = m_topBar->emplace<ui::TextView>("m_title", "Face", 46, kWhite);
+    m_title->setBold(true);
+    m_lockBtn = m_topBar->emplace<SlotLockButton>(m_title);
+    m_lockBtn->onPress = [this] { onLock(); };
 
     m_controls = root.emplace<ui::View>("m_controls");
     ui::View& bar = *m_controls;
@@ -84,6 +88,11 @@ void go_Face::buildLayout() {
         auto handler = modes[i];
         tab->onPress = [this, handler] { (this->*handler)(); };
         m_modeBtn[i] = tab;
+        auto* mark = tab->emplace<ui::ImageView>("m_lockMark", "ui/lock", kAccentTint);
+        mark->setSize(36, 36);
+        mark->setPosition(98, 22);
+        mark->hide();
+        m_lockMark[i] = mark;
     }
 
     m_scroll = bar.emplace<ui::ScrollView>("m_strip", ui::Vec2{1048, 172}, ui::ScrollAxis::Horizontal);
@@ -203,6 +212,30 @@ void go_Face::showStepButtons() {
         m_modeBtn[i]->background()->setTint(current ? kAccentTint : kNavTint);
         m_modeBtn[i]->label()->setColor(current ? kInk : kWhite);
     }
+    showModeTitle();
+}
+
+void go_Face::showModeTitle() {
+    for (int i = 0; i < 4; ++i) {
+        if (ed::kFaceModes[size_t(i)] == m_selectMode) m_title->setText(std::string("Face · ") + kModeWords[i]);
+    }
+    // Looked up each time: the main scene's place may have gone meanwhile.
+    const ed::RandomLocks* locks = go_Main::g_faceReturn ? &go_Main::g_faceReturn->locks : nullptr;
+    m_lockBtn->setLocks(locks);
+    m_lockBtn->showSlot(m_selectMode);
+    for (int i = 0; i < 4; ++i) {
+        const int32_t code = ed::kFaceModes[size_t(i)];
+        m_lockMark[i]->setVisible(locks && locks->locked(code));
+        // Ink on the shown mode's gold tab, gold on the others.
+        m_lockMark[i]->setTint(code == m_selectMode ? kInk : kAccentTint);
+    }
+}
+
+void go_Face::onLock() {
+    util::showAppXLog("onLock");
+    if (!go_Main::g_faceReturn) return;
+    go_Main::g_faceReturn->locks.toggle(m_selectMode);
+    showModeTitle();
 }
 
 void go_Face::setViewItem() {

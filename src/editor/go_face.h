@@ -1,7 +1,8 @@
 // The face scene: edits the skin colour, the mouth, the eyes and the
 // eyebrows of the live design in four modes, each with its strip of parts,
 // up to four colour buttons tied to one colour picker and the finer size,
-// move and turn steps of the face, over a close-up of the head. Back loads
+// move and turn steps of the face, over a close-up of the head, and a
+// padlock that keeps the shown mode through the main scene's dice. Back loads
 // the main scene again; every change is already in the live design.
 #pragma once
 
@@ -19,6 +20,7 @@
 class obj_facePanel;
 class obj_msgPanel;
 class pref_selectItemPanel;
+class SlotLockButton;
 
 class go_Face : public brastel::SceneController {
 public:
@@ -62,6 +64,11 @@ public:
     void lRoBtn();
     void rRoBtn();
     void onBackBtn();
+    // The padlock beside the mode's title: locks or frees the shown mode
+    // against the main scene's dice. The locks are the main scene's, kept
+    // for it while the face scene is open; without a main scene to go back
+    // to there is nothing to lock and the padlock stays hidden.
+    void onLock();
 
     std::vector<pref_selectItemPanel*> cells() const;
 
@@ -76,6 +83,9 @@ public:
     brastel::ui::ButtonView *m_upBtn = nullptr, *m_downBtn = nullptr, *m_leftBtn = nullptr, *m_rightBtn = nullptr;
     brastel::ui::ButtonView *m_lRoBtn = nullptr, *m_rLoBtn = nullptr;
     brastel::ui::ButtonView* m_modeBtn[4] = {}; // selectMode1 … selectMode4
+    brastel::ui::ImageView* m_lockMark[4] = {};   // a small padlock on a locked mode's tab
+    brastel::ui::TextView* m_title = nullptr;     // "Face · " and the mode
+    SlotLockButton* m_lockBtn = nullptr;
     brastel::ui::ColorPicker* m_colorPicker = nullptr;
     brastel::ui::ScrollView* m_scroll = nullptr;
     brastel::ui::GridView* m_grid = nullptr;
@@ -89,6 +99,9 @@ private:
     void fitToScreen(brastel::ui::Vec2 visible);
     void switchMode(int index);
     void showStepButtons();
+    // The shown mode's name in the title with its padlock, and the small
+    // padlocks on the locked modes' tabs.
+    void showModeTitle();
     void step(brastel::Step s);
     void offSelectWaku();
     // The step buttons with the step each one takes, in their rows.

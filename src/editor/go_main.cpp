@@ -9,6 +9,7 @@
 #include "editor/editor_buttons.h"
 #include "editor/editor_look.h"
 #include "editor/select_panel.h"
+#include "editor/slot_lock_button.h"
 #include "engage/util_login_bonus.h"
 #include "figure/armor_panel.h"
 #include "net/util_net.h"
@@ -146,6 +147,8 @@ void go_Main::buildLayout() {
     editor->setIndicator(m_Indicatorcc);
     editor->m_onPreview = [this] { onPREVIEWBtn(); };
     editor->m_onFace = [this] { onFaceBtn(); };
+    editor->m_lockBtn->setLocks(&m_randomLocks);
+    editor->m_lockBtn->onPress = [this] { onLock(); };
     m_moveBtnPanel = editor->m_moveBtnPanel;
 
     m_prevBtnPanel = root.emplace<ui::View>("m_prevBtnPanel");
@@ -251,6 +254,11 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
 }
 
 void go_Main::start() {
+    // Before the editor shows its first slot, so its padlock is right at once.
+    if (g_faceReturn) {
+        m_randomLocks = g_faceReturn->locks;
+        m_linkedPairs = g_faceReturn->links;
+    }
     m_obj_selectPanel->showPanel();
     m_obj_selectPanel->start();
     const bool tutorial = util_SaveData::g_TtrEnd == 0 && m_startTutorial;
@@ -443,7 +451,7 @@ void go_Main::onTest() {
 
 void go_Main::onFaceBtn() {
     util::showAppXLog("onFaceBtn");
-    g_faceReturn = ed::EditingPlace{m_obj_selectPanel->m_selectMode, m_hantennVal, m_hantennVal2};
+    g_faceReturn = ed::EditingPlace{m_obj_selectPanel->m_selectMode, m_hantennVal, m_hantennVal2, m_randomLocks, m_linkedPairs};
     context().requestScene("S_Face");
 }
 

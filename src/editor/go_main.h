@@ -79,7 +79,8 @@ public:
     // the editor's tidying of it belongs to the step just taken.
     void showReplacedDesign();
     // A new design from the catalogue (go_main_random.cpp), one undo step;
-    // the locked slots keep theirs. Locks last as long as the scene.
+    // the locked slots keep theirs. Locks last as long as the scene, and
+    // through a trip to the face scene, which locks its own modes.
     void onRandom();
     brastel::editor::RandomLocks m_randomLocks;
     // Links or unlinks the shown pair of left and right slots
@@ -89,6 +90,8 @@ public:
     void showLinkState();
     brastel::editor::LinkedPairs m_linkedPairs;
     brastel::ui::ButtonView* m_linkBtn = nullptr;
+    // The part editor's padlock: locks or frees the shown slot.
+    void onLock();
     void onBackcolor();
     // True while the background panel has the transparent background chosen
     // (its m_istoumei); false without the panel.

@@ -3,6 +3,8 @@
 #include "editor/design_history.h"
 #include "editor/go_main.h"
 #include "editor/randomize.h"
+#include "editor/select_panel.h"
+#include "editor/slot_lock_button.h"
 #include "platform/util.h"
 
 void go_Main::onRandom() {
@@ -15,6 +17,14 @@ void go_Main::onRandom() {
         brastel::editor::randomizeDesign(util_ItemInfo::snapshot(), m_randomLocks, context().random));
     history.record();
     showReplacedDesign();
+}
+
+void go_Main::onLock() {
+    util::showAppXLog("onLock");
+    const int32_t slot = m_obj_selectPanel->m_selectMode;
+    if (!brastel::editor::randomizes(slot)) return;
+    m_randomLocks.toggle(slot);
+    m_obj_selectPanel->m_lockBtn->refresh();
 }
 
 void brastel::editor::addRandomButton(go_Main& c, Scene&) {

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "editor/linked_pairs.h"
+#include "editor/randomize.h"
+
 namespace brastel::editor {
 
 // The whole figure as the main scene shows it. Fields keep the scene's own
@@ -38,13 +41,16 @@ struct FigureViewState {
 };
 
 // Where the user was in the main scene when they left it for the face
-// scene: the part editor's slot and the figure's mirroring. The main scene
-// is built anew on the way back; it restores these two and starts everything
-// else afresh (angle 0, size 1, editing mode).
+// scene: the part editor's slot, the figure's mirroring and the locks against
+// the dice (the face scene sets its modes' locks here). The main scene is
+// built anew on the way back; it restores these and starts everything else
+// afresh (angle 0, size 1, editing mode).
 struct EditingPlace {
     int32_t slot = 200;
     float hantennVal = 1;
     float hantennVal2 = 0;
+    RandomLocks locks;
+    LinkedPairs links;
 };
 
 // What one return from preview mode does to the visit counter stored under

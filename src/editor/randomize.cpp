@@ -102,25 +102,30 @@ ArmorSlot armourFor(int code, const itemSortStr& part, const Palette& p) {
     return s;
 }
 
-void randomizeFace(DesignSnapshot& d, const Palette& p, std::mt19937& rng) {
+// Every mode's part is drawn whether it is locked or not, so that locking
+// one mode leaves what the others get from the same seed as it was.
+void randomizeFace(DesignSnapshot& d, const Palette& p, const RandomLocks& locks, std::mt19937& rng) {
     for (int code : {ItemType::mouth, ItemType::eye, ItemType::eyeB}) {
         const itemSortStr* part = drawPart(code, rng);
-        if (!part) continue;
+        if (!part || locks.locked(code)) continue;
         FaceSlot f = util_ItemInfo::defaultFace(code);
         f.ID = part->itemID;
         f.colorType = part->ctype;
         f.Scale = f.ScaleW = part->dScale;
         d.faces[size_t(code - 400)] = f;
     }
-    FaceSlot& mouth = d.faces[size_t(ItemType::mouth - 400)];
-    mouth.Color1 = p.lip;
-    d.faces[size_t(ItemType::eye - 400)].Color3 = p.iris;
-    d.faces[size_t(ItemType::eyeB - 400)].Color1 = mix(p.hair, Color::rgb255(0, 0, 0), 0.3f);
-    FaceSlot& skin = d.faces[size_t(ItemType::skin - 400)];
-    skin.Color1 = p.skin;
+    auto face = [&](int code) -> FaceSlot* { return locks.locked(code) ? nullptr : &d.faces[size_t(code - 400)]; };
+    if (FaceSlot* mouth = face(ItemType::mouth)) mouth->Color1 = p.lip;
+    if (FaceSlot* eye = face(ItemType::eye)) eye->Color3 = p.iris;
+    if (FaceSlot* brows = face(ItemType::eyeB)) brows->Color1 = mix(p.hair, Color::rgb255(0, 0, 0), 0.3f);
+    if (FaceSlot* skin = face(ItemType::skin)) skin->Color1 = p.skin;
 }
 
 } // namespace
+
+bool randomizes(int code) {
+    return ItemType::isArmor(code) || ItemType::isLayer(code) || (code >= ItemType::mouth && code <= ItemType::skin);
+}
 
 DesignSnapshot randomizeDesign(const DesignSnapshot& current, const RandomLocks& locks, std::mt19937& rng) {
     DesignSnapshot d = current;
@@ -142,7 +147,7 @@ DesignSnapshot randomizeDesign(const DesignSnapshot& current, const RandomLocks&
         l.colorType = part->ctype;
         l.color = code >= ItemType::hair1 ? p.hair : p.cloth;
     }
-    if (!locks.face) randomizeFace(d, p, rng);
+    randomizeFace(d, p, locks, rng);
     return d;
 }
 

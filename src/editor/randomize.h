@@ -11,11 +11,20 @@
 namespace brastel::editor {
 
 // Slots the user keeps through a randomize: part, colours and placement stay.
+// One set for every kind of slot: armour codes 1..14, layer codes 200..203
+// and the face modes 400..403 (mouth, eyes, eyebrows, skin) never overlap.
 struct RandomLocks {
-    std::set<int> slots; // armour codes 1..14 and layer codes 200..203
-    bool face = false;   // mouth, eyes, eyebrows and skin together
+    std::set<int> slots;
     bool locked(int code) const { return slots.count(code) != 0; }
+    void toggle(int code) {
+        if (!slots.erase(code)) slots.insert(code);
+    }
+    bool operator==(const RandomLocks&) const = default;
 };
+
+// Whether the dice draw slot `code` anew, so a lock on it means something:
+// every armour slot, garment and hair layer and face mode, not the jewels.
+bool randomizes(int code);
 
 // `current` with every unlocked slot given a new part and colours; jewels and
 // their colour are left as they are. Only parts anyone may pick are drawn

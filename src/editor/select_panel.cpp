@@ -8,6 +8,7 @@
 #include "core/ui_sprites.h"
 #include "editor/editor_buttons.h"
 #include "editor/select_item_panel.h"
+#include "editor/slot_lock_button.h"
 #include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_rules.h"
@@ -103,6 +104,7 @@ void obj_selectPanel::build() {
     m_slotTitle = emplace<ui::TextView>("m_slotTitle", "", 38, kWhite);
     m_slotTitle->setBold(true);
     m_slotTitle->setPosition(0, kTitleY);
+    m_lockBtn = emplace<SlotLockButton>(m_slotTitle);
     m_backBtn = navButton(*this, "m_backBtn", "ui/back", "Back", -405, [this] { onBackBtn(); });
     m_nextBtn = navButton(*this, "m_nextBtn", "ui/next", "Next", 405, [this] { onNextBtn(); });
     m_previewBtn = navButton(*this, "m_previewBtn", "ui/preview", "View", 405, [this] {
@@ -420,6 +422,7 @@ void obj_selectPanel::updateSlotTitle(int32_t code) {
     const auto it = std::find(ed::kSlotWalk.begin(), ed::kSlotWalk.end(), code);
     m_slotTitle->setText(std::string(slotTitle(code)) + "\n" + std::to_string(it - ed::kSlotWalk.begin() + 1) +
                          " / " + std::to_string(ed::kSlotWalk.size()));
+    m_lockBtn->showSlot(code);
 }
 
 void obj_selectPanel::scrollToSelected() {

@@ -20,6 +20,7 @@
 class obj_armorPanel;
 class obj_msgPanel;
 class pref_selectItemPanel;
+class SlotLockButton;
 
 class obj_selectPanel : public brastel::ui::View {
 public:
@@ -117,6 +118,8 @@ public:
     brastel::ui::View* m_Indicatorcc = nullptr;
     brastel::ui::View* m_moveBtnPanel = nullptr;
     brastel::ui::TextView* m_slotTitle = nullptr;
+    // The shown slot's lock against the dice; the scene gives it the locks.
+    SlotLockButton* m_lockBtn = nullptr;
     brastel::ui::TextView* m_jewelCount = nullptr;
 
     // The stage mark under the figure; it lives in the figure's area, so the

@@ -185,16 +185,15 @@ TEST_F(LinkedPairsHeadless, LinksAreKeptPerPairWhileTheSceneLasts) {
     EXPECT_EQ(slotDump(ItemType::armR), forearm);
 }
 
-TEST_F(LinkedPairsHeadless, TheFaceSceneLeavesEveryPairUnlinked) {
+TEST_F(LinkedPairsHeadless, LinksLastThroughTheFaceScene) {
     openMain();
     walkTo(ItemType::shoulderL);
     run({"tap onLink", "tap m_bodyColBtn", "wait 0.5", "tap onBackBtn", "wait 0.5"});
     ASSERT_EQ(sceneName(), "S_Main");
     ASSERT_EQ(shownSlot(), ItemType::shoulderL);
-    EXPECT_EQ(chainIcon(), "ui/link_off") << "links last as long as the main scene";
-    const json right = slotDump(ItemType::shoulderR);
+    EXPECT_EQ(chainIcon(), "ui/link") << "links last as long as the main scene, as the locks do";
     run({"tap m_upBtn", "wait 0.1"});
-    EXPECT_EQ(slotDump(ItemType::shoulderR), right);
+    expectMirrored(ItemType::shoulderL, "after the face scene");
 }
 
 TEST_F(LinkedPairsHeadless, LinkingCopiesTheShownSideAcrossAsOneUndoStep) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +88,7 @@ TEST_F(Randomize, LockedSlotsFaceAndJewelsStayByteForByte) {
 
     RandomLocks locks;
     locks.slots = {ItemType::shoulderL, ItemType::head, ItemType::hair1};
-    locks.face = true;
+    locks.slots.insert({ItemType::mouth, ItemType::eye, ItemType::eyeB, ItemType::skin});
     std::mt19937 rng(7);
     for (int i = 0; i < 1000; ++i) util_ItemInfo::restore(randomizeDesign(util_ItemInfo::snapshot(), locks, rng));
 
@@ -98,6 +99,46 @@ TEST_F(Randomize, LockedSlotsFaceAndJewelsStayByteForByte) {
     EXPECT_EQ(entries(after, kept).dump(), entries(before, kept).dump());
     // The unlocked partner of a locked side was still thrown.
     EXPECT_NE(entries(after, {"g_shoulderR"}), entries(before, {"g_shoulderR"}));
+}
+
+// Copies slot `code` (armour, layer or face mode) from `from` into `into`.
+void copySlot(DesignSnapshot& into, const DesignSnapshot& from, int code) {
+    if (ItemType::isArmor(code)) into.armor[size_t(code)] = from.armor[size_t(code)];
+    else if (ItemType::isLayer(code)) into.layers[size_t(code - 200)] = from.layers[size_t(code - 200)];
+    else into.faces[size_t(code - 400)] = from.faces[size_t(code - 400)];
+}
+
+TEST_F(Randomize, ALockKeepsItsSlotAndChangesNothingElseTheSeedGives) {
+    // Each face mode on its own as much as each armour slot and layer: the
+    // throw with one lock is the throw without it, but for the locked slot.
+    std::vector<int> codes;
+    for (int code = 0; code < 500; ++code)
+        if (brastel::editor::randomizes(code)) codes.push_back(code);
+    ASSERT_EQ(codes.size(), 14u + 4u + 4u);
+    const DesignSnapshot start = util_ItemInfo::snapshot();
+    for (int code : codes) {
+        SCOPED_TRACE("slot " + std::to_string(code));
+        std::mt19937 free(31), held(31);
+        const DesignSnapshot unlocked = randomizeDesign(start, {}, free);
+        RandomLocks locks;
+        locks.toggle(code);
+        const DesignSnapshot locked = randomizeDesign(start, locks, held);
+        DesignSnapshot expected = unlocked;
+        copySlot(expected, start, code);
+        ASSERT_NE(expected, unlocked) << "the unlocked throw leaves the slot as it was: pick another seed";
+        EXPECT_EQ(locked, expected);
+        // The lock takes nothing from the random source either.
+        EXPECT_EQ(free(), held());
+    }
+}
+
+TEST_F(Randomize, ToggleLocksAndFrees) {
+    RandomLocks locks;
+    locks.toggle(ItemType::mouth);
+    EXPECT_TRUE(locks.locked(ItemType::mouth));
+    EXPECT_FALSE(locks.locked(ItemType::eye));
+    locks.toggle(ItemType::mouth);
+    EXPECT_EQ(locks, RandomLocks{});
 }
 
 TEST_F(Randomize, TheSameSeedGivesTheSameKnight) {

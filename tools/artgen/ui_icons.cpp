@@ -164,6 +164,31 @@ void trayArrow(cairo_t* cr, bool upwards) {
     arrow(cr, upwards ? -M_PI / 2 : M_PI / 2, 64);
 }
 
+// A padlock: a filled body with a keyhole cut out, under a shackle that is
+// closed into the body or, open, lifted with its free leg clear of the body.
+void padlock(cairo_t* cr, bool open) {
+    const double lift = open ? 14 : 0;
+    cairo_move_to(cr, 44, 60);
+    cairo_line_to(cr, 44, 44 - lift);
+    cairo_arc(cr, 64, 44 - lift, 20, M_PI, 2 * M_PI);
+    cairo_line_to(cr, 84, open ? 42 : 60);
+    stroke(cr, 12);
+    roundedRect(cr, 26, 56, 76, 58, 12);
+    fill(cr);
+    // The keyhole is cut through, so the tinted button shows in it.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_arc(cr, 64, 78, 9, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_move_to(cr, 60, 80);
+    cairo_line_to(cr, 68, 80);
+    cairo_line_to(cr, 71, 100);
+    cairo_line_to(cr, 57, 100);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 using IconFn = void (*)(cairo_t*);
 const std::map<std::string, IconFn>& iconTable() {
     static const std::map<std::string, IconFn> kTable = {
@@ -268,6 +293,9 @@ const std::map<std::string, IconFn>& iconTable() {
                  cairo_arc(c, x, y, 9, 0, 2 * M_PI); fill(c);
              }
          }},
+        // The dice's locks: closed keeps a slot, open lets the dice change it.
+        {"ui/lock", [](cairo_t* c) { padlock(c, false); }},
+        {"ui/lock_open", [](cairo_t* c) { padlock(c, true); }},
         {"ui/rotate_left", [](cairo_t* c) { curvedArrow(c, false); }},
         {"ui/rotate_right", [](cairo_t* c) { curvedArrow(c, true); }},
         {"ui/zoom_in", [](cairo_t* c) { magnifier(c, true); }},
