@@ -33,6 +33,9 @@ d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
 # Three knights from the dice side by side, without the preview's button bar.
 d=$(run "$out/random.script" 540x960)
 convert "$d"/random-{1,2,3}.png -crop 540x820+0+0 +repage +append "$out/random-knights.png"
+# The theme panel, and one knight in three themes side by side.
+d=$(run "$out/themes.script" 540x960); cp "$d/themes.png" "$out/"
+convert "$d"/themed-{1,2,3}.png -crop 540x820+0+0 +repage +append "$out/themed-knights.png"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
 d=$(run "$out/face.script" 1080x1920); cp "$d"/face-*.png "$out/"
 d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/background-clear.png" "$out/"
