@@ -102,8 +102,8 @@ ui::ButtonView* go_Main::addMenuButton(MenuColumn column, const char* name, cons
 
 void go_Main::placeMenuButtons() {
     // The columns move up and the editor down on tall screens, so a column
-    // has twice the extra height to spread into.
-    // Both columns take the fuller one's spacing, so their rows stay level.
+    // has twice the extra height to spread into. Both columns take the
+    // fuller one's spacing, so their rows stay level.
     const float lowest = kMenuLowest - 2 * m_menuExtra;
     const size_t n = std::max(m_menuPlaces[0].size(), m_menuPlaces[1].size());
     const float step = n > 1 ? std::min(kMenuStep, (kMenuTop - lowest) / float(n - 1)) : kMenuStep;
