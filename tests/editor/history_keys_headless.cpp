@@ -139,7 +139,9 @@ TEST(HistoryHeadless, AHundredStepsBackAndForthGiveTheIdenticalDump) {
 }
 
 // The dump's colour [r, g, b, a] as the design's float colour.
-Color dumpedColour(const json& c) { return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()}; }
+Color dumpedColour(const json& c) {
+    return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+}
 
 TEST(HistoryHeadless, AThemeRecoloursEveryArmourPartAndOneUndoRestoresThem) {
     const AppRun r = runScript("theme", kIntoEditor + "tap onRandom\nwait 0.2\ndump-state before.json\n"
@@ -159,7 +161,8 @@ TEST(HistoryHeadless, AThemeRecoloursEveryArmourPartAndOneUndoRestoresThem) {
             EXPECT_EQ(themed[g + field], before[g + field]) << g << field;
     }
     EXPECT_EQ(dumpedColour(themed["g_bodyInn1Color"]), gold.cloth);
-    for (const char* kept : {"g_hair1Color", "g_hair2Color", "g_eyeColor3", "g_lipColor1", "g_bodyColor", "g_listJewel"})
+    for (const char* kept :
+         {"g_hair1Color", "g_hair2Color", "g_eyeColor3", "g_lipColor1", "g_bodyColor", "g_listJewel"})
         EXPECT_EQ(themed[kept], before[kept]) << kept;
     EXPECT_EQ(design(r.state("undone")), before);
     EXPECT_EQ(design(r.state("redone")), themed);
