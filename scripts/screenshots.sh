@@ -36,6 +36,10 @@ convert "$d"/random-{1,2,3}.png -crop 540x820+0+0 +repage +append "$out/random-k
 # A shoulder plate set alone, then with the pair linked, above the editor's title row.
 d=$(run "$out/link.script" 540x960)
 convert "$d"/link-{off,on}.png -crop 540x640+0+0 +repage +append "$out/linked-shoulders.png"
+
+# The theme panel, and one knight in three themes side by side.
+d=$(run "$out/themes.script" 540x960); cp "$d/themes.png" "$out/"
+convert "$d"/themed-{1,2,3}.png -crop 540x820+0+0 +repage +append "$out/themed-knights.png"
 d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/browser.png" "$out/"
 d=$(run "$out/face.script" 1080x1920); cp "$d"/face-*.png "$out/"
 d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/background-clear.png" "$out/"

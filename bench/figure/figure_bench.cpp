@@ -12,6 +12,9 @@
 //   BM_HistoryIdleCheck       the per-frame check that nothing changed
 //   BM_MainUndoRedoFrame      onUndo + onRedo in the main scene (figure and jewel
 //                             strip rebuilt) and one frame into the null backend
+//   BM_MainThemeFrame         a tap on an outfit theme (two themes in turn, each
+//                             an undo step, figure and jewel strip rebuilt) and
+//                             one frame into the null backend
 //   BM_BackendReplay          the same triangles through the SDL backend, without
 //                             the tree (the backend splits very large triangles,
 //                             which SDL's software rasteriser maps wrongly)
@@ -29,7 +32,9 @@
 #include "core/scene.h"
 #include "editor/design_history.h"
 #include "editor/go_main.h"
+#include "editor/outfit_themes.h"
 #include "editor/select_panel.h"
+#include "editor/theme_panel.h"
 #include "figure/armor_panel.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
@@ -180,6 +185,24 @@ void BM_MainUndoRedoFrame(benchmark::State& state) {
     history.clear();
 }
 BENCHMARK(BM_MainUndoRedoFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MainThemeFrame(benchmark::State& state) {
+    ui::FakeSpriteLoader loader;
+    MainSceneFrame f(loader);
+    ui::NullBackend backend({1080, 1920});
+    editor::DesignHistory& history = editor::DesignHistory::instance();
+    history.clear();
+    const editor::OutfitTheme* themes[] = {editor::findOutfitTheme("gold"), editor::findOutfitTheme("night")};
+    int i = 0;
+    for (auto _ : state) {
+        editor::wearTheme(*f.main, *themes[i++ % 2]);
+        ui::applyPendingDestroys();
+        f.draw(backend);
+    }
+    state.counters["jewels"] = double(util_ItemInfo::g_listJewel.size());
+    history.clear();
+}
+BENCHMARK(BM_MainThemeFrame)->Unit(benchmark::kMicrosecond);
 
 // A backend that draws through SDL and keeps a copy of every call, so the
 // same triangles can be replayed without the view tree.

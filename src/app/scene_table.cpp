@@ -6,6 +6,7 @@
 #include "capture/share_panels.h"
 #include "editor/go_face.h"
 #include "editor/store_panels.h"
+#include "editor/theme_panel.h"
 #include "editor/ttr_panel.h"
 #include "engage/engage_panels.h"
 #include "engage/version_prompt_links.h"
@@ -18,6 +19,7 @@ editor::MainPanels mainScenePanels() {
         editor::addHistoryButtons,
         editor::addRandomButton,
         editor::addLinkButton,
+        editor::addThemePanel,
         editor::addBackgroundPanel,
         editor::addSavePanels,
         editor::addStorePanels,

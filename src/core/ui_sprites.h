@@ -9,6 +9,14 @@
 
 namespace brastel::ui_sprites {
 
+// The outfit-theme panel's shield, one layer per colour of a theme (plate,
+// its second shade on the right half, trim, ornament), white so each layer's
+// tint paints it; 128 x 128 like the icons, and drawn with them.
+inline constexpr std::string_view kThemePlate = "ui/theme_plate";
+inline constexpr std::string_view kThemePlate2 = "ui/theme_plate2";
+inline constexpr std::string_view kThemeOrnament = "ui/theme_ornament";
+inline constexpr std::string_view kThemeTrim = "ui/theme_trim";
+
 // Square icons (anyone may append a name), drawn white on transparent so a tint colours them; 128 x 128.
 inline constexpr std::string_view kIcons[] = {
     "ui/next",      "ui/back",        "ui/ok",          "ui/cancel",     "ui/close",
@@ -24,6 +32,7 @@ inline constexpr std::string_view kIcons[] = {
     "ui/dice",
     "ui/link",      "ui/link_off",
     "ui/lock",      "ui/lock_open",
+    "ui/theme",     kThemePlate,      kThemePlate2,     kThemeOrnament,  kThemeTrim,
 };
 
 // Flat shapes drawn white so the scene's tint sets their colour.

@@ -33,8 +33,15 @@ constexpr float kStageScale = 0.72f;
 // how far below the stage's origin the editing figure's feet reach.
 constexpr float kFigureSpace = 1080;
 constexpr float kEditFeetDepth = 325;
-// Distance between two buttons of a menu column.
+// Distance between two buttons of a menu column, the first one's place, and
+// the lowest place at 9:16 that stays clear of the part editor and the jewel
+// bar floating above it. A column with more buttons than fit moves them
+// closer and makes them shorter, never smaller in type.
 constexpr float kMenuStep = 140;
+constexpr float kMenuTop = 860;
+constexpr float kMenuLowest = 20;
+constexpr float kMenuButtonHeight = 124;
+constexpr float kMenuGap = 8;
 
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
@@ -46,6 +53,18 @@ ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon,
     b->setPosition(at.x, at.y);
     b->onPress = std::move(press);
     return b;
+}
+
+// Gives an icon button of iconButton's making a new height, its icon and
+// word keeping their places relative to it.
+void setIconButtonHeight(ui::ButtonView& b, float h) {
+    if (b.size().y == h) return;
+    const float w = b.size().x;
+    b.setSize(w, h);
+    b.background()->setSize(w, h);
+    const float k = h / kMenuButtonHeight;
+    b.icon()->setPosition(0, 18 * k);
+    b.label()->setPosition(0, -40 * k);
 }
 
 // Where preview takes the pointer: over the figure, so a drag pans it and
@@ -72,12 +91,31 @@ public:
 go_Main::go_Main(brastel::Scene& scene) : m_scene(scene) {}
 
 ui::ButtonView* go_Main::addMenuButton(MenuColumn column, const char* name, const char* icon, const char* word,
-                                       std::function<void()> press) {
+                                       std::function<void()> press, MenuPlace place) {
     ui::View* parent = column == MenuColumn::Left ? m_menuLeft : m_menuRight;
-    float& y = m_menuNextY[int(column)];
-    ui::ButtonView* b = iconButton(*parent, name, icon, word, {0, y}, kMenuTint, std::move(press));
-    y -= kMenuStep;
+    ui::ButtonView* b = iconButton(*parent, name, icon, word, {0, kMenuTop}, kMenuTint, std::move(press));
+    auto& places = m_menuPlaces[int(column)];
+    if (place == MenuPlace::SameAsLast && !places.empty()) places.back().push_back(b);
+    else places.push_back({b});
+    placeMenuButtons();
     return b;
+}
+
+void go_Main::placeMenuButtons() {
+    // The columns move up and the editor down on tall screens, so a column
+    // has twice the extra height to spread into. Both columns take the
+    // fuller one's spacing, so their rows stay level.
+    const float lowest = kMenuLowest - 2 * m_menuExtra;
+    const size_t n = std::max(m_menuPlaces[0].size(), m_menuPlaces[1].size());
+    const float step = n > 1 ? std::min(kMenuStep, (kMenuTop - lowest) / float(n - 1)) : kMenuStep;
+    const float height = std::min(kMenuButtonHeight, step - kMenuGap);
+    for (const auto& places : m_menuPlaces) {
+        for (size_t i = 0; i < places.size(); ++i)
+            for (ui::ButtonView* b : places[i]) {
+                b->setPosition(0, kMenuTop - step * float(i));
+                setIconButtonHeight(*b, height);
+            }
+    }
 }
 
 std::unique_ptr<brastel::Scene> go_Main::build(brastel::SceneContext& context, const MainPanels& panels) {
@@ -135,8 +173,8 @@ void go_Main::buildLayout() {
     addMenuButton(MenuColumn::Right, "m_uploadBtn", "ui/upload", "upload", [this] { onNetworkUpload(); });
     // The two sound buttons take turns in one place.
     m_soundOffBtn = addMenuButton(MenuColumn::Right, "m_soundOffBtn", "ui/sound_on", "sound", [this] { onSoundOff(); });
-    m_menuNextY[int(MenuColumn::Right)] += kMenuStep;
-    m_soundONBtn = addMenuButton(MenuColumn::Right, "m_soundONBtn", "ui/sound_off", "muted", [this] { onSoundOn(); });
+    m_soundONBtn = addMenuButton(MenuColumn::Right, "m_soundONBtn", "ui/sound_off", "muted", [this] { onSoundOn(); },
+                                 MenuPlace::SameAsLast);
     const bool silent = context().audio && context().audio->masterVolumeDb() <= ui::Audio::kSilentDb;
     m_soundONBtn->setVisible(silent);
     m_soundOffBtn->setVisible(!silent);
@@ -243,6 +281,8 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     const float colX = std::max(456.0f, visible.x / 2 - 84);
     m_menuLeft->setPosition(-colX, extra);
     m_menuRight->setPosition(colX, extra);
+    m_menuExtra = extra;
+    placeMenuButtons();
     m_obj_selectPanel->setPosition(0, -extra);
     m_prevBtnPanel->setPosition(0, -800 - extra);
     if (m_obj_backColorPanel) m_obj_backColorPanel->setPosition(0, -extra);

@@ -184,18 +184,23 @@ public:
 
     // The main menu's two columns of buttons. A panel adds its own button
     // below the column's last one, so panels listed in any order never land
-    // on each other.
+    // on each other; a crowded column draws its buttons closer together.
+    // SameAsLast puts two buttons that take turns in one place.
     enum class MenuColumn { Left, Right };
+    enum class MenuPlace { Next, SameAsLast };
     brastel::ui::ButtonView* addMenuButton(MenuColumn column, const char* name, const char* icon, const char* word,
-                                           std::function<void()> press);
+                                           std::function<void()> press, MenuPlace place = MenuPlace::Next);
 
     // Builds the scene's layout and controller, then wires `panels` in order.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);
 
 private:
     void buildLayout();
-    // Where the next button of each column goes, from the top down.
-    float m_menuNextY[2] = {860, 860};
+    // Each column's buttons by place, from the top down.
+    std::vector<std::vector<brastel::ui::ButtonView*>> m_menuPlaces[2];
+    // Canvas units the screen is taller than 9:16, on each of top and bottom.
+    float m_menuExtra = 0;
+    void placeMenuButtons();
     // Places the views that keep to the screen's edges.
     void fitToScreen(brastel::ui::Vec2 visible);
     void applyFigureRotation();

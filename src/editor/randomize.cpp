@@ -7,6 +7,7 @@
 #include "core/item_codes.h"
 #include "core/item_sort.h"
 #include "editor/linked_pairs.h"
+#include "editor/armour_colours.h"
 
 namespace brastel::editor {
 namespace {
@@ -96,9 +97,8 @@ ArmorSlot armourFor(int code, const itemSortStr& part, const Palette& p) {
     s.ID = part.itemID;
     s.colorType = part.ctype;
     s.Scale = s.ScaleW = part.dScale;
-    s.Color1 = p.plate;
-    s.Color2 = p.accent;
-    s.Color3 = p.trim;
+    // The accent runs along the trim bands; the gold or silver picks out the ornament.
+    paintArmour(s, {p.plate, p.accent, p.trim});
     return s;
 }
 

@@ -1,6 +1,7 @@
 // Undo, redo and the keyboard through the real app binary, headless: every
 // kind of change to the design undone and redone, a hundred steps back and
-// forth, and each key of the main scene with its state before and after.
+// forth, an outfit theme as one step, and each key of the main scene with
+// its state before and after.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "core/item_info.h"
+#include "editor/outfit_themes.h"
 
 namespace {
 
@@ -132,6 +136,36 @@ TEST(HistoryHeadless, AHundredStepsBackAndForthGiveTheIdenticalDump) {
     EXPECT_NE(design(r.state("past_start")), design(r.state("start"))) << "the pick itself is one more step";
     EXPECT_EQ(withoutClocks(r.state("again")), end);
     EXPECT_EQ(withoutClocks(r.state("beyond")), end) << "nothing is left to redo";
+}
+
+// The dump's colour [r, g, b, a] as the design's float colour.
+Color dumpedColour(const json& c) {
+    return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+}
+
+TEST(HistoryHeadless, AThemeRecoloursEveryArmourPartAndOneUndoRestoresThem) {
+    const AppRun r = runScript("theme", kIntoEditor + "tap onRandom\nwait 0.2\ndump-state before.json\n"
+                                        "tap onTheme\ntap theme_gold\nwait 0.2\ndump-state gold.json\n"
+                                        "tap onUndo\ndump-state undone.json\ntap onRedo\ndump-state redone.json\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const brastel::editor::OutfitTheme& gold = *brastel::editor::findOutfitTheme("gold");
+    const json before = design(r.state("before")), themed = design(r.state("gold"));
+    for (int code = 1; code <= 14; ++code) {
+        const std::string g = std::string("g_") + util_ItemInfo::armorName(code);
+        ASSERT_TRUE(themed.contains(g + "Color1")) << g;
+        EXPECT_EQ(dumpedColour(themed[g + "Color1"]),
+                  brastel::editor::wearsSecondShade(code) ? gold.plate2 : gold.plate) << g;
+        EXPECT_EQ(dumpedColour(themed[g + "Color2"]), gold.trim) << g;
+        EXPECT_EQ(dumpedColour(themed[g + "Color3"]), gold.ornament) << g;
+        for (const char* field : {"ID", "colorType", "Scale", "ScaleW", "X", "Y"})
+            EXPECT_EQ(themed[g + field], before[g + field]) << g << field;
+    }
+    EXPECT_EQ(dumpedColour(themed["g_bodyInn1Color"]), gold.cloth);
+    for (const char* kept :
+         {"g_hair1Color", "g_hair2Color", "g_eyeColor3", "g_lipColor1", "g_bodyColor", "g_listJewel"})
+        EXPECT_EQ(themed[kept], before[kept]) << kept;
+    EXPECT_EQ(design(r.state("undone")), before);
+    EXPECT_EQ(design(r.state("redone")), themed);
 }
 
 TEST(HistoryHeadless, ADragIsOneStep) {

@@ -189,6 +189,57 @@ void padlock(cairo_t* cr, bool open) {
     cairo_restore(cr);
 }
 
+// ---- The outfit-theme shield: a heater shield split down the middle, the
+// menu's white icon and the panel's four layers, each shaded as armour so
+// its tint reads as the theme's plate, second plate, ornament or trim.
+void shieldPath(cairo_t* cr) {
+    cairo_move_to(cr, 22, 16);
+    cairo_line_to(cr, 106, 16);
+    cairo_line_to(cr, 106, 58);
+    cairo_curve_to(cr, 106, 88, 88, 106, 64, 118);
+    cairo_curve_to(cr, 40, 106, 22, 88, 22, 58);
+    cairo_close_path(cr);
+}
+
+enum class ShieldLayer { Icon, Plate, Plate2, Ornament, Trim };
+
+void themeShield(cairo_t* cr, ShieldLayer layer) {
+    switch (layer) {
+    case ShieldLayer::Icon:
+        // Two colours in white: the left half filled, the right one open.
+        cairo_save(cr);
+        shieldPath(cr);
+        cairo_clip(cr);
+        cairo_rectangle(cr, 0, 0, 64, 128);
+        fill(cr);
+        cairo_restore(cr);
+        shieldPath(cr);
+        stroke(cr, 9);
+        break;
+    case ShieldLayer::Plate:
+        fillMetal(cr, shieldPath, 22, 16, 106, 118, {}, 0);
+        break;
+    case ShieldLayer::Plate2:
+        cairo_save(cr);
+        cairo_rectangle(cr, 64, 0, 64, 128);
+        cairo_clip(cr);
+        fillMetal(cr, shieldPath, 22, 16, 106, 118, {}, 0);
+        cairo_restore(cr);
+        break;
+    case ShieldLayer::Ornament:
+        cairo_save(cr);
+        cairo_translate(cr, 64, 60);
+        cairo_scale(cr, 1, -1);
+        drawMotif(cr, Motif::Fleur, 0, 0, 56);
+        cairo_restore(cr);
+        break;
+    case ShieldLayer::Trim:
+        edgeBand(cr, shieldPath, 9, 22, 16, 106, 118);
+        fillMetal(cr, [](cairo_t* c) { cairo_rectangle(c, 61, 20, 6, 94); }, 61, 0, 67, 0, {}, 1);
+        break;
+    }
+}
+
 using IconFn = void (*)(cairo_t*);
 const std::map<std::string, IconFn>& iconTable() {
     static const std::map<std::string, IconFn> kTable = {
@@ -296,6 +347,13 @@ const std::map<std::string, IconFn>& iconTable() {
         // The dice's locks: closed keeps a slot, open lets the dice change it.
         {"ui/lock", [](cairo_t* c) { padlock(c, false); }},
         {"ui/lock_open", [](cairo_t* c) { padlock(c, true); }},
+}
+
+        {"ui/theme", [](cairo_t* c) { themeShield(c, ShieldLayer::Icon); }},
+        {"ui/theme_plate", [](cairo_t* c) { themeShield(c, ShieldLayer::Plate); }},
+        {"ui/theme_plate2", [](cairo_t* c) { themeShield(c, ShieldLayer::Plate2); }},
+        {"ui/theme_ornament", [](cairo_t* c) { themeShield(c, ShieldLayer::Ornament); }},
+        {"ui/theme_trim", [](cairo_t* c) { themeShield(c, ShieldLayer::Trim); }},
         {"ui/rotate_left", [](cairo_t* c) { curvedArrow(c, false); }},
         {"ui/rotate_right", [](cairo_t* c) { curvedArrow(c, true); }},
         {"ui/zoom_in", [](cairo_t* c) { magnifier(c, true); }},
