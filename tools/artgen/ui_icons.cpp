@@ -347,8 +347,6 @@ const std::map<std::string, IconFn>& iconTable() {
         // The dice's locks: closed keeps a slot, open lets the dice change it.
         {"ui/lock", [](cairo_t* c) { padlock(c, false); }},
         {"ui/lock_open", [](cairo_t* c) { padlock(c, true); }},
-}
-
         {"ui/theme", [](cairo_t* c) { themeShield(c, ShieldLayer::Icon); }},
         {"ui/theme_plate", [](cairo_t* c) { themeShield(c, ShieldLayer::Plate); }},
         {"ui/theme_plate2", [](cairo_t* c) { themeShield(c, ShieldLayer::Plate2); }},
