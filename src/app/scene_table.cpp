@@ -18,6 +18,7 @@ editor::MainPanels mainScenePanels() {
         editor::addHistoryButtons,
         editor::addRandomButton,
         editor::addBackgroundPanel,
+        editor::addPickerTools,
         editor::addSavePanels,
         editor::addStorePanels,
         capture::addSharePanels,
