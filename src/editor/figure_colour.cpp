@@ -11,21 +11,24 @@ std::optional<ui::Rgba> figureColourAt(ScreenCapture& capture, const std::vector
     const ui::Vec2 px = toScreen.apply(canvas);
     const float x = std::floor(px.x), y = std::floor(px.y);
     if (!(x >= 0 && y >= 0 && x < float(screen.w) && y < float(screen.h))) return std::nullopt;
-    // One pixel: the screen's mapping moved so the tapped pixel is the
-    // picture's only one; drawing is clipped to it, so this costs little.
-    PictureSpec spec{figure, ui::Affine2::translation(-x, -y) * toScreen, {1, 1}, {0, 0, 0, 0}};
+    // The figure drawn alone as the screen shows it, in one band, as the
+    // capture draws it. A tap is one read-back now and then, so the whole
+    // frame costs little; a tiny target around the one pixel does not do:
+    // SDL 2.26's software rasteriser maps textures of triangles clipped that
+    // hard a few texels off.
+    const PictureSpec spec{figure, toScreen, screen, {0, 0, 0, 0}};
+    const size_t at = (size_t(y) * size_t(screen.w) + size_t(x)) * 4;
     std::optional<ui::Rgba> out;
     const bool drawn = capture.renderPicture(
-        spec, 1,
-        [&out](const CapturedImage& rows, int) {
-            if (rows.rgba.size() < 4) return false;
-            const int a = rows.rgba[3];
-            if (a < kFigureAlphaMin) return true;
+        spec, screen.h,
+        [&out, at](const CapturedImage& rows, int) {
+            if (rows.rgba.size() < at + 4) return false;
+            const uint8_t* p = rows.rgba.data() + at;
+            if (p[3] < kFigureAlphaMin) return true;
             // Drawn over a transparent target the channels carry the
             // coverage; dividing it out gives the colour the figure shows.
-            const float k = 1.0f / float(a);
-            out = ui::Rgba{std::fmin(1.0f, rows.rgba[0] * k), std::fmin(1.0f, rows.rgba[1] * k),
-                           std::fmin(1.0f, rows.rgba[2] * k), 1};
+            const float k = 1.0f / float(p[3]);
+            out = ui::Rgba{std::fmin(1.0f, p[0] * k), std::fmin(1.0f, p[1] * k), std::fmin(1.0f, p[2] * k), 1};
             return true;
         },
         error);
