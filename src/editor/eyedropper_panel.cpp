@@ -21,7 +21,7 @@ namespace {
 constexpr float kEyedropperBarY = -200;
 } // namespace
 
-obj_eyedropperPanel::obj_eyedropperPanel(brastel::Scene& scene, FigureLayers figure, float barY)
+obj_eyedropperPanel::obj_eyedropperPanel(brastel::Scene& scene, FigureLayers figure, float barY, std::string hint)
     : View("obj_eyedropperPanel"), m_scene(scene), m_figure(std::move(figure)) {
     // Every tap lands here while the mode lasts, wherever it is.
     setSize(6000, 6000);
@@ -33,8 +33,8 @@ obj_eyedropperPanel::obj_eyedropperPanel(brastel::Scene& scene, FigureLayers fig
     auto* icon = emplace<ui::ImageView>("m_eyedropperIcon", "ui/eyedropper", kAccentTint);
     icon->setSize(70, 70);
     icon->setPosition(-455, barY);
-    auto* hint = emplace<ui::TextView>("m_eyedropperHint", "Tap the figure to take its colour", 38, kWhite);
-    hint->setPosition(-110, barY);
+    auto* hintText = emplace<ui::TextView>("m_eyedropperHint", std::move(hint), 38, kWhite);
+    hintText->setPosition(-110, barY);
     m_cancelBtn = emplace<ui::ButtonView>("hideEyedropper", ui::Vec2{220, 96});
     m_cancelBtn->setBackground(sprites::kButtonBack, kNavTint)->setSize(220, 96);
     m_cancelBtn->setLabel("Cancel", 40, kWhite);
@@ -85,7 +85,8 @@ void brastel::editor::addPickerTools(go_Main& c, Scene& scene) {
     ui::View* stage = c.m_figureStage;
     // The figure on its stage, jewels included, without the background.
     auto* panel = root.add(std::make_unique<obj_eyedropperPanel>(
-        scene, [stage] { return std::vector<const ui::View*>{stage}; }, kEyedropperBarY));
+        scene, [stage] { return std::vector<const ui::View*>{stage}; }, kEyedropperBarY,
+        "Tap the figure to take its colour"));
     panel->setSiblingIndex(at);
     if (c.m_obj_selectPanel) panel->serve(*c.m_obj_selectPanel->colorPicker());
     if (c.m_obj_backColorPanel) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/scene.h"
@@ -16,9 +17,9 @@ public:
     // The views the figure is drawn from, in drawing order.
     using FigureLayers = std::function<std::vector<const brastel::ui::View*>()>;
 
-    // Hidden until opened; `barY` is where the hint bar sits (canvas units,
-    // clear of the figure).
-    obj_eyedropperPanel(brastel::Scene& scene, FigureLayers figure, float barY);
+    // Hidden until opened; `barY` is where the hint bar with `hint` sits
+    // (canvas units, clear of the figure).
+    obj_eyedropperPanel(brastel::Scene& scene, FigureLayers figure, float barY, std::string hint);
     const char* typeName() const override { return "EyedropperPanel"; }
 
     // Gives `picker` its eyedropper button (and the scene's recent colours).
