@@ -29,6 +29,9 @@ run() {
 awk '/--script - <<.EOF./{f=1;next} f&&/^EOF$/{exit} f{print}' "$root/README.md" > "$work/scripting-example.script"
 d=$(run "$work/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.png" "$out/"
 d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
+# The part editor's colour picker: a typed hex value and the recent row.
+d=$(run "$out/picker.script" 1080x1920)
+convert "$d/picker.png" -crop 1080x840+0+1080 +repage "$out/picker.png"
 d=$(run "$out/preview.script" 1080x1920); cp "$d/preview.png" "$out/"
 # Three knights from the dice side by side, without the preview's button bar.
 d=$(run "$out/random.script" 540x960)

@@ -5,9 +5,12 @@
 //    the end of its frame);
 //  - the read-back: the figure drawn again offscreen with alpha and written
 //    (the transparent background);
-//  - the encoder alone on the frame at zlib levels 1 and 6.
+//  - the encoder alone on the frame at zlib levels 1 and 6;
+//  - the eyedropper's one-pixel read-back of the figure.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -18,7 +21,9 @@
 #include "app/process_state.h"
 #include "capture/picture_design.h"
 #include "capture/picture_export.h"
+#include "core/settings.h"
 #include "editor/back_color_panel.h"
+#include "editor/figure_colour.h"
 #include "editor/go_main.h"
 #include "figure/armor_panel.h"
 #include "platform/png_file.h"
@@ -31,6 +36,9 @@ namespace {
 struct Fixture {
     Fixture() : services(std::filesystem::temp_directory_path() / "brastel_bench_capture") {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
+        // No sharing server: the title's registration would otherwise fail
+        // with a message over the start button, and the scene never loads.
+        appSettings().DATA_HOSTURL.clear();
         SDL_Init(SDL_INIT_VIDEO);
         surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
         renderer = SDL_CreateSoftwareRenderer(surface);
@@ -40,7 +48,12 @@ struct Fixture {
         for (const char* line : {"wait 0.5", "tap onStart", "wait 0.5", "tap item_200001", "tap m_nextBtn",
                                  "tap item_210002"})
             driver->run(line);
-        go_Main& c = *shell->scene()->controllerAs<go_Main>();
+        go_Main* main = shell->scene()->controllerAs<go_Main>();
+        if (!main) {
+            fprintf(stderr, "the main scene did not open\n");
+            std::abort();
+        }
+        go_Main& c = *main;
         c.m_obj_backColorPanel->doSelectItem(110005);
         c.onPREVIEWBtn();
         c.onswBack();
@@ -116,6 +129,19 @@ void BM_FigureRedrawOnly(benchmark::State& state) {
         f.shell->context().capture->renderPicture(spec, f.scene.screen.h, [](const CapturedImage&, int) { return true; });
 }
 BENCHMARK(BM_FigureRedrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The eyedropper's read-back of one tapped pixel: the figure drawn alone, as
+// above, and one pixel kept.
+void BM_EyedropperPixel(benchmark::State& state) {
+    Fixture& f = fixture();
+    const ui::Vec2 chest = f.shell->scene()->root().find("m_figureStage")->worldPosition();
+    for (auto _ : state) {
+        const auto c = editor::figureColourAt(*f.shell->context().capture, f.scene.figure, f.scene.scaler,
+                                              f.scene.screen, chest);
+        benchmark::DoNotOptimize(c);
+    }
+}
+BENCHMARK(BM_EyedropperPixel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole frame as the app draws it, for scale.
 void BM_DrawFrame(benchmark::State& state) {

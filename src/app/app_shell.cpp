@@ -4,6 +4,7 @@
 #include "app/scene_table.h"
 #include "net/util_net.h"
 #include "core/msg_panel.h"
+#include "core/recent_colours_prefs.h"
 #include "editor/design_history.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_keys.h"
@@ -29,6 +30,8 @@ AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::
     m_context.shareSheet = &m_shareSheet;
     m_context.links = &m_links;
     m_context.clipboard = &m_clipboard;
+    if (services.prefs) keepRecentColoursIn(m_recentColours, *services.prefs);
+    m_context.recentColours = &m_recentColours;
     if (window) m_fileDialog = ZenityFileDialog::ifInstalled();
     if (m_fileDialog) {
         m_context.fileDialog = m_fileDialog.get();
@@ -63,18 +66,6 @@ bool AppShell::start(const std::string& firstScene) {
     return m_director->applyPending();
 }
 
-namespace {
-
-// Ctrl+V in a view that takes typing pastes the clipboard's text.
-void pasteInto(ui::TextEntry& entry) {
-    if (char* text = SDL_GetClipboardText()) {
-        entry.typeText(text);
-        SDL_free(text);
-    }
-}
-
-} // namespace
-
 bool AppShell::handleEvent(const SDL_Event& e) {
     if (e.type == SDL_QUIT) return false;
     if (e.type == SDL_WINDOWEVENT) {
@@ -89,9 +80,7 @@ bool AppShell::handleEvent(const SDL_Event& e) {
         return true;
     }
     if (auto key = sdl::translateKey(e)) {
-        ui::TextEntry* entry = scene() ? ui::findTextEntry(scene()->root()) : nullptr;
-        if (entry && key->is("v", true)) pasteInto(*entry);
-        else handleKey(*key);
+        handleKey(*key);
         return true;
     }
     if (auto w = sdl::translateWheel(e, m_window, m_backend.outputSize())) {
@@ -119,7 +108,11 @@ bool AppShell::handleKey(const ui::KeyChord& key) {
         // A field that takes typing keeps the keyboard: the editor's keys
         // must not act behind it.
         if (key.is("backspace")) entry->backspace();
-        else if (key.is("return")) entry->accept();
+        // Ctrl+V pastes through the scene's clipboard, which a headless run
+        // keeps to itself.
+        else if (key.is("v", true)) {
+            if (m_context.clipboard) entry->typeText(m_context.clipboard->text());
+        } else if (key.is("return")) entry->accept();
         else if (key.is("escape")) entry->cancel();
         else return false;
         return true;

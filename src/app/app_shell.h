@@ -87,6 +87,7 @@ private:
     DesktopShareSheet m_shareSheet{m_desktop};
     sdl::SdlLinkOpener m_links;
     sdl::SdlClipboard m_clipboard;
+    ui::RecentColours m_recentColours;
     // Only with a window: a headless run has no desktop to open it on.
     std::unique_ptr<FileDialog> m_fileDialog;
     SceneContext m_context;

@@ -429,10 +429,10 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"expect-hidden", "NAME", 1, "fail unless the view is hidden", &HeadlessDriver::cmdExpectShown},
         {"expect-text", "NAME \"TEXT\"", kRestOfLine,
          "fail unless the view's text is TEXT (\\n, \\\" and \\\\\nare escapes)", &HeadlessDriver::cmdExpectText},
-        {"type", "\"TEXT\"", kRestOfLine, "type TEXT into the shown field that takes typing\n(escapes as in expect-text)",
+        {"type", "\"TEXT\"", kRestOfLine, "type TEXT into the shown field that takes typing (a\npath card, a hex field after a tap; escapes as in\nexpect-text)",
          &HeadlessDriver::cmdType},
         {"key", "CHORD", 1,
-         "press a key chord (escape, return, ctrl+z, shift+right, plus);\nthe shown field that takes typing gets backspace, return, escape",
+         "press a key chord (escape, return, ctrl+z, shift+right, plus);\nthe shown field that takes typing gets backspace, return,\nescape and ctrl+v (paste)",
          &HeadlessDriver::cmdKey},
         {"export-design", "FILE", 1, "write the design being edited to FILE, as\n\"Export design…\" does",
          &HeadlessDriver::cmdDesignFile},
@@ -608,7 +608,7 @@ Result HeadlessDriver::cmdType(const CommandLine& c) {
     auto text = quoted(rest, &error);
     if (!text) return bad("type: " + error);
     ui::TextEntry* entry = shownTextEntry(m_shell);
-    if (!entry) return fail("type: no shown view takes typing");
+    if (!entry) return fail("type: no shown view takes typing (a hex field takes it after a tap on it)");
     entry->typeText(*text);
     frames(1);
     return ok();

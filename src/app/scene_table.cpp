@@ -21,6 +21,7 @@ editor::MainPanels mainScenePanels() {
         editor::addLinkButton,
         editor::addThemePanel,
         editor::addBackgroundPanel,
+        editor::addPickerTools,
         editor::addSavePanels,
         editor::addStorePanels,
         capture::addSharePanels,

@@ -24,6 +24,7 @@
 #include "platform/ui/audio.h"
 #include "platform/ui/draw_tree.h"
 #include "platform/ui/key_chord.h"
+#include "platform/ui/recent_colours.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/view.h"
@@ -52,6 +53,10 @@ struct SceneContext {
     LinkOpener* links = nullptr;         // the user's browser
     Clipboard* clipboard = nullptr;
     FileDialog* fileDialog = nullptr;    // the desktop's file dialog; null: type a path
+    // The colours the user applied last, shared by every colour picker and
+    // kept in the preference store (core/recent_colours_prefs.h); null: the
+    // pickers show no recent row.
+    ui::RecentColours* recentColours = nullptr;
     // Screen size in pixels, for the screen-fit rule; kept current by the app.
     ui::IntSize screen{540, 960};
     // Loads the named scene at the end of the current frame (the last request

@@ -16,6 +16,7 @@ struct SceneFakes {
     FakeLinkOpener links;
     FakeClipboard clipboard;
     FakeFileDialog fileDialog;
+    ui::RecentColours recentColours; // in memory only
 
     // Points every service of `c` at these fakes; the scheduler, clock and
     // services stay the caller's.
@@ -28,6 +29,7 @@ struct SceneFakes {
         c.links = &links;
         c.clipboard = &clipboard;
         c.fileDialog = &fileDialog;
+        c.recentColours = &recentColours;
     }
 };
 

@@ -29,7 +29,7 @@ inline constexpr std::string_view kIcons[] = {
     "ui/mirror",    "ui/hide",        "ui/color",       "ui/jewel",      "ui/erase",
     "ui/caution",   "ui/busy",        "ui/page_prev",   "ui/page_next",  "ui/app_icon",
     "ui/apps",      "ui/undo",        "ui/redo",        "ui/show",
-    "ui/dice",
+    "ui/dice",      "ui/eyedropper",
     "ui/link",      "ui/link_off",
     "ui/lock",      "ui/lock_open",
     "ui/theme",     kThemePlate,      kThemePlate2,     kThemeOrnament,  kThemeTrim,

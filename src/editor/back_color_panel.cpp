@@ -29,8 +29,11 @@ constexpr float kTop = -100;
 constexpr float kTitleY = -168;
 constexpr float kPatternRow1Y = -305;
 constexpr float kPatternRow2Y = -468;
-constexpr float kPickerLabelY = -588;
-constexpr float kPickerY = -792;
+constexpr float kPickerLabelY = -562;
+// Each picker reaches down to the bottom edge; narrow as they are, their
+// recent colours take two rows under the hex field.
+constexpr ui::Vec2 kPickerSize{500, 365};
+constexpr float kPickerY = -772;
 constexpr float kPickerX = 262;
 constexpr int kPatternsPerRow = 9;
 constexpr float kPatternStep = 116;
@@ -101,11 +104,11 @@ void obj_backColorPanel::build() {
     word1->setPosition(-kPickerX, kPickerLabelY);
     auto* word2 = emplace<ui::TextView>("m_patternWord", "Pattern colour", 34, kWhite);
     word2->setPosition(kPickerX, kPickerLabelY);
-    m_colorPicker = emplace<ui::ColorPicker>("m_backColorPicker", ui::Vec2{500, 290});
+    m_colorPicker = emplace<ui::ColorPicker>("m_backColorPicker", kPickerSize);
     m_colorPicker->setPosition(-kPickerX, kPickerY);
     m_colorPicker->setPresets(colourPresets());
     m_colorPicker->setColor(m_backImg->tint());
-    m_colorPicker2 = emplace<ui::ColorPicker>("m_backColorPicker2", ui::Vec2{500, 290});
+    m_colorPicker2 = emplace<ui::ColorPicker>("m_backColorPicker2", kPickerSize);
     m_colorPicker2->setPosition(kPickerX, kPickerY);
     m_colorPicker2->setPresets(patternPresets());
     m_colorPicker2->setColor(m_backImg2->tint());

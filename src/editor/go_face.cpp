@@ -7,6 +7,7 @@
 #include "core/item_sort.h"
 #include "core/msg_panel.h"
 #include "editor/editor_buttons.h"
+#include "editor/eyedropper_panel.h"
 #include "editor/face_modes.h"
 #include "editor/face_panel.h"
 #include "editor/go_main.h"
@@ -27,13 +28,17 @@ using brastel::toRgba;
 namespace {
 
 // Rows of the controls, in canvas units from the screen centre; the head's
-// window fills everything above kControlsTop.
-constexpr float kControlsTop = -60;
-constexpr float kTabsY = -130;
-constexpr float kStripY = -285;
-constexpr float kColourRowY = -442;
-constexpr float kStepRowY[2] = {-568, -694};
-constexpr float kPickerY = -862;
+// window fills everything above kControlsTop. The picker takes the bottom
+// 268 units: square, presets, then hex field, eyedropper and recent colours.
+constexpr float kControlsTop = 16;
+constexpr float kTabsY = -54;
+constexpr float kStripY = -209;
+constexpr float kColourRowY = -366;
+constexpr float kStepRowY[2] = {-492, -616};
+constexpr ui::Vec2 kPickerSize{1010, 268};
+constexpr float kPickerY = -821;
+// The eyedropper's hint lies over the strip, clear of the head.
+constexpr float kEyedropperBarY = kStripY;
 constexpr float kTopBarDrop = 78; // the back button's centre below the top edge
 
 constexpr const char* kModeWords[4] = {"Skin", "Mouth", "Eyes", "Brows"};
@@ -130,8 +135,14 @@ void go_Face::buildLayout() {
     m_lRoBtn->setTooltip("turn left");
     m_rLoBtn->setTooltip("turn right");
 
-    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 190});
+    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", kPickerSize);
     m_colorPicker->setPosition(0, kPickerY);
+
+    // The eyedropper picks from the close-up of the head.
+    m_obj_eyedropperPanel = root.add(std::make_unique<obj_eyedropperPanel>(
+        m_scene, [this] { return std::vector<const ui::View*>{m_obj_facePanel}; }, kEyedropperBarY,
+        "Tap the face to take its colour"));
+    m_obj_eyedropperPanel->serve(*m_colorPicker);
 
     m_obj_msgPanel = root.add(std::make_unique<obj_msgPanel>());
     m_scene.setMsgPanel(m_obj_msgPanel);
@@ -179,6 +190,12 @@ void go_Face::start() {
 void go_Face::StartSub() {
     util::showAppXLog("StartSub");
     m_colorPicker->onChange = [this](ui::Rgba) { doColorPick(); };
+}
+
+bool go_Face::key(const ui::KeyChord& k) {
+    if (!k.is("escape") || !m_obj_eyedropperPanel->shownInHierarchy()) return false;
+    m_obj_eyedropperPanel->hideEyedropper();
+    return true;
 }
 
 void go_Face::selectMode1() { switchMode(0); }

@@ -17,6 +17,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/scroll_view.h"
 
+class obj_eyedropperPanel;
 class obj_facePanel;
 class obj_msgPanel;
 class pref_selectItemPanel;
@@ -37,6 +38,8 @@ public:
 
     void start() override;
     void StartSub();
+    // Escape ends the eyedropper; the scene has no other keys.
+    bool key(const brastel::ui::KeyChord& k) override;
 
     void selectMode1();
     void selectMode2();
@@ -75,6 +78,7 @@ public:
     // The scene's views, by their names in the layout.
     obj_facePanel* m_obj_facePanel = nullptr;
     obj_msgPanel* m_obj_msgPanel = nullptr;
+    obj_eyedropperPanel* m_obj_eyedropperPanel = nullptr;
     brastel::ui::ButtonView* m_colorBtn[4] = {};
     brastel::ui::ImageView* m_img_colorBtn[4] = {};
     brastel::ui::View* m_colorBtnWaku[4] = {};

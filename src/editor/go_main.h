@@ -233,4 +233,7 @@ void addRandomButton(go_Main& c, Scene& scene);
 void addLinkButton(go_Main& c, Scene& scene);
 // The background panel and its layers (back_color_panel.cpp).
 void addBackgroundPanel(go_Main& c, Scene& scene);
+// The eyedropper and the recent colours of every colour picker of the scene
+// (eyedropper_panel.cpp); after the panels whose pickers it serves.
+void addPickerTools(go_Main& c, Scene& scene);
 } // namespace brastel::editor

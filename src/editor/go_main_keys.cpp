@@ -17,9 +17,9 @@ namespace ui = brastel::ui;
 namespace {
 
 // Buttons that close a panel or dismiss a dialog without acting.
-constexpr std::array<std::string_view, 9> kCancelNames = {
-    "hidePanl",     "hidePanel",   "hideStoreMsg", "hideSave",       "hidedlDataKakuninnPanel",
-    "hideKakuninn", "hideFilePath", "onCancel",    "selectItemClose"};
+constexpr std::array<std::string_view, 10> kCancelNames = {
+    "hidePanl",     "hidePanel",    "hideStoreMsg", "hideSave",        "hidedlDataKakuninnPanel",
+    "hideKakuninn", "hideFilePath", "onCancel",     "selectItemClose", "hideEyedropper"};
 // Accept buttons of dialogs that are not a ConfirmPanel.
 constexpr std::array<std::string_view, 1> kAcceptNames = {"selectItem2"};
 

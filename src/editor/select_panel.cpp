@@ -32,7 +32,10 @@ constexpr float kTitleY = -180;
 constexpr float kStripY = -330;
 constexpr float kColourRowY = -488;
 constexpr float kStepRowY = -612;
-constexpr float kPickerY = -830;
+// The picker takes the rest down to the bottom edge: square, presets, then
+// hex field, eyedropper and recent colours.
+constexpr ui::Vec2 kPickerSize{1010, 268};
+constexpr float kPickerY = -821;
 
 // A plain rectangle of one colour: drawn without a texture, which the
 // software renderer fills several times faster than a stretched picture.
@@ -154,7 +157,7 @@ void obj_selectPanel::build() {
     m_lRoBtn->setTooltip("turn left");
     m_rLoBtn->setTooltip("turn right");
 
-    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", ui::Vec2{1010, 240});
+    m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", kPickerSize);
     m_colorPicker->setPosition(0, kPickerY);
 
     m_bodyColBtn = emplace<ui::ButtonView>("m_bodyColBtn", ui::Vec2{180, 104});

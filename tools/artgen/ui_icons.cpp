@@ -382,6 +382,14 @@ const std::map<std::string, IconFn>& iconTable() {
              cairo_line_to(c, 42, 102); cairo_close_path(c); stroke(c, 8);
              cairo_move_to(c, 46, 54); cairo_line_to(c, 82, 90); stroke(c, 7); seg(c, 60, 112, 110, 112, 6);
          }},
+        // A dropper: a squeeze bulb on a slanted glass tube, and a drop.
+        {"ui/eyedropper", [](cairo_t* c) {
+             cairo_arc(c, 96, 32, 16, 0, 2 * M_PI); fill(c);
+             seg(c, 78, 50, 32, 96, 16);
+             seg(c, 70, 34, 94, 58, 10);
+             cairo_move_to(c, 24, 110); cairo_curve_to(c, 14, 122, 34, 122, 24, 110); cairo_close_path(c);
+             cairo_arc(c, 22, 114, 7, 0, 2 * M_PI); fill(c);
+         }},
         {"ui/caution", [](cairo_t* c) {
              cairo_move_to(c, 64, 14); cairo_line_to(c, 116, 108); cairo_line_to(c, 12, 108); cairo_close_path(c); stroke(c, 9);
              seg(c, 64, 46, 64, 78, 12); cairo_arc(c, 64, 94, 7, 0, 2 * M_PI); fill(c);

@@ -5,14 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/hex_color.h"
 #include "platform/ui/render_backend.h"
 
 namespace brastel::ui {
 namespace {
 
-constexpr float kGap = 16;
-// Share of the height the swatch row takes.
-constexpr float kSwatchShare = 0.24f;
+constexpr float kGap = 16; // between the square and the hue bar
+constexpr float kRowGap = 12;
+// From this width the hex field, the eyedropper and the recent colours share
+// one row; narrower pickers give the recent colours two rows of their own.
+constexpr float kWideFrom = 700;
+constexpr size_t kRecentPerNarrowRow = RecentColours::kMax / 2;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -89,8 +93,100 @@ Rgba fromHsv(Hsv hsv, float alpha) {
     return {r + m, g + m, b + m, alpha};
 }
 
+namespace {
+
+// A recent colour: a tappable square of that colour.
+class RecentSwatch final : public View {
+public:
+    explicit RecentSwatch(std::string name) : View(std::move(name)) {}
+    const char* typeName() const override { return "RecentSwatch"; }
+    void setColour(Rgba c) {
+        m_colour = c;
+        markRedraw();
+    }
+    Rgba colour() const { return m_colour; }
+    void drawSelf(const DrawState& state) const override {
+        const Rect r = localRect();
+        drawFrame(state, *this, r, 3, Rgba{0.2f, 0.2f, 0.22f, 1});
+        drawFlat(state, *this, r, m_colour);
+    }
+    void describe(nlohmann::json& out) const override {
+        out["color"] = {m_colour.r, m_colour.g, m_colour.b, m_colour.a};
+        out["hex"] = formatHexColor(m_colour);
+    }
+
+private:
+    Rgba m_colour{0, 0, 0, 1};
+};
+
+} // namespace
+
 ColorPicker::ColorPicker(std::string name, Vec2 size) : View(std::move(name)), m_presets(defaultPresets()) {
     setSize(size);
+    const Rect hex = hexRect();
+    m_hexField = emplace<HexField>("hexField", Vec2{hex.w, hex.h}, std::round(hex.h * 0.6f));
+    m_hexField->onApply = [this](Rgba c) {
+        setColor(c);
+        userChanged();
+        committed();
+    };
+    const Rect eye = eyedropperRect();
+    m_eyeBtn = emplace<ButtonView>("onEyedropper", Vec2{eye.w, eye.h});
+    m_eyeBtn->onPress = [this] {
+        if (m_startEyedropper) m_startEyedropper();
+    };
+    m_eyeBtn->hide();
+    for (size_t i = 0; i < RecentColours::kMax; ++i) {
+        auto* swatch = emplace<RecentSwatch>("recent_" + std::to_string(i));
+        swatch->tapHandler = [this, i](View&, const PointerEvent&) { applyRecent(i); };
+        swatch->hide();
+        m_recentViews.push_back(swatch);
+    }
+    placeChildren();
+    m_hexField->showColour(m_color);
+}
+
+void ColorPicker::placeChildren() {
+    auto place = [](View& v, const Rect& r) {
+        v.setSize(r.w, r.h);
+        v.setPosition(r.x + r.w / 2, r.y + r.h / 2);
+    };
+    place(*m_hexField, hexRect());
+    place(*m_eyeBtn, eyedropperRect());
+    for (size_t i = 0; i < m_recentViews.size(); ++i) place(*m_recentViews[i], recentRect(i));
+}
+
+void ColorPicker::setRecentColours(RecentColours* recents) {
+    m_recents = recents;
+    if (m_recents) m_recents->watch(owner(), [this] { refreshRecents(); });
+    refreshRecents();
+}
+
+void ColorPicker::refreshRecents() {
+    const std::vector<Rgba> none;
+    const std::vector<Rgba>& list = m_recents ? m_recents->colours() : none;
+    for (size_t i = 0; i < m_recentViews.size(); ++i) {
+        auto* swatch = static_cast<RecentSwatch*>(m_recentViews[i]);
+        swatch->setVisible(i < list.size());
+        if (i < list.size()) swatch->setColour(list[i]);
+    }
+    markRedraw();
+}
+
+void ColorPicker::applyRecent(size_t index) {
+    if (!m_recents || index >= m_recents->colours().size()) return;
+    setColor(m_recents->colours()[index]);
+    userChanged();
+    committed();
+}
+
+void ColorPicker::setEyedropper(std::function<void()> start) {
+    m_startEyedropper = std::move(start);
+    m_eyeBtn->setVisible(bool(m_startEyedropper));
+}
+
+void ColorPicker::committed() {
+    if (m_recents) m_recents->add(m_color);
 }
 
 std::vector<Rgba> ColorPicker::defaultPresets() {
@@ -111,24 +207,66 @@ void ColorPicker::setColor(Rgba colour) {
     // A grey carries no hue: keep the bar where the user left it.
     m_hsv = {hsv.s > 0 && hsv.v > 0 ? hsv.h : m_hsv.h, hsv.s, hsv.v};
     m_color = colour;
+    if (m_hexField) m_hexField->showColour(colour);
     markRedraw();
 }
 
 void ColorPicker::pickAsUser(Rgba colour) {
     setColor(colour);
     userChanged();
+    committed();
 }
 
 void ColorPicker::userChanged() {
     if (onChange) onChange(m_color);
 }
 
+bool ColorPicker::narrow() const { return localRect().w < kWideFrom; }
+
+namespace {
+
+// The rows of a picker from the bottom up, in local units.
+struct Rows {
+    float toolsY, toolsH;     // hex field and eyedropper (and, wide, the recent colours)
+    float presetsY, presetsH; // preset swatches
+    float squareY;            // the square and the bar reach from here to the top
+    float recentY[2], recentH; // narrow: the two rows of recent colours, upper first
+};
+
+Rows rowsOf(const Rect& all, bool narrow) {
+    Rows r{};
+    if (!narrow) {
+        const float h = std::clamp(all.h * 0.21f, 40.0f, 60.0f);
+        r.toolsY = all.y, r.toolsH = h;
+        r.presetsY = all.y + h + kRowGap, r.presetsH = h;
+        r.squareY = r.presetsY + h + kRowGap;
+        return r;
+    }
+    const float h = std::clamp(all.h * 0.13f, 34.0f, 50.0f);
+    r.recentH = h * 0.85f;
+    r.recentY[1] = all.y;
+    r.recentY[0] = all.y + r.recentH + 8;
+    r.toolsY = r.recentY[0] + r.recentH + kRowGap, r.toolsH = h;
+    r.presetsY = r.toolsY + h + kRowGap, r.presetsH = h;
+    r.squareY = r.presetsY + h + kRowGap;
+    return r;
+}
+
+// `count` squares of at most `side` spread evenly over [x, x + w].
+Rect spread(float x, float w, float y, float h, size_t count, size_t index, float gap) {
+    const size_t n = std::max<size_t>(count, 1);
+    const float side = std::min(h, (w - gap * float(n - 1)) / float(n));
+    const float step = n > 1 ? (w - side) / float(n - 1) : 0;
+    return {x + step * float(index), y + (h - side) / 2, side, side};
+}
+
+} // namespace
+
 Rect ColorPicker::squareRect() const {
     const Rect all = localRect();
-    const float swatchH = all.h * kSwatchShare;
-    const float top = all.h - swatchH - kGap;
+    const Rows rows = rowsOf(all, narrow());
     const float hueW = std::max(48.0f, all.w * 0.08f);
-    return {all.x, all.y + swatchH + kGap, all.w - hueW - kGap, top};
+    return {all.x, rows.squareY, all.w - hueW - kGap, all.y + all.h - rows.squareY};
 }
 
 Rect ColorPicker::hueRect() const {
@@ -139,12 +277,33 @@ Rect ColorPicker::hueRect() const {
 
 Rect ColorPicker::swatchRect(size_t index) const {
     const Rect all = localRect();
-    const size_t n = std::max<size_t>(m_presets.size(), 1);
-    const float h = all.h * kSwatchShare;
-    const float w = (all.w - kGap * float(n - 1)) / float(n);
-    const float side = std::min(w, h);
-    const float step = n > 1 ? (all.w - side) / float(n - 1) : 0;
-    return {all.x + step * float(index), all.y + (h - side) / 2, side, side};
+    const Rows rows = rowsOf(all, narrow());
+    return spread(all.x, all.w, rows.presetsY, rows.presetsH, m_presets.size(), index, kGap);
+}
+
+Rect ColorPicker::hexRect() const {
+    const Rect all = localRect();
+    const Rows rows = rowsOf(all, narrow());
+    const float w = narrow() ? std::min(all.w * 0.55f, 280.0f) : std::min(all.w * 0.22f, 230.0f);
+    return {all.x, rows.toolsY, w, rows.toolsH};
+}
+
+Rect ColorPicker::eyedropperRect() const {
+    const Rect hex = hexRect();
+    return {hex.x + hex.w + 12, hex.y, hex.h * 1.3f, hex.h};
+}
+
+Rect ColorPicker::recentRect(size_t index) const {
+    const Rect all = localRect();
+    const Rows rows = rowsOf(all, narrow());
+    if (narrow()) {
+        const size_t row = index / kRecentPerNarrowRow;
+        return spread(all.x, all.w, rows.recentY[std::min<size_t>(row, 1)], rows.recentH, kRecentPerNarrowRow,
+                      index % kRecentPerNarrowRow, 10);
+    }
+    const Rect eye = eyedropperRect();
+    const float x = eye.x + eye.w + 20;
+    return spread(x, all.x + all.w - x, rows.toolsY, rows.toolsH, RecentColours::kMax, index, 8);
 }
 
 ColorPicker::Zone ColorPicker::zoneAt(Vec2 local, size_t* swatch) const {
@@ -198,6 +357,7 @@ void ColorPicker::onTap(const PointerEvent& e) {
     if (zone == Zone::None) return;
     pointAt(zone, local, swatch);
     userChanged();
+    committed();
 }
 
 void ColorPicker::onDragBegin(const PointerEvent& e) {
@@ -215,8 +375,10 @@ void ColorPicker::onDrag(const PointerEvent& e) {
 }
 
 void ColorPicker::onDragEnd(const PointerEvent& e) {
-    if (m_dragZone != Zone::None && pointAt(m_dragZone, screenToLocal(e.position), 0)) userChanged();
+    if (m_dragZone == Zone::None) return;
+    if (pointAt(m_dragZone, screenToLocal(e.position), 0)) userChanged();
     m_dragZone = Zone::None;
+    committed();
 }
 
 void ColorPicker::drawSelf(const DrawState& state) const {
@@ -257,12 +419,18 @@ void ColorPicker::drawSelf(const DrawState& state) const {
         drawFlat(state, *this, r, m_presets[i]);
         if (sameColour(m_presets[i], m_color)) drawFrame(state, *this, {r.x - 3, r.y - 3, r.w + 6, r.h + 6}, 6, white);
     }
+    // Places the recent colours will fill, faintly, so the row reads as one.
+    const size_t used = m_recents ? m_recents->colours().size() : 0;
+    for (size_t i = used; m_recents && i < RecentColours::kMax; ++i)
+        drawFlat(state, *this, recentRect(i), Rgba{0.24f, 0.23f, 0.30f, 1});
 }
 
 void ColorPicker::describe(nlohmann::json& out) const {
     out["color"] = {m_color.r, m_color.g, m_color.b, m_color.a};
     out["hsv"] = {m_hsv.h, m_hsv.s, m_hsv.v};
     out["presets"] = m_presets.size();
+    out["hex"] = formatHexColor(m_color);
+    out["recent"] = m_recents ? m_recents->text() : std::string();
 }
 
 } // namespace brastel::ui

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/ui/text_entry.h"
+
 namespace brastel::ui {
 
 namespace {
@@ -46,6 +48,8 @@ void InputRouter::pointerDown(int id, Vec2 canvas) {
 }
 
 void InputRouter::pointerDownOn(View* target, int id, Vec2 canvas) {
+    // A press anywhere else ends typing in a field, as leaving it does.
+    if (m_root) notifyPointerDown(*m_root, target);
     Gesture g;
     g.target = target;
     g.alive = target ? target->owner() : Owner{};

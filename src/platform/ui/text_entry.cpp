@@ -9,7 +9,17 @@ TextEntry* findTextEntry(View& root) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (TextEntry* found = findTextEntry(**it)) return found;
     }
-    return dynamic_cast<TextEntry*>(&root);
+    auto* entry = dynamic_cast<TextEntry*>(&root);
+    return entry && entry->takesTyping() ? entry : nullptr;
+}
+
+void notifyPointerDown(View& root, View* pressed) {
+    TextEntry* entry = findTextEntry(root);
+    auto* field = dynamic_cast<View*>(entry);
+    if (!field) return;
+    for (View* v = pressed; v; v = v->parent())
+        if (v == field) return;
+    entry->pointerElsewhere();
 }
 
 } // namespace brastel::ui
