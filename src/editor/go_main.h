@@ -82,6 +82,7 @@ public:
     // the locked slots keep theirs. Locks last as long as the scene, and
     // through a trip to the face scene, which locks its own modes.
     void onRandom();
+    void keepLinkedPairsMirrored();
     brastel::editor::RandomLocks m_randomLocks;
     // Links or unlinks the shown pair of left and right slots
     // (go_main_link.cpp); linking mirrors the shown side onto its partner as

@@ -2,6 +2,7 @@
 // scene's random source so a scripted run gives the same knights every time.
 #include "editor/design_history.h"
 #include "editor/go_main.h"
+#include "editor/linked_pairs.h"
 #include "editor/randomize.h"
 #include "editor/select_panel.h"
 #include "editor/slot_lock_button.h"
@@ -15,8 +16,19 @@ void go_Main::onRandom() {
     history.record();
     util_ItemInfo::restore(
         brastel::editor::randomizeDesign(util_ItemInfo::snapshot(), m_randomLocks, context().random));
+    keepLinkedPairsMirrored();
     history.record();
     showReplacedDesign();
+}
+
+// A linked pair with one side locked follows the locked side, so a throw
+// never leaves a linked pair lopsided.
+void go_Main::keepLinkedPairsMirrored() {
+    for (int32_t code = 1; code <= 14; ++code) {
+        const int32_t partner = brastel::editor::partnerOf(code);
+        if (partner < code || !m_linkedPairs.linked(code) || m_randomLocks.locked(code) == m_randomLocks.locked(partner)) continue;
+        brastel::editor::mirrorToPartner(m_randomLocks.locked(code) ? code : partner);
+    }
 }
 
 void go_Main::onLock() {

@@ -236,5 +236,17 @@ TEST_F(LinkedPairsHeadless, OneUndoRestoresBothSidesOfEveryLinkedAction) {
     }
 }
 
+TEST_F(LinkedPairsHeadless, TheDiceKeepALinkedPairMirroredWhenOneSideIsLocked) {
+    openMain();
+    walkTo(ItemType::shoulderR);
+    run({"tap onLink", "tap m_upBtn", "tap m_lRoBtn", "tap onLock", "wait 0.1"});
+    const json locked = slotDump(ItemType::shoulderR);
+    for (int i = 0; i < 20; ++i) {
+        run({"tap onRandom"});
+        EXPECT_EQ(slotDump(ItemType::shoulderR), locked) << "throw " << i;
+        expectMirrored(ItemType::shoulderR, "throw " + std::to_string(i));
+    }
+}
+
 } // namespace
 } // namespace brastel::testing
