@@ -3,6 +3,7 @@
 #include "server/sqlite_store.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/log.h"
 #include "server/design_blob.h"
@@ -29,6 +30,20 @@ bool collectIds(SqliteStatement& rows, std::vector<int64_t>* out) {
     int rc;
     while ((rc = rows.step()) == SQLITE_ROW) out->push_back(rows.columnInt(0));
     return rc == SQLITE_DONE;
+}
+
+// Which of four designs (0 for an unused place: no design has it) a device
+// liked. Four point lookups rather than IN (...), which builds a temporary
+// table on every run.
+constexpr const char* kLikedAmong =
+    "SELECT info_no FROM design_like WHERE info_no = ?2 AND account_id = ?1 UNION ALL "
+    "SELECT info_no FROM design_like WHERE info_no = ?3 AND account_id = ?1 UNION ALL "
+    "SELECT info_no FROM design_like WHERE info_no = ?4 AND account_id = ?1 UNION ALL "
+    "SELECT info_no FROM design_like WHERE info_no = ?5 AND account_id = ?1";
+
+void bindLikedAmong(SqliteStatement& liked, int64_t accountId, const std::array<int64_t, 4>& infoNos) {
+    liked.bind(1, accountId);
+    for (size_t i = 0; i < infoNos.size(); ++i) liked.bind(int(i) + 2, infoNos[i]);
 }
 
 } // namespace
@@ -250,33 +265,26 @@ UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& de
     return result;
 }
 
-ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) {
-    ListingPage page;
-    page.error = StoreError::Unavailable;
-    SqliteConnection* db = connection();
-    if (!db || offset < 0 || count < 0) return page;
-    // One read transaction: the total, the walk and the rows see one state.
-    SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
-    if (!txn.begun()) return page;
-
-    std::vector<int64_t> numbers;
+bool SqliteStore::pageNumbers(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset,
+                              int count, int64_t* total, std::vector<int64_t>* numbers) {
+    *total = 0;
     if (mode == protocol::ListMode::Own) {
-        auto total = db->prepare("SELECT listed_uploads FROM device WHERE account_id = ?1");
-        if (total.bind(1, viewer.accountId).step() == SQLITE_ROW) page.total = total.columnInt(0);
-        if (offset < page.total) {
-            auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND account_id = ?1 "
+        auto owned = db.prepare("SELECT listed_uploads FROM device WHERE account_id = ?1");
+        if (owned.bind(1, accountId).step() == SQLITE_ROW) *total = owned.columnInt(0);
+        if (offset < *total) {
+            auto rows = db.prepare("SELECT info_no FROM design WHERE hidden = 0 AND account_id = ?1 "
                                     "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
-            rows.bind(1, viewer.accountId).bind(2, count).bind(3, offset);
-            if (!collectIds(rows, &numbers)) return page;
+            rows.bind(1, accountId).bind(2, count).bind(3, offset);
+            if (!collectIds(rows, numbers)) return false;
         }
     } else {
         int m = int(mode);
-        auto total = db->prepare("SELECT n FROM rank_key WHERE mode = 1 AND sort_key = 0");
-        int rc = total.step();
-        if (rc == SQLITE_ROW) page.total = total.columnInt(0);
-        else if (rc != SQLITE_DONE) return page;
+        auto listed = db.prepare("SELECT n FROM rank_key WHERE mode = 1 AND sort_key = 0");
+        int rc = listed.step();
+        if (rc == SQLITE_ROW) *total = listed.columnInt(0);
+        else if (rc != SQLITE_DONE) return false;
 
-        if (offset < page.total && count > 0) {
+        if (offset < *total && count > 0) {
             // Walk the counts down the mode's order, level by level, to the
             // block holding the design at `offset`: each walk returns the
             // entry where the running count passes it.
@@ -291,26 +299,26 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
             };
             std::optional<int64_t> group, key, super, block, fine;
             {
-                auto groups = db->prepare(
+                auto groups = db.prepare(
                     "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
                 groups.bind(1, m);
                 group = walk(groups);
             }
             if (group) {
-                auto keys = db->prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 AND sort_key BETWEEN ?2 "
+                auto keys = db.prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 AND sort_key BETWEEN ?2 "
                                         "AND ?3 ORDER BY sort_key DESC");
                 keys.bind(1, m).bind(2, *group << kRankKeyGroupShift).bind(3, ((*group + 1) << kRankKeyGroupShift) - 1);
                 key = walk(keys);
             }
             if (key) {
                 sortKey = *key;
-                auto supers = db->prepare(
+                auto supers = db.prepare(
                     "SELECT super, n FROM rank_super WHERE mode = ?1 AND sort_key = ?2 ORDER BY super DESC");
                 supers.bind(1, m).bind(2, sortKey);
                 super = walk(supers);
             }
             if (super) {
-                auto blocks = db->prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
+                auto blocks = db.prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
                                           "AND block BETWEEN ?3 AND ?4 ORDER BY block DESC");
                 blocks.bind(1, m)
                     .bind(2, sortKey)
@@ -319,7 +327,7 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                 block = walk(blocks);
             }
             if (block) {
-                auto fines = db->prepare("SELECT fine, n FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 "
+                auto fines = db.prepare("SELECT fine, n FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 "
                                          "AND fine BETWEEN ?3 AND ?4 ORDER BY fine DESC");
                 constexpr int kFinesPerBlock = kRankBlockShift - kRankFineShift;
                 fines.bind(1, m)
@@ -334,10 +342,10 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                 const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
                 const int64_t skip = offset - before;
                 if (m == kModeNewest) {
-                    auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND info_no <= ?1 "
+                    auto rows = db.prepare("SELECT info_no FROM design WHERE hidden = 0 AND info_no <= ?1 "
                                             "ORDER BY info_no DESC LIMIT ?2");
                     rows.bind(1, lastInFine).bind(2, skip + count);
-                    if (!collectIds(rows, &numbers)) return page;
+                    if (!collectIds(rows, numbers)) return false;
                 } else {
                     // Within the sort key first, then on into the lower keys.
                     const char* within =
@@ -350,21 +358,34 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
                                                         : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt < ?1 "
                                                           "ORDER BY dl_cnt DESC, info_no DESC LIMIT ?2";
                     {
-                        auto rows = db->prepare(within);
+                        auto rows = db.prepare(within);
                         rows.bind(1, sortKey).bind(2, lastInFine).bind(3, skip + count);
-                        if (!collectIds(rows, &numbers)) return page;
+                        if (!collectIds(rows, numbers)) return false;
                     }
-                    if (int64_t(numbers.size()) < skip + count) {
-                        auto rows = db->prepare(below);
-                        rows.bind(1, sortKey).bind(2, skip + count - int64_t(numbers.size()));
-                        if (!collectIds(rows, &numbers)) return page;
+                    if (int64_t(numbers->size()) < skip + count) {
+                        auto rows = db.prepare(below);
+                        rows.bind(1, sortKey).bind(2, skip + count - int64_t(numbers->size()));
+                        if (!collectIds(rows, numbers)) return false;
                     }
                 }
-                numbers.erase(numbers.begin(), numbers.begin() + std::min<int64_t>(skip, int64_t(numbers.size())));
+                numbers->erase(numbers->begin(), numbers->begin() + std::min<int64_t>(skip, int64_t(numbers->size())));
             }
         }
     }
 
+    return true;
+}
+
+ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) {
+    ListingPage page;
+    page.error = StoreError::Unavailable;
+    SqliteConnection* db = connection();
+    if (!db || offset < 0 || count < 0) return page;
+    // One read transaction: the total, the walk and the rows see one state.
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
+    if (!txn.begun()) return page;
+    std::vector<int64_t> numbers;
+    if (!pageNumbers(*db, mode, viewer.accountId, offset, count, &page.total, &numbers)) return page;
     for (int64_t infoNo : numbers) {
         auto row = db->prepare("SELECT good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE info_no = ?1");
         if (row.bind(1, infoNo).step() != SQLITE_ROW) return page;
@@ -381,6 +402,56 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
     txn.commit();
     page.error = StoreError::None;
     return page;
+}
+
+void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
+                              ListingRead* out) {
+    out->clear();
+    out->error = StoreError::Unavailable;
+    SqliteConnection* db = connection();
+    if (!db || offset < 0 || count < 0 || count > 4) return;
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
+    if (!txn.begun()) return;
+    {
+        auto device = db->prepare("SELECT account_id FROM device WHERE uuid = ?1");
+        int rc = device.bind(1, uuid).step();
+        if (rc != SQLITE_ROW) {
+            if (rc == SQLITE_DONE) out->error = StoreError::NotFound;
+            return;
+        }
+        out->accountId = device.columnInt(0);
+    }
+    thread_local std::vector<int64_t> numbers;
+    numbers.clear();
+    if (!pageNumbers(*db, mode, out->accountId, offset, count, &out->total, &numbers)) return;
+    for (int64_t infoNo : numbers) {
+        auto row = db->prepare("SELECT good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE info_no = ?1");
+        if (row.bind(1, infoNo).step() != SQLITE_ROW) return;
+        auto fields = row.columnBlob(3), jewels = row.columnBlob(4);
+        auto jitemCnt = int32_t(row.columnInt(2));
+        if (!storedDesignFits(fields.size(), jewels.size(), jitemCnt)) {
+            logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
+            continue;
+        }
+        size_t at = out->bytes.size();
+        out->bytes.insert(out->bytes.end(), fields.begin(), fields.end());
+        out->bytes.insert(out->bytes.end(), jewels.begin(), jewels.end());
+        out->add(infoNo, int32_t(row.columnInt(0)), int32_t(row.columnInt(1)), jitemCnt, at, fields.size());
+    }
+    if (!out->designs.empty()) {
+        std::array<int64_t, 4> listed{};
+        for (size_t i = 0; i < out->designs.size(); ++i) listed[i] = out->designs[i].infoNo;
+        auto liked = db->prepare(kLikedAmong);
+        bindLikedAmong(liked, out->accountId, listed);
+        int rc;
+        while ((rc = liked.step()) == SQLITE_ROW) {
+            int64_t infoNo = liked.columnInt(0);
+            for (ListedDesign& d : out->designs) d.liked = d.liked || d.infoNo == infoNo;
+        }
+        if (rc != SQLITE_DONE) return;
+    }
+    txn.commit();
+    out->error = StoreError::None;
 }
 
 ReactionResult SqliteStore::countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now,
@@ -526,15 +597,11 @@ ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, std::st
 std::optional<std::vector<int64_t>> SqliteStore::likedAmong(const Device& device, std::span<const int64_t> infoNos) {
     SqliteConnection* db = connection();
     if (!db || infoNos.size() > 4) return std::nullopt;
-    // Four point lookups rather than IN (...), which builds a temporary
-    // table on every run.
-    auto liked = db->prepare("SELECT info_no FROM design_like WHERE info_no = ?2 AND account_id = ?1 UNION ALL "
-                             "SELECT info_no FROM design_like WHERE info_no = ?3 AND account_id = ?1 UNION ALL "
-                             "SELECT info_no FROM design_like WHERE info_no = ?4 AND account_id = ?1 UNION ALL "
-                             "SELECT info_no FROM design_like WHERE info_no = ?5 AND account_id = ?1");
-    liked.bind(1, device.accountId);
     // Unused places hold 0, which no design has.
-    for (size_t i = 0; i < 4; ++i) liked.bind(int(i) + 2, i < infoNos.size() ? infoNos[i] : 0);
+    std::array<int64_t, 4> numbers{};
+    std::copy(infoNos.begin(), infoNos.end(), numbers.begin());
+    auto liked = db->prepare(kLikedAmong);
+    bindLikedAmong(liked, device.accountId, numbers);
     std::vector<int64_t> out;
     if (!collectIds(liked, &out)) return std::nullopt;
     return out;
