@@ -1,6 +1,7 @@
 #include "server/listing_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -18,8 +19,45 @@ constexpr size_t kInfoNoKey = 0, kFirstFieldKey = 1, kJitemCntKey = kFirstFieldK
                  kFirstJewelKey = kJitemCntKey + 1, kGoodCntKey = kFirstJewelKey + size_t(kRecordJewelCount) * kJewelFields,
                  kChkGoodKey = kGoodCntKey + 1, kDlcntKey = kChkGoodKey + 1, kKeyCount = kDlcntKey + 1;
 
-char* putInt(char* out, int64_t value) {
-    return std::to_chars(out, out + 20, value).ptr;
+// Decimal digits without a branch on their number. std::to_chars loops once
+// per pair of digits, and the values of real designs (mostly five or six
+// digits, some fewer, a few more) make that loop's end a guess the processor
+// keeps getting wrong. Here the eight low digits are worked out at once, one
+// per byte of a 64-bit word, and the significant ones are stored with one
+// 8-byte store. Hand-written because bench_listing's BM_RenderListing showed
+// the library's loop as most of a page's writing time.
+constexpr uint32_t kPowers[] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The number of decimal digits of `u`, 1..10.
+int digitCount(uint32_t u) {
+    const int bits = 32 - std::countl_zero(u | 1);
+    const int guess = (bits * 1233) >> 12; // bits * log10(2): the count, or one more than it, less one
+    return guess + 1 - (u < kPowers[guess] ? 1 : 0);
+}
+
+// The eight digits of u < 100,000,000 with leading zeros, as the bytes of a
+// little-endian word (the first digit in the lowest byte): halves of four
+// digits in its 32-bit lanes, pairs in 16-bit lanes, digits in bytes, each
+// step a multiply by a reciprocal that is exact for these ranges.
+inline __attribute__((always_inline)) uint64_t eightDigits(uint32_t u) {
+    const uint64_t halves = uint64_t(u / 10000) | uint64_t(u % 10000) << 32;
+    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030ull;
+}
+
+// Writes `value` (every field is an int32) and returns its end; the 8 bytes
+// from the start may all be written.
+inline __attribute__((always_inline)) char* putInt(char* out, int64_t value) {
+    *out = '-';
+    out += value < 0 ? 1 : 0;
+    const auto u = uint32_t(value < 0 ? -value : value);
+    if (u >= 100000000) return std::to_chars(out, out + 10, u).ptr;
+    const int n = digitCount(u);
+    const uint64_t digits = eightDigits(u) >> (8 * (8 - n));
+    std::memcpy(out, &digits, 8);
+    return out + n;
 }
 
 } // namespace
@@ -64,7 +102,7 @@ size_t ListingRender::maxDesignSize(int32_t jitemCnt) const {
     return m_fixedKeyBytes + jewels * m_jewelKeyBytes + members * kMaxDigits + kCopy;
 }
 
-char* ListingRender::put(char* out, const Keys& keys, size_t k) const {
+inline __attribute__((always_inline)) char* ListingRender::put(char* out, const Keys& keys, size_t k) const {
     // A copy of fixed size compiles to a few moves; the padding and the
     // slack in maxDesignSize keep both ends inside their buffers.
     const size_t n = keys.length(k);

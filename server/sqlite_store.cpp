@@ -265,17 +265,26 @@ UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& de
     return result;
 }
 
-bool SqliteStore::pageNumbers(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset,
-                              int count, int64_t* total, std::vector<int64_t>* numbers) {
+bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
+                           int64_t* total, const std::function<void(SqliteStatement&)>& take) {
+    auto collect = [&](SqliteStatement& rows, int64_t* got) {
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            take(rows);
+            ++*got;
+        }
+        return rc == SQLITE_DONE;
+    };
+    int64_t got = 0;
     *total = 0;
     if (mode == protocol::ListMode::Own) {
         auto owned = db.prepare("SELECT listed_uploads FROM device WHERE account_id = ?1");
         if (owned.bind(1, accountId).step() == SQLITE_ROW) *total = owned.columnInt(0);
         if (offset < *total) {
-            auto rows = db.prepare("SELECT info_no FROM design WHERE hidden = 0 AND account_id = ?1 "
-                                    "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
+            auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                   "WHERE hidden = 0 AND account_id = ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
             rows.bind(1, accountId).bind(2, count).bind(3, offset);
-            if (!collectIds(rows, numbers)) return false;
+            if (!collect(rows, &got)) return false;
         }
     } else {
         int m = int(mode);
@@ -338,41 +347,47 @@ bool SqliteStore::pageNumbers(SqliteConnection& db, protocol::ListMode mode, int
             }
             if (fine) {
                 // A seek to the end of the 32-number run holding the page's
-                // first design, then fewer than 32 entries read past.
+                // first design, then fewer than 32 index entries stepped
+                // past (the offset skips them before any row is read).
                 const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
                 const int64_t skip = offset - before;
                 if (m == kModeNewest) {
-                    auto rows = db.prepare("SELECT info_no FROM design WHERE hidden = 0 AND info_no <= ?1 "
-                                            "ORDER BY info_no DESC LIMIT ?2");
-                    rows.bind(1, lastInFine).bind(2, skip + count);
-                    if (!collectIds(rows, numbers)) return false;
+                    auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                           "WHERE hidden = 0 AND info_no <= ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
+                    rows.bind(1, lastInFine).bind(2, count).bind(3, skip);
+                    if (!collect(rows, &got)) return false;
                 } else {
                     // Within the sort key first, then on into the lower keys.
+                    // The run holds the design at `offset`, so the skipped
+                    // entries all lie within the key.
                     const char* within =
-                        m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt = ?1 AND "
-                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3"
-                                        : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt = ?1 AND "
-                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3";
-                    const char* below = m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt < ?1 "
-                                                          "ORDER BY good_cnt DESC, info_no DESC LIMIT ?2"
-                                                        : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt < ?1 "
-                                                          "ORDER BY dl_cnt DESC, info_no DESC LIMIT ?2";
+                        m == kModeLiked ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                          "WHERE hidden = 0 AND good_cnt = ?1 AND info_no <= ?2 ORDER BY info_no DESC "
+                                          "LIMIT ?3 OFFSET ?4"
+                                        : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                          "WHERE hidden = 0 AND dl_cnt = ?1 AND info_no <= ?2 ORDER BY info_no DESC "
+                                          "LIMIT ?3 OFFSET ?4";
+                    const char* below = m == kModeLiked
+                                            ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                              "WHERE hidden = 0 AND good_cnt < ?1 ORDER BY good_cnt DESC, info_no DESC "
+                                              "LIMIT ?2"
+                                            : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                              "WHERE hidden = 0 AND dl_cnt < ?1 ORDER BY dl_cnt DESC, info_no DESC "
+                                              "LIMIT ?2";
                     {
                         auto rows = db.prepare(within);
-                        rows.bind(1, sortKey).bind(2, lastInFine).bind(3, skip + count);
-                        if (!collectIds(rows, numbers)) return false;
+                        rows.bind(1, sortKey).bind(2, lastInFine).bind(3, count).bind(4, skip);
+                        if (!collect(rows, &got)) return false;
                     }
-                    if (int64_t(numbers->size()) < skip + count) {
+                    if (got < count) {
                         auto rows = db.prepare(below);
-                        rows.bind(1, sortKey).bind(2, skip + count - int64_t(numbers->size()));
-                        if (!collectIds(rows, numbers)) return false;
+                        rows.bind(1, sortKey).bind(2, count - got);
+                        if (!collect(rows, &got)) return false;
                     }
                 }
-                numbers->erase(numbers->begin(), numbers->begin() + std::min<int64_t>(skip, int64_t(numbers->size())));
             }
         }
     }
-
     return true;
 }
 
@@ -384,21 +399,18 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
     // One read transaction: the total, the walk and the rows see one state.
     SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
     if (!txn.begun()) return page;
-    std::vector<int64_t> numbers;
-    if (!pageNumbers(*db, mode, viewer.accountId, offset, count, &page.total, &numbers)) return page;
-    for (int64_t infoNo : numbers) {
-        auto row = db->prepare("SELECT good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE info_no = ?1");
-        if (row.bind(1, infoNo).step() != SQLITE_ROW) return page;
+    auto take = [&](SqliteStatement& row) {
         saveItemInfo design;
-        design.infoNo = infoNo;
-        design.goodCnt = int32_t(row.columnInt(0));
-        design.dlcnt = int32_t(row.columnInt(1));
-        if (!decodeDesign(row.columnBlob(3), row.columnBlob(4), int32_t(row.columnInt(2)), &design)) {
-            logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
-            continue;
+        design.infoNo = row.columnInt(0);
+        design.goodCnt = int32_t(row.columnInt(1));
+        design.dlcnt = int32_t(row.columnInt(2));
+        if (!decodeDesign(row.columnBlob(4), row.columnBlob(5), int32_t(row.columnInt(3)), &design)) {
+            logWarning("database: design " + std::to_string(design.infoNo) + " is stored damaged; left out of the page");
+            return;
         }
         page.designs.push_back(std::move(design));
-    }
+    };
+    if (!pageRows(*db, mode, viewer.accountId, offset, count, &page.total, take)) return page;
     txn.commit();
     page.error = StoreError::None;
     return page;
@@ -421,23 +433,20 @@ void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, in
         }
         out->accountId = device.columnInt(0);
     }
-    thread_local std::vector<int64_t> numbers;
-    numbers.clear();
-    if (!pageNumbers(*db, mode, out->accountId, offset, count, &out->total, &numbers)) return;
-    for (int64_t infoNo : numbers) {
-        auto row = db->prepare("SELECT good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE info_no = ?1");
-        if (row.bind(1, infoNo).step() != SQLITE_ROW) return;
-        auto fields = row.columnBlob(3), jewels = row.columnBlob(4);
-        auto jitemCnt = int32_t(row.columnInt(2));
+    auto take = [&](SqliteStatement& row) {
+        const int64_t infoNo = row.columnInt(0);
+        auto fields = row.columnBlob(4), jewels = row.columnBlob(5);
+        const auto jitemCnt = int32_t(row.columnInt(3));
         if (!storedDesignFits(fields.size(), jewels.size(), jitemCnt)) {
             logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
-            continue;
+            return;
         }
-        size_t at = out->bytes.size();
+        const size_t at = out->bytes.size();
         out->bytes.insert(out->bytes.end(), fields.begin(), fields.end());
         out->bytes.insert(out->bytes.end(), jewels.begin(), jewels.end());
-        out->add(infoNo, int32_t(row.columnInt(0)), int32_t(row.columnInt(1)), jitemCnt, at, fields.size());
-    }
+        out->add(infoNo, int32_t(row.columnInt(1)), int32_t(row.columnInt(2)), jitemCnt, at, fields.size());
+    };
+    if (!pageRows(*db, mode, out->accountId, offset, count, &out->total, take)) return;
     if (!out->designs.empty()) {
         std::array<int64_t, 4> listed{};
         for (size_t i = 0; i < out->designs.size(); ++i) listed[i] = out->designs[i].infoNo;

@@ -33,7 +33,16 @@ public:
         saveItemInfo design;
         int32_t value = seed;
         for (const RecordField& f : recordFields()) design.*f.member = value++;
-        design.bodyColor_r = seed % 2 ? INT32_MIN : INT32_MAX;
+        // Every length of number, at both ends of each length, both signs.
+        auto fields = recordFields();
+        int32_t power = 1;
+        for (size_t k = 0; k < 9; ++k, power *= 10) {
+            int32_t sign = (seed + int(k)) % 2 ? -1 : 1;
+            design.*fields[4 * k].member = sign * power;
+            design.*fields[4 * k + 1].member = sign * (power * 10 - 1);
+        }
+        design.*fields[40].member = INT32_MIN;
+        design.*fields[41].member = INT32_MAX;
         auto array = std::make_shared<JewelArray>();
         for (int j = 0; j < jewels; ++j) {
             for (const JewelField& f : jewelFields()) (*array)[size_t(j)].*f.member = -(value++);
