@@ -8,6 +8,7 @@
 #include "platform/hex.h"
 #include "server/json_writer.h"
 #include "server/listing_render.h"
+#include "server/text_pool.h"
 #include "wire/check_key.h"
 #include "wire/design_form.h"
 #include "wire/form.h"
@@ -416,10 +417,8 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
         note->accountId = device->accountId;
         return refuse(ServerError::BadListing);
     }
-    // Reused by every listing of this thread, so that a warm one allocates
-    // only its answer.
+    // Reused by every listing of this thread.
     thread_local ListingRead read;
-    thread_local std::string text;
     m_store.readListing(uuid, request->mode, request->offset, request->count, &read);
     if (read.error != StoreError::None) {
         return refuse(read.error == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
@@ -433,15 +432,18 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
     const ListingRender& render = ListingRender::get();
     size_t most = head.text().size() + 1;
     for (const ListedDesign& d : read.designs) most += render.maxDesignSize(d.jitemCnt);
-    if (text.size() < most) text.resize(most);
-    char* out = std::copy(head.text().begin(), head.text().end(), text.data());
+    auto text = TextPool::take(most);
+    char* out = std::copy(head.text().begin(), head.text().end(), text->data());
     for (size_t i = 0; i < read.designs.size(); ++i) {
         const ListedDesign& d = read.designs[i];
         out = render.writeDesign(out, int(i), d, read.fields(d), read.jewels(d));
     }
     *out++ = '}';
+    text->resize(size_t(out - text->data()));
     note->error = ServerError::None;
-    return Answer(std::string(text.data(), size_t(out - text.data())));
+    Answer answer;
+    answer.append(std::move(text));
+    return answer;
 }
 
 Answer ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note) {
