@@ -102,28 +102,31 @@ size_t ListingRender::maxDesignSize(int32_t jitemCnt) const {
     return m_fixedKeyBytes + jewels * m_jewelKeyBytes + members * kMaxDigits + kCopy;
 }
 
-inline __attribute__((always_inline)) char* ListingRender::put(char* out, const Keys& keys, size_t k) const {
-    // A copy of fixed size compiles to a few moves; the padding and the
-    // slack in maxDesignSize keep both ends inside their buffers.
-    const size_t n = keys.length(k);
-    if (n <= kCopy) std::memcpy(out, keys.text.data() + keys.begin[k], kCopy);
-    else std::memcpy(out, keys.text.data() + keys.begin[k], n);
-    return out + n;
-}
-
 char* ListingRender::writeDesign(char* out, int i, const ListedDesign& design, std::span<const unsigned char> fields,
                                  std::span<const unsigned char> jewels) const {
+    // The key table in locals: through the object it would be loaded again
+    // after every byte written, as a char store may alias anything.
     const Keys& keys = m_keys[size_t(i)];
-    out = putInt(put(out, keys, kInfoNoKey), design.infoNo);
+    const char* const text = keys.text.data();
+    const uint32_t* const begin = keys.begin.data();
+    auto put = [text, begin](char* at, size_t k) __attribute__((always_inline)) {
+        // A copy of fixed size compiles to a few moves; the padding and the
+        // slack in maxDesignSize keep both ends inside their buffers.
+        const size_t n = begin[k + 1] - begin[k];
+        if (n <= kCopy) std::memcpy(at, text + begin[k], kCopy);
+        else std::memcpy(at, text + begin[k], n);
+        return at + n;
+    };
+    out = putInt(put(out, kInfoNoKey), design.infoNo);
     const unsigned char* value = fields.data();
-    for (size_t f = 0; f < kFields; ++f, value += 4) out = putInt(put(out, keys, kFirstFieldKey + f), storedInt(value));
-    out = putInt(put(out, keys, kJitemCntKey), design.jitemCnt);
+    for (size_t f = 0; f < kFields; ++f, value += 4) out = putInt(put(out, kFirstFieldKey + f), storedInt(value));
+    out = putInt(put(out, kJitemCntKey), design.jitemCnt);
     value = jewels.data();
     const size_t jewelValues = size_t(design.jitemCnt) * kJewelFields;
-    for (size_t k = 0; k < jewelValues; ++k, value += 4) out = putInt(put(out, keys, kFirstJewelKey + k), storedInt(value));
-    out = putInt(put(out, keys, kGoodCntKey), design.goodCnt);
-    out = putInt(put(out, keys, kChkGoodKey), design.liked ? 1 : 0);
-    return putInt(put(out, keys, kDlcntKey), design.dlcnt);
+    for (size_t k = 0; k < jewelValues; ++k, value += 4) out = putInt(put(out, kFirstJewelKey + k), storedInt(value));
+    out = putInt(put(out, kGoodCntKey), design.goodCnt);
+    out = putInt(put(out, kChkGoodKey), design.liked ? 1 : 0);
+    return putInt(put(out, kDlcntKey), design.dlcnt);
 }
 
 } // namespace brastel::server

@@ -42,11 +42,9 @@ private:
     struct Keys {
         std::string text;
         std::vector<uint32_t> begin; // one past the last: text's unpadded end
-        size_t length(size_t k) const { return begin[k + 1] - begin[k]; }
     };
     static constexpr size_t kCopy = 32;
     static constexpr size_t kMaxDigits = 11; // "-2147483648"
-    char* put(char* out, const Keys& keys, size_t k) const;
 
     std::array<Keys, 4> m_keys;
     // Over the four positions, the most bytes of the keys every design has,
