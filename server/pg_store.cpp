@@ -418,19 +418,17 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
         return;
     }
     out->accountId = device.integer(0, 0);
-    bool whole = true;
     auto take = [&](const PgResult& rows) {
         for (int r = 0; r < rows.rows(); ++r) {
             const int64_t infoNo = rows.integer(r, 0);
             const auto jitemCnt = int32_t(rows.integer(r, 3));
             const size_t at = out->bytes.size();
-            if (!rows.appendBytes(r, 4, &out->bytes)) whole = false;
+            bool read = rows.appendBytes(r, 4, &out->bytes);
             const size_t fieldsSize = out->bytes.size() - at;
-            if (!rows.appendBytes(r, 5, &out->bytes)) whole = false;
-            if (!whole || !storedDesignFits(fieldsSize, out->bytes.size() - at - fieldsSize, jitemCnt)) {
+            read = read && rows.appendBytes(r, 5, &out->bytes);
+            if (!read || !storedDesignFits(fieldsSize, out->bytes.size() - at - fieldsSize, jitemCnt)) {
                 logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
                 out->bytes.resize(at);
-                whole = true;
                 continue;
             }
             out->add(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt, at, fieldsSize);
