@@ -24,8 +24,9 @@ constexpr size_t kInfoNoKey = 0, kFirstFieldKey = 1, kJitemCntKey = kFirstFieldK
 // digits, some fewer, a few more) make that loop's end a guess the processor
 // keeps getting wrong. Here the eight low digits are worked out at once, one
 // per byte of a 64-bit word, and the significant ones are stored with one
-// 8-byte store. Hand-written because bench_listing's BM_RenderListing showed
-// the library's loop as most of a page's writing time.
+// 8-byte store. Hand-written because bench_listing's BM_RenderListing put
+// the library's digits at about half of a page's writing time: a page of
+// 1,366 values took 12-15 us with std::to_chars and 9.5 us with this.
 constexpr uint32_t kPowers[] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The number of decimal digits of `u`, 1..10.
@@ -53,7 +54,8 @@ inline __attribute__((always_inline)) char* putInt(char* out, int64_t value) {
     *out = '-';
     out += value < 0 ? 1 : 0;
     const auto u = uint32_t(value < 0 ? -value : value);
-    if (u >= 100000000) return std::to_chars(out, out + 10, u).ptr;
+    // The word's bytes are in memory order only on a little-endian machine.
+    if (std::endian::native != std::endian::little || u >= 100000000) return std::to_chars(out, out + 10, u).ptr;
     const int n = digitCount(u);
     const uint64_t digits = eightDigits(u) >> (8 * (8 - n));
     std::memcpy(out, &digits, 8);
