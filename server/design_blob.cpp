@@ -12,10 +12,6 @@ void putInt(std::vector<unsigned char>& out, int32_t value) {
     out.push_back(static_cast<unsigned char>(u >> 24));
 }
 
-int32_t getInt(const unsigned char* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
 } // namespace
 
 std::vector<unsigned char> encodeFields(const saveItemInfo& design) {
@@ -35,24 +31,26 @@ std::vector<unsigned char> encodeJewels(const saveItemInfo& design) {
     return out;
 }
 
+bool storedDesignFits(size_t fieldsSize, size_t jewelsSize, int32_t jitemCnt) {
+    return fieldsSize == recordFields().size() * 4 && jitemCnt >= 0 && jitemCnt <= kRecordJewelCount &&
+           jewelsSize == size_t(jitemCnt) * jewelFields().size() * 4;
+}
+
 bool decodeDesign(std::span<const unsigned char> fields, std::span<const unsigned char> jewels, int32_t jitemCnt,
                   saveItemInfo* design) {
     auto recordDesc = recordFields();
     auto jewelDesc = jewelFields();
-    if (fields.size() != recordDesc.size() * 4 || jitemCnt < 0 || jitemCnt > kRecordJewelCount ||
-        jewels.size() != size_t(jitemCnt) * jewelDesc.size() * 4) {
-        return false;
-    }
+    if (!storedDesignFits(fields.size(), jewels.size(), jitemCnt)) return false;
     const unsigned char* p = fields.data();
     for (const RecordField& f : recordDesc) {
-        design->*f.member = getInt(p);
+        design->*f.member = storedInt(p);
         p += 4;
     }
     auto array = std::make_shared<JewelArray>();
     p = jewels.data();
     for (int j = 0; j < jitemCnt; ++j) {
         for (const JewelField& f : jewelDesc) {
-            (*array)[size_t(j)].*f.member = getInt(p);
+            (*array)[size_t(j)].*f.member = storedInt(p);
             p += 4;
         }
     }

@@ -35,6 +35,42 @@ struct ListingPage {
     std::vector<saveItemInfo> designs; // with infoNo, goodCnt and dlcnt
 };
 
+// One design of a listing as it is stored: its counts, and where its
+// fields and jewels blobs (design_blob.h) lie in ListingRead::bytes.
+struct ListedDesign {
+    int64_t infoNo = 0;
+    int32_t goodCnt = 0, dlcnt = 0, jitemCnt = 0;
+    bool liked = false; // by the viewer ("chkGood")
+    size_t fieldsAt = 0, fieldsSize = 0, jewelsAt = 0, jewelsSize = 0;
+};
+
+// Everything one listing answer needs from the database, read in one
+// transaction: the viewer's device found by its identity, the mode's total,
+// the page's designs as stored and which of them the viewer liked. Kept by
+// the caller and reused, so that a listing allocates nothing once warm.
+struct ListingRead {
+    StoreError error = StoreError::None; // NotFound: no device holds the identity
+    int64_t accountId = 0;
+    int64_t total = 0; // designs in the mode ("ttlSWCnt")
+    std::vector<ListedDesign> designs;
+    std::vector<unsigned char> bytes;
+
+    void clear() {
+        error = StoreError::None;
+        accountId = total = 0;
+        designs.clear();
+        bytes.clear();
+    }
+    std::span<const unsigned char> fields(const ListedDesign& d) const { return {bytes.data() + d.fieldsAt, d.fieldsSize}; }
+    std::span<const unsigned char> jewels(const ListedDesign& d) const { return {bytes.data() + d.jewelsAt, d.jewelsSize}; }
+    // Appends a design whose blobs the store has already put at the end of
+    // `bytes` (fields first, then jewels).
+    void add(int64_t infoNo, int32_t goodCnt, int32_t dlcnt, int32_t jitemCnt, size_t fieldsAt, size_t fieldsSize) {
+        designs.push_back({infoNo, goodCnt, dlcnt, jitemCnt, false, fieldsAt, fieldsSize, fieldsAt + fieldsSize,
+                           bytes.size() - fieldsAt - fieldsSize});
+    }
+};
+
 // Positions [from, to) of a listing mode's order (0-based) where a change
 // moved designs; a page wholly outside still lists the same designs.
 struct MovedRange {
@@ -117,6 +153,14 @@ public:
     // designs, the true total. "chkGood" is left 0: it is the viewer's own
     // and comes from likedAmong / likesOf, so a page can serve every device.
     virtual ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) = 0;
+
+    // A whole listing in one read transaction (see ListingRead), for a
+    // server that keeps nothing in memory: the same designs, in the same
+    // order, with the same counts as listPage, and "chkGood" filled in.
+    // Designs stored damaged are left out, as listPage leaves them out.
+    // `out` is cleared first.
+    virtual void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
+                             ListingRead* out) = 0;
 
     // Each counted once per device and design; NotFound for an unknown design.
     // Likes and reports count against the client address's limits.

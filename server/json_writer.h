@@ -65,6 +65,8 @@ public:
 
     // The members written so far, without the braces.
     std::string membersText() const { return m_out.substr(1); }
+    // Everything written so far: the opening brace and the members.
+    std::string_view text() const { return m_out; }
 
     std::string finish() {
         m_out.push_back('}');

@@ -19,22 +19,31 @@ std::string_view PgResult::text(int row, int column) const {
 }
 
 std::vector<unsigned char> PgResult::bytes(int row, int column) const {
-    std::string_view hex = text(row, column);
     std::vector<unsigned char> out;
-    if (hex.size() < 2 || hex[0] != '\\' || hex[1] != 'x') return out;
+    appendBytes(row, column, &out);
+    return out;
+}
+
+bool PgResult::appendBytes(int row, int column, std::vector<unsigned char>* out) const {
+    std::string_view hex = text(row, column);
+    if (hex.size() < 2 || hex[0] != '\\' || hex[1] != 'x') return false;
     auto nibble = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
-    out.reserve((hex.size() - 2) / 2);
+    const size_t start = out->size();
+    out->reserve(start + (hex.size() - 2) / 2);
     for (size_t i = 2; i + 1 < hex.size(); i += 2) {
         int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
-        if (hi < 0 || lo < 0) return {};
-        out.push_back(static_cast<unsigned char>(hi * 16 + lo));
+        if (hi < 0 || lo < 0) {
+            out->resize(start);
+            return false;
+        }
+        out->push_back(static_cast<unsigned char>(hi * 16 + lo));
     }
-    return out;
+    return true;
 }
 
 std::string PgResult::sqlState() const {

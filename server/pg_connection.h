@@ -48,6 +48,9 @@ public:
     std::string_view text(int row, int column) const;
     // A bytea column in text form ("\x..."), decoded.
     std::vector<unsigned char> bytes(int row, int column) const;
+    // The same, appended to `out`; false (and `out` as it was) when the
+    // text is not bytea's hex form.
+    bool appendBytes(int row, int column, std::vector<unsigned char>* out) const;
     // The SQLSTATE of a failure, "" when none.
     std::string sqlState() const;
     int64_t affected() const;

@@ -79,6 +79,22 @@ std::string freshToken() {
     return token;
 }
 
+// Which of four designs (0 for an unused place: no design has it) a device liked.
+constexpr const char* kLikedAmong = "SELECT info_no FROM design_like WHERE account_id = $1::bigint AND info_no IN "
+                                    "($2::bigint, $3::bigint, $4::bigint, $5::bigint) ORDER BY info_no";
+
+// A read-only snapshot, so that everything one read asks sees one state.
+struct ReadSnapshot {
+    explicit ReadSnapshot(PgConnection& db) : db(db), begun(db.command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) {}
+    ~ReadSnapshot() {
+        if (begun) db.command("COMMIT");
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+    PgConnection& db;
+    const bool begun;
+};
+
 bool readDesigns(const PgResult& rows, std::vector<saveItemInfo>* out) {
     for (int r = 0; r < rows.rows(); ++r) {
         saveItemInfo design;
@@ -281,51 +297,37 @@ UploadResult PgStore::addDesign(const Device& device, const saveItemInfo& design
     return result;
 }
 
-ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) {
-    ListingPage page;
-    page.error = StoreError::Unavailable;
-    if (offset < 0 || count < 0) return page;
-    auto db = m_pool->borrow();
-    if (!db) return page;
-    // One snapshot: the total, the walk and the rows see one state.
-    if (!db->command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return page;
-    struct EndRead {
-        PgConnection& db;
-        ~EndRead() { db.command("COMMIT"); }
-    } end{*db};
-
+bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
+                       int64_t* total, const std::function<void(const PgResult&)>& take) {
+    *total = 0;
     if (mode == protocol::ListMode::Own) {
-        PgResult total = db->run("own_total", "SELECT listed_uploads FROM device WHERE account_id = $1::bigint",
-                                 {viewer.accountId});
-        if (!total.ok()) return page;
-        if (total.rows() == 1) page.total = total.integer(0, 0);
-        if (offset < page.total && count > 0) {
-            PgResult rows = db->run("own_rows",
+        PgResult owned = db.run("own_total", "SELECT listed_uploads FROM device WHERE account_id = $1::bigint",
+                                {accountId});
+        if (!owned.ok()) return false;
+        if (owned.rows() == 1) *total = owned.integer(0, 0);
+        if (offset < *total && count > 0) {
+            PgResult rows = db.run("own_rows",
                                     "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE "
                                     "hidden = 0 AND account_id = $1::bigint ORDER BY info_no DESC LIMIT $2::bigint "
                                     "OFFSET $3::bigint",
-                                    {viewer.accountId, int64_t(count), offset});
-            if (!rows.ok()) return page;
-            readDesigns(rows, &page.designs);
+                                    {accountId, int64_t(count), offset});
+            if (!rows.ok()) return false;
+            take(rows);
         }
-        page.error = StoreError::None;
-        return page;
+        return true;
     }
 
     const int m = int(mode);
-    PgResult total = db->run("shared_total", "SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = 1 AND sort_key = 0");
-    if (!total.ok()) return page;
-    page.total = total.integer(0, 0);
-    if (offset >= page.total || count == 0) {
-        page.error = StoreError::None;
-        return page;
-    }
+    PgResult listed = db.run("shared_total", "SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = 1 AND sort_key = 0");
+    if (!listed.ok()) return false;
+    *total = listed.integer(0, 0);
+    if (offset >= *total || count == 0) return true;
     // The sort key holding the design at `offset`: there are few distinct
     // counts, and they are read in one go.
-    PgResult keys = db->run("rank_keys", "SELECT sort_key, sum(n) FROM rank_key WHERE mode = $1::int "
+    PgResult keys = db.run("rank_keys", "SELECT sort_key, sum(n) FROM rank_key WHERE mode = $1::int "
                                          "GROUP BY sort_key HAVING sum(n) > 0 ORDER BY sort_key DESC",
                             {int64_t(m)});
-    if (!keys.ok()) return page;
+    if (!keys.ok()) return false;
     int64_t before = 0, sortKey = -1;
     for (int r = 0; r < keys.rows(); ++r) {
         int64_t n = keys.integer(r, 1);
@@ -335,31 +337,28 @@ ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int
         }
         before += n;
     }
-    if (sortKey < 0) {
-        page.error = StoreError::None;
-        return page;
-    }
+    if (sortKey < 0) return true;
     // Then the block within it, by a running sum over that key's blocks.
-    PgResult block = db->run("rank_block_at",
+    PgResult block = db.run("rank_block_at",
                              "SELECT block, before FROM (SELECT block, n, sum(n) OVER (ORDER BY block DESC) - n AS "
                              "before FROM (SELECT block, sum(n) AS n FROM rank_block WHERE mode = $1::int AND "
                              "sort_key = $2::bigint GROUP BY block) b) t WHERE before + n > $3::bigint ORDER BY block "
                              "DESC LIMIT 1",
                              {int64_t(m), sortKey, offset - before});
-    if (!block.ok() || block.rows() != 1) return page;
+    if (!block.ok() || block.rows() != 1) return false;
     const int64_t lastInBlock = ((block.integer(0, 0) + 1) << kPgRankBlockShift) - 1;
     const int64_t skip = offset - before - block.integer(0, 1);
     if (m == kModeNewest) {
-        PgResult rows = db->run("newest_rows",
+        PgResult rows = db.run("newest_rows",
                                 "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden "
                                 "= 0 AND info_no <= $1::bigint ORDER BY info_no DESC LIMIT $2::bigint OFFSET "
                                 "$3::bigint",
                                 {lastInBlock, int64_t(count), skip});
-        if (!rows.ok()) return page;
-        readDesigns(rows, &page.designs);
+        if (!rows.ok()) return false;
+        take(rows);
     } else {
         const bool liked = m == kModeLiked;
-        PgResult within = db->run(
+        PgResult within = db.run(
             liked ? "liked_within" : "downloaded_within",
             liked ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
                     "good_cnt = $1::bigint AND info_no <= $2::bigint ORDER BY info_no DESC LIMIT $3::bigint OFFSET "
@@ -368,22 +367,85 @@ ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int
                     "dl_cnt = $1::bigint AND info_no <= $2::bigint ORDER BY info_no DESC LIMIT $3::bigint OFFSET "
                     "$4::bigint",
             {sortKey, lastInBlock, int64_t(count), skip});
-        if (!within.ok()) return page;
-        readDesigns(within, &page.designs);
+        if (!within.ok()) return false;
+        take(within);
         if (within.rows() < count) {
-            PgResult below = db->run(
+            PgResult below = db.run(
                 liked ? "liked_below" : "downloaded_below",
                 liked ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
                         "good_cnt < $1::bigint ORDER BY good_cnt DESC, info_no DESC LIMIT $2::bigint"
                       : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
                         "dl_cnt < $1::bigint ORDER BY dl_cnt DESC, info_no DESC LIMIT $2::bigint",
                 {sortKey, int64_t(count - within.rows())});
-            if (!below.ok()) return page;
-            readDesigns(below, &page.designs);
+            if (!below.ok()) return false;
+            take(below);
         }
+    }
+    return true;
+}
+
+
+ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) {
+    ListingPage page;
+    page.error = StoreError::Unavailable;
+    if (offset < 0 || count < 0) return page;
+    auto db = m_pool->borrow();
+    if (!db) return page;
+    // One snapshot: the total, the walk and the rows see one state.
+    ReadSnapshot snapshot(*db);
+    if (!snapshot.begun) return page;
+    if (!pageRows(*db, mode, viewer.accountId, offset, count, &page.total,
+                  [&](const PgResult& rows) { readDesigns(rows, &page.designs); })) {
+        return page;
     }
     page.error = StoreError::None;
     return page;
+}
+
+void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
+                          ListingRead* out) {
+    out->clear();
+    out->error = StoreError::Unavailable;
+    if (offset < 0 || count < 0 || count > 4) return;
+    auto db = m_pool->borrow();
+    if (!db) return;
+    ReadSnapshot snapshot(*db);
+    if (!snapshot.begun) return;
+    PgResult device = db->run("device_find", "SELECT account_id FROM device WHERE uuid = $1", {uuid});
+    if (!device.ok()) return;
+    if (device.rows() == 0) {
+        out->error = StoreError::NotFound;
+        return;
+    }
+    out->accountId = device.integer(0, 0);
+    auto take = [&](const PgResult& rows) {
+        for (int r = 0; r < rows.rows(); ++r) {
+            const int64_t infoNo = rows.integer(r, 0);
+            const auto jitemCnt = int32_t(rows.integer(r, 3));
+            const size_t at = out->bytes.size();
+            bool read = rows.appendBytes(r, 4, &out->bytes);
+            const size_t fieldsSize = out->bytes.size() - at;
+            read = read && rows.appendBytes(r, 5, &out->bytes);
+            if (!read || !storedDesignFits(fieldsSize, out->bytes.size() - at - fieldsSize, jitemCnt)) {
+                logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
+                out->bytes.resize(at);
+                continue;
+            }
+            out->add(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt, at, fieldsSize);
+        }
+    };
+    if (!pageRows(*db, mode, out->accountId, offset, count, &out->total, take)) return;
+    if (!out->designs.empty()) {
+        std::vector<PgParam> params{out->accountId};
+        for (size_t i = 0; i < 4; ++i) params.emplace_back(i < out->designs.size() ? out->designs[i].infoNo : int64_t(0));
+        PgResult liked = db->run("liked_among", kLikedAmong, params);
+        if (!liked.ok()) return;
+        for (int r = 0; r < liked.rows(); ++r) {
+            const int64_t infoNo = liked.integer(r, 0);
+            for (ListedDesign& d : out->designs) d.liked = d.liked || d.infoNo == infoNo;
+        }
+    }
+    out->error = StoreError::None;
 }
 
 ReactionResult PgStore::countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now,
@@ -522,10 +584,7 @@ std::optional<std::vector<int64_t>> PgStore::likedAmong(const Device& device, st
     // Unused places hold 0, which no design has.
     std::vector<PgParam> params{device.accountId};
     for (size_t i = 0; i < 4; ++i) params.emplace_back(i < infoNos.size() ? infoNos[i] : int64_t(0));
-    PgResult liked = db->run("liked_among",
-                             "SELECT info_no FROM design_like WHERE account_id = $1::bigint AND info_no IN "
-                             "($2::bigint, $3::bigint, $4::bigint, $5::bigint) ORDER BY info_no",
-                             params);
+    PgResult liked = db->run("liked_among", kLikedAmong, params);
     if (!liked.ok()) return std::nullopt;
     std::vector<int64_t> out;
     for (int r = 0; r < liked.rows(); ++r) out.push_back(liked.integer(r, 0));

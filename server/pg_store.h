@@ -29,6 +29,8 @@ public:
     UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                            int64_t now) override;
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+    void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
+                     ListingRead* out) override;
     ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
     ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
     ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
@@ -50,6 +52,11 @@ private:
     // failed.
     bool write(const Work& work);
     bool withinLimit(PgConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok);
+    // Inside a read: the rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields,
+    // jewels) at [offset, offset + count) of the mode's order, handed to
+    // `take` in order, and the mode's total; false when the database failed.
+    bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
+                  int64_t* total, const std::function<void(const PgResult&)>& take);
     ReactionResult countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now, int mode);
 
     const StoreLimits m_limits;

@@ -7,6 +7,8 @@
 
 #include "platform/hex.h"
 #include "server/json_writer.h"
+#include "server/listing_render.h"
+#include "server/text_pool.h"
 #include "wire/check_key.h"
 #include "wire/design_form.h"
 #include "wire/form.h"
@@ -54,6 +56,24 @@ void writeFrame(JsonWriter& out, ServerError error, int64_t now, std::string_vie
     out.member(p::kErrorstatusSub, int64_t(error));
     out.member(p::kSendtime, now);
     out.member(p::kChkKey, getNetChkKey(time, uuid, key));
+}
+
+// What a listing request asks for; nothing when a field is missing or out
+// of range.
+struct ListingRequest {
+    p::ListMode mode;
+    int64_t offset;
+    int count;
+};
+std::optional<ListingRequest> listingRequest(const FormReader& form) {
+    auto perPage = parseInt32(form.find(p::kPageItemCnt) ? *form.find(p::kPageItemCnt) : "");
+    auto page = parseInt32(form.find(p::kPageCnt) ? *form.find(p::kPageCnt) : "");
+    auto mode = parseInt32(form.find(p::kSelectMode) ? *form.find(p::kSelectMode) : "");
+    if (!perPage || !page || !mode || *perPage < 1 || *perPage > p::kPageItemMax || *page < 1 || *mode < 1 ||
+        *mode > 4) {
+        return std::nullopt;
+    }
+    return ListingRequest{p::ListMode(*mode), (int64_t(*page) - 1) * *perPage, *perPage};
 }
 
 } // namespace
@@ -338,20 +358,17 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
         writeFrame(out, error, now, uuid, m_settings.chkKey);
         return out.finish();
     };
-    auto perPage = parseInt32(form.find(p::kPageItemCnt) ? *form.find(p::kPageItemCnt) : "");
-    auto page = parseInt32(form.find(p::kPageCnt) ? *form.find(p::kPageCnt) : "");
-    auto mode = parseInt32(form.find(p::kSelectMode) ? *form.find(p::kSelectMode) : "");
-    if (!perPage || !page || !mode || *perPage < 1 || *perPage > p::kPageItemMax || *page < 1 || *mode < 1 ||
-        *mode > 4) {
-        return refuse(ServerError::BadListing);
-    }
-    int64_t offset = (int64_t(*page) - 1) * *perPage;
+    auto request = listingRequest(form);
+    if (!request) return refuse(ServerError::BadListing);
+    const int64_t offset = request->offset;
+    const int perPage = request->count;
+    const p::ListMode mode = request->mode;
     StoreError pageError = StoreError::None;
-    auto listed = this->page(p::ListMode(*mode), viewer, offset, *perPage, &pageError);
+    auto listed = this->page(mode, viewer, offset, perPage, &pageError);
     if (!listed) return refuse(fromStore(pageError));
     int64_t total = listed->total;
-    if (m_settings.pageCache > 0 && p::ListMode(*mode) != p::ListMode::Own) {
-        auto shared = this->total(p::ListMode(*mode), viewer, &pageError);
+    if (m_settings.pageCache > 0 && mode != p::ListMode::Own) {
+        auto shared = this->total(mode, viewer, &pageError);
         if (!shared) return refuse(fromStore(pageError));
         total = *shared;
     }
@@ -381,6 +398,51 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
     }
     note->error = ServerError::None;
     answer.append(out.finish());
+    return answer;
+}
+
+Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note) {
+    auto refuse = [&](ServerError error) {
+        note->error = error;
+        JsonWriter out;
+        writeFrame(out, error, now, uuid, m_settings.chkKey);
+        return out.finish();
+    };
+    auto request = listingRequest(form);
+    if (!request) {
+        // An unknown identity is refused as such before its request is read.
+        StoreError error = StoreError::None;
+        auto device = m_store.findDevice(uuid, &error);
+        if (!device) return refuse(error == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
+        note->accountId = device->accountId;
+        return refuse(ServerError::BadListing);
+    }
+    // Reused by every listing of this thread.
+    thread_local ListingRead read;
+    m_store.readListing(uuid, request->mode, request->offset, request->count, &read);
+    if (read.error != StoreError::None) {
+        return refuse(read.error == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
+    }
+    note->accountId = read.accountId;
+
+    JsonWriter head(512);
+    writeFrame(head, ServerError::None, now, uuid, m_settings.chkKey);
+    head.member(p::kTtlSWCnt, read.total);
+    head.member(p::kGetswCnt, int64_t(read.designs.size()));
+    const ListingRender& render = ListingRender::get();
+    size_t most = head.text().size() + 1;
+    for (const ListedDesign& d : read.designs) most += render.maxDesignSize(d.jitemCnt);
+    auto text = TextPool::take(most);
+    char* out = std::copy(head.text().begin(), head.text().end(), text->data());
+    for (size_t i = 0; i < read.designs.size(); ++i) {
+        const ListedDesign& d = read.designs[i];
+        out = render.writeDesign(out, int(i), d, read.fields(d), read.jewels(d));
+    }
+    *out++ = '}';
+    text->resize(size_t(out - text->data()));
+    note->error = ServerError::None;
+    Answer answer;
+    answer.append(std::move(text));
     return answer;
 }
 
@@ -420,6 +482,7 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
     if (!chkKey || !sameCheckKey(getNetChkKey(*sendtime, uuid, m_settings.chkKey), *chkKey)) {
         return refuse(ServerError::BadCheckKey);
     }
+    if (listing && m_settings.pageCache == 0) return listingRead(form, uuid, now, note);
     StoreError storeError = StoreError::None;
     auto device = this->device(*uuidText, &storeError);
     if (!device) {

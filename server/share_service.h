@@ -86,6 +86,9 @@ private:
     Answer dataScript(std::string_view script, std::string_view body, RequestNote* note);
     Answer listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
                               RequestNote* note);
+    // A listing with nothing kept in memory: the device, the page and the
+    // viewer's likes in one read of the store, written from the stored bytes.
+    Answer listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note);
 
     struct CachedDesign {
         int64_t infoNo = 0;

@@ -3,6 +3,7 @@
 #include "server/sqlite_store.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/log.h"
 #include "server/design_blob.h"
@@ -29,6 +30,20 @@ bool collectIds(SqliteStatement& rows, std::vector<int64_t>* out) {
     int rc;
     while ((rc = rows.step()) == SQLITE_ROW) out->push_back(rows.columnInt(0));
     return rc == SQLITE_DONE;
+}
+
+// Which of four designs (0 for an unused place: no design has it) a device
+// liked. Four point lookups rather than IN (...), which builds a temporary
+// table on every run.
+constexpr const char* kLikedAmong =
+    "SELECT info_no FROM design_like WHERE info_no = ?2 AND account_id = ?1 UNION ALL "
+    "SELECT info_no FROM design_like WHERE info_no = ?3 AND account_id = ?1 UNION ALL "
+    "SELECT info_no FROM design_like WHERE info_no = ?4 AND account_id = ?1 UNION ALL "
+    "SELECT info_no FROM design_like WHERE info_no = ?5 AND account_id = ?1";
+
+void bindLikedAmong(SqliteStatement& liked, int64_t accountId, const std::array<int64_t, 4>& infoNos) {
+    liked.bind(1, accountId);
+    for (size_t i = 0; i < infoNos.size(); ++i) liked.bind(int(i) + 2, infoNos[i]);
 }
 
 } // namespace
@@ -250,6 +265,135 @@ UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& de
     return result;
 }
 
+std::optional<int64_t> SqliteStore::modeTotal(SqliteConnection& db, protocol::ListMode mode, int64_t accountId) {
+    auto counted = mode == protocol::ListMode::Own
+                       ? db.prepare("SELECT listed_uploads FROM device WHERE account_id = ?1")
+                       : db.prepare("SELECT n FROM rank_key WHERE mode = 1 AND sort_key = 0");
+    if (mode == protocol::ListMode::Own) counted.bind(1, accountId);
+    int rc = counted.step();
+    if (rc == SQLITE_ROW) return counted.columnInt(0);
+    if (rc == SQLITE_DONE) return 0;
+    return std::nullopt;
+}
+
+bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
+                           int64_t total, const std::function<void(SqliteStatement&)>& take) {
+    auto collect = [&](SqliteStatement& rows, int64_t* got) {
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            take(rows);
+            ++*got;
+        }
+        return rc == SQLITE_DONE;
+    };
+    int64_t got = 0;
+    if (offset >= total || count == 0) return true;
+    if (mode == protocol::ListMode::Own) {
+        auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                               "WHERE hidden = 0 AND account_id = ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
+        rows.bind(1, accountId).bind(2, count).bind(3, offset);
+        return collect(rows, &got);
+    }
+    const int m = int(mode);
+    // Walk the counts down the mode's order, level by level, to the
+    // block holding the design at `offset`: each walk returns the
+    // entry where the running count passes it.
+    int64_t before = 0, sortKey = 0;
+    auto walk = [&](SqliteStatement& counts) -> std::optional<int64_t> {
+        while (counts.step() == SQLITE_ROW) {
+            int64_t n = counts.columnInt(1);
+            if (before + n > offset) return counts.columnInt(0);
+            before += n;
+        }
+        return std::nullopt;
+    };
+    std::optional<int64_t> group, key, super, block, fine;
+    if (m == kModeNewest) {
+        // Newest first has one sort key, 0, holding every listed
+        // design (the total): its group and key are known.
+        group = key = 0;
+    } else {
+        auto groups = db.prepare(
+            "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
+        groups.bind(1, m);
+        group = walk(groups);
+    }
+    if (group && m != kModeNewest) {
+        auto keys = db.prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 AND sort_key BETWEEN ?2 "
+                                "AND ?3 ORDER BY sort_key DESC");
+        keys.bind(1, m).bind(2, *group << kRankKeyGroupShift).bind(3, ((*group + 1) << kRankKeyGroupShift) - 1);
+        key = walk(keys);
+    }
+    if (key) {
+        sortKey = *key;
+        auto supers = db.prepare(
+            "SELECT super, n FROM rank_super WHERE mode = ?1 AND sort_key = ?2 ORDER BY super DESC");
+        supers.bind(1, m).bind(2, sortKey);
+        super = walk(supers);
+    }
+    if (super) {
+        auto blocks = db.prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
+                                  "AND block BETWEEN ?3 AND ?4 ORDER BY block DESC");
+        blocks.bind(1, m)
+            .bind(2, sortKey)
+            .bind(3, *super << kRankSuperShift)
+            .bind(4, ((*super + 1) << kRankSuperShift) - 1);
+        block = walk(blocks);
+    }
+    if (block) {
+        auto fines = db.prepare("SELECT fine, n FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 "
+                                 "AND fine BETWEEN ?3 AND ?4 ORDER BY fine DESC");
+        constexpr int kFinesPerBlock = kRankBlockShift - kRankFineShift;
+        fines.bind(1, m)
+            .bind(2, sortKey)
+            .bind(3, *block << kFinesPerBlock)
+            .bind(4, ((*block + 1) << kFinesPerBlock) - 1);
+        fine = walk(fines);
+    }
+    if (fine) {
+        // A seek to the end of the 32-number run holding the page's
+        // first design, then fewer than 32 index entries stepped
+        // past (the offset skips them before any row is read).
+        const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
+        const int64_t skip = offset - before;
+        if (m == kModeNewest) {
+            auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                   "WHERE hidden = 0 AND info_no <= ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
+            rows.bind(1, lastInFine).bind(2, count).bind(3, skip);
+            if (!collect(rows, &got)) return false;
+        } else {
+            // Within the sort key first, then on into the lower keys.
+            // The run holds the design at `offset`, so the skipped
+            // entries all lie within the key.
+            const char* within =
+                m == kModeLiked ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                  "WHERE hidden = 0 AND good_cnt = ?1 AND info_no <= ?2 ORDER BY info_no DESC "
+                                  "LIMIT ?3 OFFSET ?4"
+                                : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                  "WHERE hidden = 0 AND dl_cnt = ?1 AND info_no <= ?2 ORDER BY info_no DESC "
+                                  "LIMIT ?3 OFFSET ?4";
+            const char* below = m == kModeLiked
+                                    ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                      "WHERE hidden = 0 AND good_cnt < ?1 ORDER BY good_cnt DESC, info_no DESC "
+                                      "LIMIT ?2"
+                                    : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                      "WHERE hidden = 0 AND dl_cnt < ?1 ORDER BY dl_cnt DESC, info_no DESC "
+                                      "LIMIT ?2";
+            {
+                auto rows = db.prepare(within);
+                rows.bind(1, sortKey).bind(2, lastInFine).bind(3, count).bind(4, skip);
+                if (!collect(rows, &got)) return false;
+            }
+            if (got < count) {
+                auto rows = db.prepare(below);
+                rows.bind(1, sortKey).bind(2, count - got);
+                if (!collect(rows, &got)) return false;
+            }
+        }
+    }
+    return true;
+}
+
 ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) {
     ListingPage page;
     page.error = StoreError::Unavailable;
@@ -258,129 +402,74 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
     // One read transaction: the total, the walk and the rows see one state.
     SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
     if (!txn.begun()) return page;
-
-    std::vector<int64_t> numbers;
-    if (mode == protocol::ListMode::Own) {
-        auto total = db->prepare("SELECT listed_uploads FROM device WHERE account_id = ?1");
-        if (total.bind(1, viewer.accountId).step() == SQLITE_ROW) page.total = total.columnInt(0);
-        if (offset < page.total) {
-            auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND account_id = ?1 "
-                                    "ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
-            rows.bind(1, viewer.accountId).bind(2, count).bind(3, offset);
-            if (!collectIds(rows, &numbers)) return page;
-        }
-    } else {
-        int m = int(mode);
-        auto total = db->prepare("SELECT n FROM rank_key WHERE mode = 1 AND sort_key = 0");
-        int rc = total.step();
-        if (rc == SQLITE_ROW) page.total = total.columnInt(0);
-        else if (rc != SQLITE_DONE) return page;
-
-        if (offset < page.total && count > 0) {
-            // Walk the counts down the mode's order, level by level, to the
-            // block holding the design at `offset`: each walk returns the
-            // entry where the running count passes it.
-            int64_t before = 0, sortKey = 0;
-            auto walk = [&](SqliteStatement& counts) -> std::optional<int64_t> {
-                while (counts.step() == SQLITE_ROW) {
-                    int64_t n = counts.columnInt(1);
-                    if (before + n > offset) return counts.columnInt(0);
-                    before += n;
-                }
-                return std::nullopt;
-            };
-            std::optional<int64_t> group, key, super, block, fine;
-            {
-                auto groups = db->prepare(
-                    "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
-                groups.bind(1, m);
-                group = walk(groups);
-            }
-            if (group) {
-                auto keys = db->prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 AND sort_key BETWEEN ?2 "
-                                        "AND ?3 ORDER BY sort_key DESC");
-                keys.bind(1, m).bind(2, *group << kRankKeyGroupShift).bind(3, ((*group + 1) << kRankKeyGroupShift) - 1);
-                key = walk(keys);
-            }
-            if (key) {
-                sortKey = *key;
-                auto supers = db->prepare(
-                    "SELECT super, n FROM rank_super WHERE mode = ?1 AND sort_key = ?2 ORDER BY super DESC");
-                supers.bind(1, m).bind(2, sortKey);
-                super = walk(supers);
-            }
-            if (super) {
-                auto blocks = db->prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
-                                          "AND block BETWEEN ?3 AND ?4 ORDER BY block DESC");
-                blocks.bind(1, m)
-                    .bind(2, sortKey)
-                    .bind(3, *super << kRankSuperShift)
-                    .bind(4, ((*super + 1) << kRankSuperShift) - 1);
-                block = walk(blocks);
-            }
-            if (block) {
-                auto fines = db->prepare("SELECT fine, n FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 "
-                                         "AND fine BETWEEN ?3 AND ?4 ORDER BY fine DESC");
-                constexpr int kFinesPerBlock = kRankBlockShift - kRankFineShift;
-                fines.bind(1, m)
-                    .bind(2, sortKey)
-                    .bind(3, *block << kFinesPerBlock)
-                    .bind(4, ((*block + 1) << kFinesPerBlock) - 1);
-                fine = walk(fines);
-            }
-            if (fine) {
-                // A seek to the end of the 32-number run holding the page's
-                // first design, then fewer than 32 entries read past.
-                const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
-                const int64_t skip = offset - before;
-                if (m == kModeNewest) {
-                    auto rows = db->prepare("SELECT info_no FROM design WHERE hidden = 0 AND info_no <= ?1 "
-                                            "ORDER BY info_no DESC LIMIT ?2");
-                    rows.bind(1, lastInFine).bind(2, skip + count);
-                    if (!collectIds(rows, &numbers)) return page;
-                } else {
-                    // Within the sort key first, then on into the lower keys.
-                    const char* within =
-                        m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt = ?1 AND "
-                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3"
-                                        : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt = ?1 AND "
-                                          "info_no <= ?2 ORDER BY info_no DESC LIMIT ?3";
-                    const char* below = m == kModeLiked ? "SELECT info_no FROM design WHERE hidden = 0 AND good_cnt < ?1 "
-                                                          "ORDER BY good_cnt DESC, info_no DESC LIMIT ?2"
-                                                        : "SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt < ?1 "
-                                                          "ORDER BY dl_cnt DESC, info_no DESC LIMIT ?2";
-                    {
-                        auto rows = db->prepare(within);
-                        rows.bind(1, sortKey).bind(2, lastInFine).bind(3, skip + count);
-                        if (!collectIds(rows, &numbers)) return page;
-                    }
-                    if (int64_t(numbers.size()) < skip + count) {
-                        auto rows = db->prepare(below);
-                        rows.bind(1, sortKey).bind(2, skip + count - int64_t(numbers.size()));
-                        if (!collectIds(rows, &numbers)) return page;
-                    }
-                }
-                numbers.erase(numbers.begin(), numbers.begin() + std::min<int64_t>(skip, int64_t(numbers.size())));
-            }
-        }
-    }
-
-    for (int64_t infoNo : numbers) {
-        auto row = db->prepare("SELECT good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE info_no = ?1");
-        if (row.bind(1, infoNo).step() != SQLITE_ROW) return page;
+    auto take = [&](SqliteStatement& row) {
         saveItemInfo design;
-        design.infoNo = infoNo;
-        design.goodCnt = int32_t(row.columnInt(0));
-        design.dlcnt = int32_t(row.columnInt(1));
-        if (!decodeDesign(row.columnBlob(3), row.columnBlob(4), int32_t(row.columnInt(2)), &design)) {
-            logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
-            continue;
+        design.infoNo = row.columnInt(0);
+        design.goodCnt = int32_t(row.columnInt(1));
+        design.dlcnt = int32_t(row.columnInt(2));
+        if (!decodeDesign(row.columnBlob(4), row.columnBlob(5), int32_t(row.columnInt(3)), &design)) {
+            logWarning("database: design " + std::to_string(design.infoNo) + " is stored damaged; left out of the page");
+            return;
         }
         page.designs.push_back(std::move(design));
-    }
+    };
+    auto total = modeTotal(*db, mode, viewer.accountId);
+    if (!total) return page;
+    page.total = *total;
+    if (!pageRows(*db, mode, viewer.accountId, offset, count, page.total, take)) return page;
     txn.commit();
     page.error = StoreError::None;
     return page;
+}
+
+void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
+                              ListingRead* out) {
+    out->clear();
+    out->error = StoreError::Unavailable;
+    SqliteConnection* db = connection();
+    if (!db || offset < 0 || count < 0 || count > 4) return;
+    SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
+    if (!txn.begun()) return;
+    {
+        // The device and both totals in one statement.
+        auto device = db->prepare("SELECT account_id, listed_uploads, (SELECT n FROM rank_key WHERE mode = 1 AND "
+                                  "sort_key = 0) FROM device WHERE uuid = ?1");
+        int rc = device.bind(1, uuid).step();
+        if (rc != SQLITE_ROW) {
+            if (rc == SQLITE_DONE) out->error = StoreError::NotFound;
+            return;
+        }
+        out->accountId = device.columnInt(0);
+        out->total = device.columnInt(mode == protocol::ListMode::Own ? 1 : 2);
+    }
+    auto take = [&](SqliteStatement& row) {
+        const int64_t infoNo = row.columnInt(0);
+        auto fields = row.columnBlob(4), jewels = row.columnBlob(5);
+        const auto jitemCnt = int32_t(row.columnInt(3));
+        if (!storedDesignFits(fields.size(), jewels.size(), jitemCnt)) {
+            logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
+            return;
+        }
+        const size_t at = out->bytes.size();
+        out->bytes.insert(out->bytes.end(), fields.begin(), fields.end());
+        out->bytes.insert(out->bytes.end(), jewels.begin(), jewels.end());
+        out->add(infoNo, int32_t(row.columnInt(1)), int32_t(row.columnInt(2)), jitemCnt, at, fields.size());
+    };
+    if (!pageRows(*db, mode, out->accountId, offset, count, out->total, take)) return;
+    if (!out->designs.empty()) {
+        std::array<int64_t, 4> listed{};
+        for (size_t i = 0; i < out->designs.size(); ++i) listed[i] = out->designs[i].infoNo;
+        auto liked = db->prepare(kLikedAmong);
+        bindLikedAmong(liked, out->accountId, listed);
+        int rc;
+        while ((rc = liked.step()) == SQLITE_ROW) {
+            int64_t infoNo = liked.columnInt(0);
+            for (ListedDesign& d : out->designs) d.liked = d.liked || d.infoNo == infoNo;
+        }
+        if (rc != SQLITE_DONE) return;
+    }
+    txn.commit();
+    out->error = StoreError::None;
 }
 
 ReactionResult SqliteStore::countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now,
@@ -526,15 +615,11 @@ ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, std::st
 std::optional<std::vector<int64_t>> SqliteStore::likedAmong(const Device& device, std::span<const int64_t> infoNos) {
     SqliteConnection* db = connection();
     if (!db || infoNos.size() > 4) return std::nullopt;
-    // Four point lookups rather than IN (...), which builds a temporary
-    // table on every run.
-    auto liked = db->prepare("SELECT info_no FROM design_like WHERE info_no = ?2 AND account_id = ?1 UNION ALL "
-                             "SELECT info_no FROM design_like WHERE info_no = ?3 AND account_id = ?1 UNION ALL "
-                             "SELECT info_no FROM design_like WHERE info_no = ?4 AND account_id = ?1 UNION ALL "
-                             "SELECT info_no FROM design_like WHERE info_no = ?5 AND account_id = ?1");
-    liked.bind(1, device.accountId);
     // Unused places hold 0, which no design has.
-    for (size_t i = 0; i < 4; ++i) liked.bind(int(i) + 2, i < infoNos.size() ? infoNos[i] : 0);
+    std::array<int64_t, 4> numbers{};
+    std::copy(infoNos.begin(), infoNos.end(), numbers.begin());
+    auto liked = db->prepare(kLikedAmong);
+    bindLikedAmong(liked, device.accountId, numbers);
     std::vector<int64_t> out;
     if (!collectIds(liked, &out)) return std::nullopt;
     return out;

@@ -35,6 +35,8 @@ public:
     UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                            int64_t now) override;
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+    void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
+                     ListingRead* out) override;
     ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
     ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
     ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
@@ -79,6 +81,13 @@ private:
     // Inside a write: a listed design out of (-1) or back into (+1) every
     // order and its owner's count.
     bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner, int delta);
+    // Inside a read: the number of designs in the mode ("ttlSWCnt").
+    std::optional<int64_t> modeTotal(SqliteConnection& db, protocol::ListMode mode, int64_t accountId);
+    // Inside a read: the rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields,
+    // jewels) at [offset, offset + count) of the mode's order of `total`
+    // designs, handed to `take` in order; false when the database failed.
+    bool pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
+                  int64_t total, const std::function<void(SqliteStatement&)>& take);
     ReactionResult countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now, int mode);
 
     const std::string m_path;

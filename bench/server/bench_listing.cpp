@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "server/listing_render.h"
 #include "server/share_service.h"
 #include "server/sqlite_store.h"
 #include "wire/check_key.h"
@@ -65,8 +66,58 @@ void BM_ServiceListing(benchmark::State& state) {
     state.counters["answer_bytes"] = double(bytes);
 }
 
+// A device of the seeded database, registered once.
+const std::string& benchUuid() {
+    static const std::string uuid = [] {
+        ShareService service(*store(), ServiceSettings{"Kp4Vw9Rt2Xz7Lm3Q", "var.1", 0}, [] { return int64_t(1); });
+        RequestNote note;
+        std::string reg = service.handle(protocol::kInitScript, "uuid=&osInfo=bench&sendtime=1&OS=20", &note).text();
+        return reg.substr(reg.find("\"uuid\":\"") + 8, 32);
+    }();
+    return uuid;
+}
+
+// The one read of a listing without a page cache: device, page and likes.
+void BM_ReadListing(benchmark::State& state) {
+    if (!store()) {
+        state.SkipWithError("no database; run brastel-seed first");
+        return;
+    }
+    ListingRead read;
+    for (auto _ : state) {
+        store()->readListing(benchUuid(), protocol::ListMode::Newest, (state.range(0) - 1) * 4, 4, &read);
+        benchmark::DoNotOptimize(read.designs.data());
+    }
+}
+
+// Writing that read's four designs from their stored bytes.
+void BM_RenderListing(benchmark::State& state) {
+    if (!store()) {
+        state.SkipWithError("no database; run brastel-seed first");
+        return;
+    }
+    ListingRead read;
+    store()->readListing(benchUuid(), protocol::ListMode::Newest, (state.range(0) - 1) * 4, 4, &read);
+    const ListingRender& render = ListingRender::get();
+    size_t most = 0;
+    for (const ListedDesign& d : read.designs) most += render.maxDesignSize(d.jitemCnt);
+    std::string text(most, '\0');
+    size_t bytes = 0;
+    for (auto _ : state) {
+        char* out = text.data();
+        for (size_t i = 0; i < read.designs.size(); ++i) {
+            out = render.writeDesign(out, int(i), read.designs[i], read.fields(read.designs[i]), read.jewels(read.designs[i]));
+        }
+        bytes = size_t(out - text.data());
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadListing)->Arg(1)->Arg(25000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderListing)->Arg(1)->Arg(25000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServiceListing)->ArgsProduct({{1, 25000}, {1024, 0}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListPage)->ArgsProduct({{1, 2, 3}, {1, 25000, 125000, 250000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -18,7 +18,8 @@
 # BRASTEL_BENCH_ROUNDS (3) set each wrk run and the rounds whose medians are
 # printed; BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7)
 # and BRASTEL_BENCH_SLOW_CPUS (8) are the cores the servers, wrk and the slow
-# clients are pinned to.
+# clients are pinned to. BRASTEL_BENCH_ROWS=listing runs only the four
+# listing rows against nginx (for iterating on the listing path).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -28,6 +29,7 @@ ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
 SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
 SLOWCPUS=${BRASTEL_BENCH_SLOW_CPUS:-8}
+ROWS=${BRASTEL_BENCH_ROWS:-all}
 SERVER="$BUILD/server/brastel-server"
 SEED="$BUILD/bench/server/brastel-seed"
 BARE="$BUILD/bench/server/bare-beast"
@@ -195,6 +197,7 @@ for round in $(seq "$ROUNDS"); do
     add "nginx-$page" "$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")"
     add "uncached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$OPORT$LIST")"
   done
+  [ "$ROWS" = listing ] && continue
   add bare "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT$LIST")"
   add upload "$(BRASTEL_BENCH_BODY="$WORK/body-upload.txt" run_wrk -s "$LUA" "http://127.0.0.1:$UPORT/brastel/app_updataBrastelData.php")"
   add loop "$(sqlite_loop)"
@@ -226,6 +229,11 @@ done
 for page in 1 25000; do
   row "listing page $page, cache off" "${size[$page]}" "$(median "${result[uncached-$page]}")" "$(median "${result[nginx-$page]}")" nginx
 done
+if [ "$ROWS" = listing ]; then
+  echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;"
+  echo " every run in $WORK/wrk.log; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+  exit 0
+fi
 row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]}")" "$(median "${result[nginx-1]}")" nginx
 row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]}")" "$(median "${result[loop]}")" "sqlite"
 row "10% uploads + 90% listings" "-" "$(median "${result[mixed]}")" "$(median "${result[cached-1]}")" listing

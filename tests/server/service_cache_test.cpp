@@ -32,6 +32,10 @@ public:
         if (count > 0) ++pageReads;
         return m_inner.listPage(mode, viewer, offset, count);
     }
+    void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
+                     ListingRead* out) override {
+        m_inner.readListing(uuid, mode, offset, count, out);
+    }
     ReactionResult like(const Device& d, int64_t infoNo, std::string_view address, int64_t now) override {
         return m_inner.like(d, infoNo, address, now);
     }

@@ -35,6 +35,10 @@ public:
     ListingPage listPage(protocol::ListMode, const Device&, int64_t, int) override {
         return {StoreError::Unavailable, 0, {}};
     }
+    void readListing(std::string_view, protocol::ListMode, int64_t, int, ListingRead* out) override {
+        out->clear();
+        out->error = StoreError::Unavailable;
+    }
     ReactionResult like(const Device&, int64_t, std::string_view, int64_t) override { return failedWith<ReactionResult>(StoreError::Unavailable); }
     ReactionResult download(const Device&, int64_t, int64_t) override { return failedWith<ReactionResult>(StoreError::Unavailable); }
     ReactionResult report(const Device&, int64_t, std::string_view, int64_t) override {

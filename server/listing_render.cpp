@@ -1,0 +1,134 @@
+#include "server/listing_render.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "server/design_blob.h"
+#include "wire/design_form.h"
+#include "wire/protocol.h"
+
+namespace brastel::server {
+
+namespace {
+
+constexpr size_t kFields = size_t(kRecordFieldCount), kJewelFields = size_t(kJewelFieldCount);
+// Key indexes within one position's keys.
+constexpr size_t kInfoNoKey = 0, kFirstFieldKey = 1, kJitemCntKey = kFirstFieldKey + kFields,
+                 kFirstJewelKey = kJitemCntKey + 1, kGoodCntKey = kFirstJewelKey + size_t(kRecordJewelCount) * kJewelFields,
+                 kChkGoodKey = kGoodCntKey + 1, kDlcntKey = kChkGoodKey + 1, kKeyCount = kDlcntKey + 1;
+
+// Decimal digits without a branch on their number. std::to_chars loops once
+// per pair of digits, and the values of real designs (mostly five or six
+// digits, some fewer, a few more) make that loop's end a guess the processor
+// keeps getting wrong. Here the eight low digits are worked out at once, one
+// per byte of a 64-bit word, and the significant ones are stored with one
+// 8-byte store. Hand-written because bench_listing's BM_RenderListing put
+// the library's digits at about half of a page's writing time: a page of
+// 1,366 values took 12-15 us with std::to_chars and 9.5 us with this.
+constexpr uint32_t kPowers[] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The number of decimal digits of `u`, 1..10.
+int digitCount(uint32_t u) {
+    const int bits = 32 - std::countl_zero(u | 1);
+    const int guess = (bits * 1233) >> 12; // bits * log10(2): the count, or one more than it, less one
+    return guess + 1 - (u < kPowers[guess] ? 1 : 0);
+}
+
+// The eight digits of u < 100,000,000 with leading zeros, as the bytes of a
+// little-endian word (the first digit in the lowest byte): halves of four
+// digits in its 32-bit lanes, pairs in 16-bit lanes, digits in bytes, each
+// step a multiply by a reciprocal that is exact for these ranges.
+inline __attribute__((always_inline)) uint64_t eightDigits(uint32_t u) {
+    const uint64_t halves = uint64_t(u / 10000) | uint64_t(u % 10000) << 32;
+    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030ull;
+}
+
+// Writes `value` (every field is an int32) and returns its end; the 8 bytes
+// from the start may all be written.
+inline __attribute__((always_inline)) char* putInt(char* out, int64_t value) {
+    *out = '-';
+    out += value < 0 ? 1 : 0;
+    const auto u = uint32_t(value < 0 ? -value : value);
+    // The word's bytes are in memory order only on a little-endian machine.
+    if (std::endian::native != std::endian::little || u >= 100000000) return std::to_chars(out, out + 10, u).ptr;
+    const int n = digitCount(u);
+    const uint64_t digits = eightDigits(u) >> (8 * (8 - n));
+    std::memcpy(out, &digits, 8);
+    return out + n;
+}
+
+} // namespace
+
+ListingRender::ListingRender() {
+    const ListingKeys& names = ListingKeys::get();
+    for (int i = 0; i < protocol::kPageItemMax; ++i) {
+        Keys& keys = m_keys[size_t(i)];
+        auto add = [&](std::string_view name) {
+            keys.begin.push_back(uint32_t(keys.text.size()));
+            keys.text.append(",\"").append(name).append("\":");
+        };
+        add(names.infoNo(i));
+        for (size_t f = 0; f < kFields; ++f) add(names.field(i, f));
+        add(names.jitemCnt(i));
+        for (int j = 0; j < kRecordJewelCount; ++j) {
+            for (size_t f = 0; f < kJewelFields; ++f) add(names.jewel(i, f, j));
+        }
+        add(names.goodCnt(i));
+        add(names.chkGood(i));
+        add(names.dlcnt(i));
+        keys.begin.push_back(uint32_t(keys.text.size()));
+        keys.text.append(kCopy, '\0');
+
+        size_t fixed = keys.begin[kFirstJewelKey] - keys.begin[kInfoNoKey] + keys.begin[kKeyCount] - keys.begin[kGoodCntKey];
+        m_fixedKeyBytes = std::max(m_fixedKeyBytes, fixed);
+        for (int j = 0; j < kRecordJewelCount; ++j) {
+            size_t first = kFirstJewelKey + size_t(j) * kJewelFields;
+            m_jewelKeyBytes = std::max<size_t>(m_jewelKeyBytes, keys.begin[first + kJewelFields] - keys.begin[first]);
+        }
+    }
+}
+
+const ListingRender& ListingRender::get() {
+    static const ListingRender kRender;
+    return kRender;
+}
+
+size_t ListingRender::maxDesignSize(int32_t jitemCnt) const {
+    const size_t jewels = size_t(std::clamp(jitemCnt, 0, kRecordJewelCount));
+    const size_t members = kKeyCount - (size_t(kRecordJewelCount) - jewels) * kJewelFields;
+    return m_fixedKeyBytes + jewels * m_jewelKeyBytes + members * kMaxDigits + kCopy;
+}
+
+char* ListingRender::writeDesign(char* out, int i, const ListedDesign& design, std::span<const unsigned char> fields,
+                                 std::span<const unsigned char> jewels) const {
+    // The key table in locals: through the object it would be loaded again
+    // after every byte written, as a char store may alias anything.
+    const Keys& keys = m_keys[size_t(i)];
+    const char* const text = keys.text.data();
+    const uint32_t* const begin = keys.begin.data();
+    auto put = [text, begin](char* at, size_t k) __attribute__((always_inline)) {
+        // A copy of fixed size compiles to a few moves; the padding and the
+        // slack in maxDesignSize keep both ends inside their buffers.
+        const size_t n = begin[k + 1] - begin[k];
+        if (n <= kCopy) std::memcpy(at, text + begin[k], kCopy);
+        else std::memcpy(at, text + begin[k], n);
+        return at + n;
+    };
+    out = putInt(put(out, kInfoNoKey), design.infoNo);
+    const unsigned char* value = fields.data();
+    for (size_t f = 0; f < kFields; ++f, value += 4) out = putInt(put(out, kFirstFieldKey + f), storedInt(value));
+    out = putInt(put(out, kJitemCntKey), design.jitemCnt);
+    value = jewels.data();
+    const size_t jewelValues = size_t(design.jitemCnt) * kJewelFields;
+    for (size_t k = 0; k < jewelValues; ++k, value += 4) out = putInt(put(out, kFirstJewelKey + k), storedInt(value));
+    out = putInt(put(out, kGoodCntKey), design.goodCnt);
+    out = putInt(put(out, kChkGoodKey), design.liked ? 1 : 0);
+    return putInt(put(out, kDlcntKey), design.dlcnt);
+}
+
+} // namespace brastel::server
