@@ -1,8 +1,9 @@
 #include "wire/form.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace brastel {
 
@@ -67,12 +68,31 @@ bool decodeInto(std::string_view text, std::string& out) {
     return true;
 }
 
-// The bytes that end a run of plain text in a form body.
-constexpr std::array<bool, 256> kFormSpecial = [] {
-    std::array<bool, 256> special{};
-    for (unsigned char c : {'&', '=', '%', '+'}) special[c] = true;
-    return special;
-}();
+// The first of "&", "=", "%" and "+" at or after p, or end. Eight bytes at
+// a time where the machine allows: a plain byte loop was half of reading an
+// upload's 20 KB form (bench_upload, BM_ReadUploadForm).
+const char* nextSpecial(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+        auto has = [](uint64_t word, unsigned char c) {
+            uint64_t x = word ^ (kOnes * c);
+            return (x - kOnes) & ~x & kHighs;
+        };
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            // The lowest flagged byte is always a true match; bytes above it
+            // may be flagged falsely, so only it is used.
+            uint64_t found = has(word, '&') | has(word, '=') | has(word, '%') | has(word, '+');
+            if (found) return p + std::countr_zero(found) / 8;
+        }
+    }
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c == '&' || c == '=' || c == '%' || c == '+') return p;
+    }
+    return end;
+}
 
 } // namespace
 
@@ -118,8 +138,7 @@ std::optional<size_t> FormSchema::slotOf(std::string_view name) const {
     return it->second;
 }
 
-std::optional<std::string_view> FormReader::decoded(std::string_view text, bool escaped) {
-    if (!escaped) return text;
+std::optional<std::string_view> FormReader::decoded(std::string_view text) {
     // Decoded text is never longer than the body, so after this one
     // reservation appending never moves what earlier views point at.
     if (m_decoded.empty()) m_decoded.reserve(m_body.size());
@@ -165,7 +184,7 @@ FormError FormReader::parse(std::string_view body, const FormSchema* schema) {
         const char* eq = nullptr;
         bool nameEscaped = false, valueEscaped = false;
         for (;;) {
-            while (p < end && !kFormSpecial[static_cast<unsigned char>(*p)]) ++p;
+            p = nextSpecial(p, end);
             if (p == end || *p == '&') break;
             if (*p != '=') {
                 (eq ? valueEscaped : nameEscaped) = true;
@@ -179,8 +198,8 @@ FormError FormReader::parse(std::string_view body, const FormSchema* schema) {
         if (pairEnd == start) continue;
         std::string_view nameText(start, size_t((eq ? eq : pairEnd) - start));
         std::string_view valueText = eq ? std::string_view(eq + 1, size_t(pairEnd - eq - 1)) : std::string_view();
-        auto name = decoded(nameText, nameEscaped);
-        auto value = decoded(valueText, valueEscaped);
+        auto name = nameEscaped ? decoded(nameText) : nameText;
+        auto value = valueEscaped ? decoded(valueText) : valueText;
         if (!name || !value) return FormError::BadEscape;
 
         auto field = uint32_t(m_fields.size());

@@ -98,7 +98,7 @@ private:
     // many).
     static constexpr size_t kLinearOthers = 16;
 
-    std::optional<std::string_view> decoded(std::string_view text, bool escaped);
+    std::optional<std::string_view> decoded(std::string_view text);
     bool addOther(uint32_t field);
 
     std::string m_body;
