@@ -6,7 +6,8 @@
 #   the bare library, same bytes
 #   uploads of 60-jewel designs, 64 connections, against a plain SQLite
 #   insert-and-commit loop on the same disk
-#   10 % uploads + 90 % listings, against pure listing
+#   10 % uploads + 90 % listings, against pure listing, and against listing
+#   alone the page the mix lists (its own 60-jewel uploads, not seeded ones)
 #   listing while 2,000 slow clients trickle one header line every 3 s
 # then the hostile client's summary (pipelining, oversized and compressed
 # bodies, half-closes).
@@ -208,6 +209,9 @@ for round in $(seq "$ROUNDS"); do
   if want mixed; then
     add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed.txt" \
       run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
+    # The mix's page 1 now holds its own 60-jewel uploads, about three times
+    # the bytes of a seeded page: the same page listed alone.
+    add mixed-alone "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" run_wrk -s "$LUA" "http://127.0.0.1:$MPORT$LIST")"
   fi
   want slow || continue
   # 2,000 slow clients, each sending a header line every 3 s (reconnecting
@@ -240,6 +244,7 @@ done
 row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]:-}")" "$(median "${result[nginx-1]:-}")" nginx
 row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]:-}")" "$(median "${result[loop]:-}")" "sqlite"
 row "10% uploads + 90% listings" "-" "$(median "${result[mixed]:-}")" "$(median "${result[cached-1]:-}")" listing
+row "  the same, vs its page alone" "-" "$(median "${result[mixed]:-}")" "$(median "${result[mixed-alone]:-}")" "same page"
 row "listing with 2,000 slow clients" "${size[1]}" "$(median "${result[slow]:-}")" "$(median "${result[cached-1]:-}")" listing
 refusals=$(grep -c 'sub=2010[0-9]' "$WORK/access-uploads.log" || true)
 echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;"
