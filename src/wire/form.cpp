@@ -219,8 +219,8 @@ FormError FormReader::parse(std::string_view body, const FormSchema* schema) {
             duplicate = true;
         }
     }
-    // A bad escape further on is reported first, as it ends the reading;
-    // a repeated name is known only once every name is read.
+    // A repeated name does not stop the reading, so that a bad escape after
+    // it is still the error reported and fields() holds the whole form.
     return duplicate ? FormError::DuplicateName : FormError::None;
 }
 
