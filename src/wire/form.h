@@ -83,7 +83,8 @@ public:
 
     // The schema parse() was given, or nullptr.
     const FormSchema* schema() const { return m_schema; }
-    // The value of the schema's field `slot`, or nullptr when the form lacks it.
+    // The value of the schema's field `slot`, or nullptr when the form lacks
+    // it; only after a parse() with a schema.
     const std::string_view* slot(size_t slot) const {
         return m_slots[slot] == kNone ? nullptr : &m_fields[m_slots[slot]].value;
     }
