@@ -55,7 +55,9 @@ Form uploadForm() {
     d.jitemCnt = kRecordJewelCount;
     d.structJewelArr = jewels;
     std::string uuid(32, 'a');
-    Form form = {{"uuid", uuid}, {"chkKey", getNetChkKey("1700000000", uuid, "Kp4Vw9Rt2Xz7Lm3Q")}, {"sendtime", "1700000000"}};
+    Form form = {{"uuid", uuid},
+                 {"chkKey", getNetChkKey("1700000000", uuid, "Kp4Vw9Rt2Xz7Lm3Q")},
+                 {"sendtime", "1700000000"}};
     appendUploadFields(form, d);
     return form;
 }

@@ -82,7 +82,9 @@ DesignFormResult readUploadedDesign(const FormReader& form) {
     saveItemInfo& design = result.design;
     auto record = recordFields();
     for (size_t f = 0; f < record.size(); ++f) {
-        if (auto e = readInt(f, &(design.*record[f].member)); e != DesignFormError::None) return fail(e, record[f].name);
+        if (auto e = readInt(f, &(design.*record[f].member)); e != DesignFormError::None) {
+            return fail(e, record[f].name);
+        }
     }
     int32_t count = 0;
     if (auto e = readInt(kJitemCntSlot, &count); e != DesignFormError::None) return fail(e, protocol::kJitemCnt);
