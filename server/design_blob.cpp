@@ -4,29 +4,32 @@ namespace brastel::server {
 
 namespace {
 
-void putInt(std::vector<unsigned char>& out, int32_t value) {
+// Into a blob already sized: a push_back per byte was a tenth of an
+// upload's own work.
+unsigned char* putInt(unsigned char* out, int32_t value) {
     auto u = uint32_t(value);
-    out.push_back(static_cast<unsigned char>(u));
-    out.push_back(static_cast<unsigned char>(u >> 8));
-    out.push_back(static_cast<unsigned char>(u >> 16));
-    out.push_back(static_cast<unsigned char>(u >> 24));
+    out[0] = static_cast<unsigned char>(u);
+    out[1] = static_cast<unsigned char>(u >> 8);
+    out[2] = static_cast<unsigned char>(u >> 16);
+    out[3] = static_cast<unsigned char>(u >> 24);
+    return out + 4;
 }
 
 } // namespace
 
 std::vector<unsigned char> encodeFields(const saveItemInfo& design) {
-    std::vector<unsigned char> out;
-    out.reserve(size_t(kRecordFieldCount) * 4);
-    for (const RecordField& f : recordFields()) putInt(out, design.*f.member);
+    std::vector<unsigned char> out(size_t(kRecordFieldCount) * 4);
+    unsigned char* p = out.data();
+    for (const RecordField& f : recordFields()) p = putInt(p, design.*f.member);
     return out;
 }
 
 std::vector<unsigned char> encodeJewels(const saveItemInfo& design) {
-    std::vector<unsigned char> out;
     auto jewels = design.jewels();
-    out.reserve(jewels.size() * jewelFields().size() * 4);
+    std::vector<unsigned char> out(jewels.size() * jewelFields().size() * 4);
+    unsigned char* p = out.data();
     for (const saveJewelInfo& jewel : jewels) {
-        for (const JewelField& f : jewelFields()) putInt(out, jewel.*f.member);
+        for (const JewelField& f : jewelFields()) p = putInt(p, jewel.*f.member);
     }
     return out;
 }

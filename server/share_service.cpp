@@ -31,9 +31,9 @@ bool isIdentity(std::string_view text) {
     return true;
 }
 
-std::string_view clip(const std::string* text) {
+std::string_view clip(const std::string_view* text) {
     if (!text) return {};
-    return std::string_view(*text).substr(0, kMaxDeviceText);
+    return text->substr(0, kMaxDeviceText);
 }
 
 ServerError fromStore(StoreError error) {
@@ -311,7 +311,7 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
 
     FormReader form;
     if (form.parse(body) != FormError::None) return answer(ServerError::BadForm, 0, "", 0);
-    const std::string* uuid = form.find(p::kUuid);
+    const std::string_view* uuid = form.find(p::kUuid);
     if (!uuid) return answer(ServerError::BadForm, 0, "", 0);
     note->uuidPrefix = uuid->substr(0, 8);
     // The app always sends both; a registration without them is not the app's.
@@ -461,10 +461,11 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
     if (!listing && !upload && !good && !report && !dl) return refuse(ServerError::UnknownScript);
 
     FormReader form;
-    if (form.parse(body) != FormError::None) {
+    // An upload's ~1,000 design fields are read into their slots as they come.
+    if (form.parse(body, upload ? &uploadFormSchema() : nullptr) != FormError::None) {
         // Answer with the check key of the identity sent, when one was, so
         // the app reads this as a refusal rather than a forged answer.
-        for (const FormField& f : form.fields()) {
+        for (const FormFieldView& f : form.fields()) {
             if (f.name == p::kUuid) {
                 uuid = f.value;
                 break;
@@ -472,9 +473,9 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
         }
         return refuse(ServerError::BadForm);
     }
-    const std::string* uuidText = form.find(p::kUuid);
-    const std::string* sendtime = form.find(p::kSendtime);
-    const std::string* chkKey = form.find(p::kChkKey);
+    const std::string_view* uuidText = form.find(p::kUuid);
+    const std::string_view* sendtime = form.find(p::kSendtime);
+    const std::string_view* chkKey = form.find(p::kChkKey);
     if (!uuidText || !sendtime) return refuse(ServerError::BadForm);
     uuid = *uuidText;
     note->uuidPrefix = uuidText->substr(0, 8);
@@ -484,7 +485,7 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
     }
     if (listing && m_settings.pageCache == 0) return listingRead(form, uuid, now, note);
     StoreError storeError = StoreError::None;
-    auto device = this->device(*uuidText, &storeError);
+    auto device = this->device(std::string(*uuidText), &storeError);
     if (!device) {
         return refuse(storeError == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
     }
@@ -507,7 +508,7 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
         return out.finish();
     }
 
-    const std::string* infoText = form.find(p::kInfoNo);
+    const std::string_view* infoText = form.find(p::kInfoNo);
     auto infoNo = parseInt64(infoText ? *infoText : "");
     if (!infoNo) return refuse(ServerError::BadForm);
     ReactionResult result = good     ? m_store.like(*device, *infoNo, note->clientAddress, now)

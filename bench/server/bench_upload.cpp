@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -38,6 +39,44 @@ saveItemInfo fullDesign() {
     d.jitemCnt = kRecordJewelCount;
     d.structJewelArr = jewels;
     return d;
+}
+
+// A 60-jewel upload as the app sends it: the frame, then every design field
+// in appendUploadFields' order, with values of the lengths designs have.
+Form uploadForm() {
+    saveItemInfo d;
+    int n = 0;
+    for (const RecordField& f : recordFields()) d.*f.member = 10000 + (n++ % 50) * 100;
+    auto jewels = std::make_shared<JewelArray>();
+    for (int j = 0; j < kRecordJewelCount; ++j) {
+        int k = 0;
+        for (const JewelField& f : jewelFields()) (*jewels)[size_t(j)].*f.member = 100000 + j * 20 + k++;
+    }
+    d.jitemCnt = kRecordJewelCount;
+    d.structJewelArr = jewels;
+    std::string uuid(32, 'a');
+    Form form = {{"uuid", uuid},
+                 {"chkKey", getNetChkKey("1700000000", uuid, "Kp4Vw9Rt2Xz7Lm3Q")},
+                 {"sendtime", "1700000000"}};
+    appendUploadFields(form, d);
+    return form;
+}
+
+// Reading that form into a design, the upload's own CPU before the store:
+// range(0) 0 in the app's order, 1 with the fields in reverse (every field
+// found by name instead of by its place).
+void BM_ReadUploadForm(benchmark::State& state) {
+    Form form = uploadForm();
+    if (state.range(0) == 1) std::reverse(form.begin(), form.end());
+    const std::string body = encodeForm(form);
+    for (auto _ : state) {
+        FormReader reader;
+        if (reader.parse(body, &uploadFormSchema()) != FormError::None) state.SkipWithError("form refused");
+        DesignFormResult result = readUploadedDesign(reader);
+        if (result.error != DesignFormError::None) state.SkipWithError("design refused");
+        benchmark::DoNotOptimize(result.design.jitemCnt);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
 }
 
 void removeDb(const std::filesystem::path& path) {
@@ -160,6 +199,7 @@ void BM_ServiceMix(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_ReadUploadForm)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServiceMix)->Args({100000, 0})->Args({100000, 10})->Threads(64)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BM_PlainInsertPerCommit)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BM_StoreUploadsFromManyThreads)->Threads(64)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3);

@@ -6,7 +6,8 @@
 #   the bare library, same bytes
 #   uploads of 60-jewel designs, 64 connections, against a plain SQLite
 #   insert-and-commit loop on the same disk
-#   10 % uploads + 90 % listings, against pure listing
+#   10 % uploads + 90 % listings, against pure listing, and against listing
+#   alone the page the mix lists (its own 60-jewel uploads, not seeded ones)
 #   listing while 2,000 slow clients trickle one header line every 3 s
 # then the hostile client's summary (pipelining, oversized and compressed
 # bodies, half-closes).
@@ -18,8 +19,10 @@
 # BRASTEL_BENCH_ROUNDS (3) set each wrk run and the rounds whose medians are
 # printed; BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7)
 # and BRASTEL_BENCH_SLOW_CPUS (8) are the cores the servers, wrk and the slow
-# clients are pinned to. BRASTEL_BENCH_ROWS=listing runs only the four
-# listing rows against nginx (for iterating on the listing path).
+# clients are pinned to. BRASTEL_BENCH_ROWS (all) runs only the rows named in
+# a comma-separated list of: listing (page cache on), nginx, uncached, bare,
+# upload (with the SQLite loop), mixed, slow, hostile; a row whose comparison
+# was not run prints without a ratio.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -30,6 +33,7 @@ SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
 SLOWCPUS=${BRASTEL_BENCH_SLOW_CPUS:-8}
 ROWS=${BRASTEL_BENCH_ROWS:-all}
+want() { [ "$ROWS" = all ] || [[ ",$ROWS," == *",$1,"* ]]; }
 SERVER="$BUILD/server/brastel-server"
 SEED="$BUILD/bench/server/brastel-seed"
 BARE="$BUILD/bench/server/bare-beast"
@@ -193,16 +197,23 @@ LIST=/brastel/app_getDataListBrastel.php
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS ..." >&2
   for page in 1 25000; do
-    add "cached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$LPORT$LIST")"
-    add "nginx-$page" "$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")"
-    add "uncached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$OPORT$LIST")"
+    if want listing; then add "cached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$LPORT$LIST")"; fi
+    if want nginx; then add "nginx-$page" "$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")"; fi
+    if want uncached; then add "uncached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$OPORT$LIST")"; fi
   done
-  [ "$ROWS" = listing ] && continue
-  add bare "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT$LIST")"
-  add upload "$(BRASTEL_BENCH_BODY="$WORK/body-upload.txt" run_wrk -s "$LUA" "http://127.0.0.1:$UPORT/brastel/app_updataBrastelData.php")"
-  add loop "$(sqlite_loop)"
-  add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed.txt" \
-    run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
+  if want bare; then add bare "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT$LIST")"; fi
+  if want upload; then
+    add upload "$(BRASTEL_BENCH_BODY="$WORK/body-upload.txt" run_wrk -s "$LUA" "http://127.0.0.1:$UPORT/brastel/app_updataBrastelData.php")"
+    add loop "$(sqlite_loop)"
+  fi
+  if want mixed; then
+    add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed.txt" \
+      run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
+    # The mix's page 1 now holds its own 60-jewel uploads, about three times
+    # the bytes of a seeded page: the same page listed alone.
+    add mixed-alone "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" run_wrk -s "$LUA" "http://127.0.0.1:$MPORT$LIST")"
+  fi
+  want slow || continue
   # 2,000 slow clients, each sending a header line every 3 s (reconnecting
   # when the server cuts it off), while wrk lists.
   secs=${DURATION%s}
@@ -214,33 +225,31 @@ for round in $(seq "$ROUNDS"); do
   wait "$slow_pid" || true
 done
 median() { printf '%s' "$1" | grep . | sort -g -k1,1 | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 row() { # label bytes "rps p99 max" "rps p99 max" baseline-name
-  local a b
+  [ -n "$3" ] || return 0
+  local ar ap am br bp bm
   read -r ar ap am <<<"$3"
   read -r br bp bm <<<"$4"
   printf '%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s\n' "$1" "$2" "$ar" "$ap" "$am" "$5" "$br" "$bp" "$(ratio "$ar" "$br")"
 }
 printf '\n%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s\n' "row" "bytes" "req/s" "p99" "max" "against" "req/s" "p99" "ratio"
 for page in 1 25000; do
-  row "listing page $page, cache on" "${size[$page]}" "$(median "${result[cached-$page]}")" "$(median "${result[nginx-$page]}")" nginx
+  row "listing page $page, cache on" "${size[$page]}" "$(median "${result[cached-$page]:-}")" "$(median "${result[nginx-$page]:-}")" nginx
 done
 for page in 1 25000; do
-  row "listing page $page, cache off" "${size[$page]}" "$(median "${result[uncached-$page]}")" "$(median "${result[nginx-$page]}")" nginx
+  row "listing page $page, cache off" "${size[$page]}" "$(median "${result[uncached-$page]:-}")" "$(median "${result[nginx-$page]:-}")" nginx
 done
-if [ "$ROWS" = listing ]; then
-  echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;"
-  echo " every run in $WORK/wrk.log; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-  exit 0
-fi
-row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]}")" "$(median "${result[nginx-1]}")" nginx
-row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]}")" "$(median "${result[loop]}")" "sqlite"
-row "10% uploads + 90% listings" "-" "$(median "${result[mixed]}")" "$(median "${result[cached-1]}")" listing
-row "listing with 2,000 slow clients" "${size[1]}" "$(median "${result[slow]}")" "$(median "${result[cached-1]}")" listing
+row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]:-}")" "$(median "${result[nginx-1]:-}")" nginx
+row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]:-}")" "$(median "${result[loop]:-}")" "sqlite"
+row "10% uploads + 90% listings" "-" "$(median "${result[mixed]:-}")" "$(median "${result[cached-1]:-}")" listing
+row "  the same, vs its page alone" "-" "$(median "${result[mixed]:-}")" "$(median "${result[mixed-alone]:-}")" "same page"
+row "listing with 2,000 slow clients" "${size[1]}" "$(median "${result[slow]:-}")" "$(median "${result[cached-1]:-}")" listing
 refusals=$(grep -c 'sub=2010[0-9]' "$WORK/access-uploads.log" || true)
 echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;"
 echo " upload refusals in the access log: $refusals; every run in $WORK/wrk.log; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+want hostile || exit 0
 echo
 echo "hostile client against a fresh server:"
 python3 "$HOSTILE" --server "$SERVER" --cpus "$SCPUS" --work "$WORK/hostile"

@@ -14,12 +14,19 @@
 # BRASTEL_BENCH_DIR, BRASTEL_BENCH_DURATION and BRASTEL_BENCH_ROUNDS as in
 # run-listing-bench.sh. The server runs on a copy of the seeded database,
 # removed afterwards, so the uploads never reach the listing benchmark's.
+# Unpinned unless BRASTEL_BENCH_SERVER_CPUS (the server) and
+# BRASTEL_BENCH_CLIENT_CPUS (wrk and the SQLite loop) name cores for taskset.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
 WORK=${BRASTEL_BENCH_DIR:-/tmp/brastel-bench}
 DURATION=${BRASTEL_BENCH_DURATION:-10s}
 ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
+SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-}
+CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-}
+SPIN=() CPIN=()
+[ -z "$SCPUS" ] || SPIN=(taskset -c "$SCPUS")
+[ -z "$CCPUS" ] || CPIN=(taskset -c "$CCPUS")
 SERVER="$BUILD/server/brastel-server"
 SEED="$BUILD/bench/server/brastel-seed"
 LOAD="$BUILD/bench/server/brastel-writeload"
@@ -50,7 +57,7 @@ cp "$DB" "$COPY"
 sync "$COPY" # a copy still being written back would slow every sync measured
 server_pid=""
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null; rm -f "$COPY" "$COPY-wal" "$COPY-shm"' EXIT
-"$SERVER" --listen 127.0.0.1:0 --db "$COPY" --access-log off --upload-interval 0 --uploads-per-minute 0 \
+"${SPIN[@]}" "$SERVER" --listen 127.0.0.1:0 --db "$COPY" --access-log off --upload-interval 0 --uploads-per-minute 0 \
   2>"$WORK/server.err" &
 server_pid=$!
 port=""
@@ -75,7 +82,7 @@ done
 run_wrk() { # share body-file [connections threads] -> "requests/s p99 max refused"
   local out
   out=$(BRASTEL_BENCH_UPLOAD_SHARE="$1" BRASTEL_BENCH_BODY="$2" \
-    wrk -t"${4:-4}" -c"${3:-64}" -d"$DURATION" --latency -s "$LUA" "http://127.0.0.1:$port/")
+    "${CPIN[@]}" wrk -t"${4:-4}" -c"${3:-64}" -d"$DURATION" --latency -s "$LUA" "http://127.0.0.1:$port/")
   echo "$out" >>"$WORK/wrk-write.log"
   echo "$(echo "$out" | awk '/^Requests\/sec/ {print $2}') $(echo "$out" | awk '$1 == "99%" {print $2}')" \
     "$(echo "$out" | awk '$1 == "Latency" {print $4}') $(echo "$out" | awk '$1 == "refused" {print $2}')"
@@ -99,7 +106,7 @@ done
 kill "$server_pid"
 wait "$server_pid" 2>/dev/null || true
 server_pid=""
-loop=$("$UPLOADBENCH" --benchmark_filter=PlainInsert --benchmark_format=csv 2>/dev/null |
+loop=$("${CPIN[@]}" "$UPLOADBENCH" --benchmark_filter=PlainInsert --benchmark_format=csv 2>/dev/null |
   awk -F, '/PlainInsert/ { print $7 }')
 median() { printf '%s' "$1" | grep . | sort -n -k1,1 | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'; }
 

@@ -1,7 +1,6 @@
 #include "wire/design_form.h"
 
 #include <limits>
-#include <unordered_map>
 
 #include "wire/protocol.h"
 
@@ -9,31 +8,31 @@ namespace brastel {
 
 namespace {
 
-struct UploadJewelKeys {
-    std::array<std::array<std::string, kRecordJewelCount>, kJewelFieldCount> keys;
-    // Reverse map for spotting jewel fields past "jitemCnt": key -> jewel index.
-    std::unordered_map<std::string_view, int> indexOf;
+// The upload's fields in the order appendUploadFields writes them: the
+// record fields, "jitemCnt", then jewel by jewel its twelve fields.
+constexpr size_t kJitemCntSlot = size_t(kRecordFieldCount);
+constexpr size_t kFirstJewelSlot = kJitemCntSlot + 1;
 
-    UploadJewelKeys() {
-        auto fields = jewelFields();
-        for (size_t f = 0; f < size_t(kJewelFieldCount); ++f) {
-            for (int j = 0; j < kRecordJewelCount; ++j) {
-                std::string& key = keys[f][size_t(j)];
-                key = "jw" + std::string(fields[f].name) + std::to_string(j);
-                indexOf.emplace(key, j);
-            }
-        }
+size_t jewelSlot(size_t field, int j) { return kFirstJewelSlot + size_t(j) * size_t(kJewelFieldCount) + field; }
+
+std::vector<std::string> uploadFieldNames() {
+    std::vector<std::string> names;
+    for (const RecordField& f : recordFields()) names.emplace_back(f.name);
+    names.emplace_back(protocol::kJitemCnt);
+    for (int j = 0; j < kRecordJewelCount; ++j) {
+        for (const JewelField& f : jewelFields()) names.push_back("jw" + std::string(f.name) + std::to_string(j));
     }
-};
-
-const UploadJewelKeys& uploadKeys() {
-    static const UploadJewelKeys kKeys;
-    return kKeys;
+    return names;
 }
 
 } // namespace
 
-std::string_view uploadJewelKey(size_t field, int j) { return uploadKeys().keys[field][size_t(j)]; }
+const FormSchema& uploadFormSchema() {
+    static const FormSchema kSchema(uploadFieldNames());
+    return kSchema;
+}
+
+std::string_view uploadJewelKey(size_t field, int j) { return uploadFormSchema().name(jewelSlot(field, j)); }
 
 void appendUploadFields(Form& form, const saveItemInfo& design) {
     for (const RecordField& f : recordFields()) {
@@ -67,8 +66,12 @@ DesignFormResult readUploadedDesign(const FormReader& form) {
         result.field = std::string(field);
         return result;
     };
-    auto readInt = [&](std::string_view name, int32_t* out) {
-        const std::string* text = form.find(name);
+    const FormSchema& schema = uploadFormSchema();
+    // Read against the schema, every field is in its slot already; otherwise
+    // each is looked up by name.
+    const bool slotted = form.schema() == &schema;
+    auto readInt = [&](size_t slot, int32_t* out) {
+        const std::string_view* text = slotted ? form.slot(slot) : form.find(schema.name(slot));
         if (!text) return DesignFormError::MissingField;
         auto value = parseInt32(*text);
         if (!value) return DesignFormError::NotInteger;
@@ -77,11 +80,14 @@ DesignFormResult readUploadedDesign(const FormReader& form) {
     };
 
     saveItemInfo& design = result.design;
-    for (const RecordField& f : recordFields()) {
-        if (auto e = readInt(f.name, &(design.*f.member)); e != DesignFormError::None) return fail(e, f.name);
+    auto record = recordFields();
+    for (size_t f = 0; f < record.size(); ++f) {
+        if (auto e = readInt(f, &(design.*record[f].member)); e != DesignFormError::None) {
+            return fail(e, record[f].name);
+        }
     }
     int32_t count = 0;
-    if (auto e = readInt(protocol::kJitemCnt, &count); e != DesignFormError::None) return fail(e, protocol::kJitemCnt);
+    if (auto e = readInt(kJitemCntSlot, &count); e != DesignFormError::None) return fail(e, protocol::kJitemCnt);
     if (count < 0 || count > kRecordJewelCount) return fail(DesignFormError::JewelCountOutOfRange, protocol::kJitemCnt);
     design.jitemCnt = count;
 
@@ -89,20 +95,28 @@ DesignFormResult readUploadedDesign(const FormReader& form) {
     auto fields = jewelFields();
     for (int j = 0; j < count; ++j) {
         for (size_t f = 0; f < fields.size(); ++f) {
-            std::string_view key = uploadJewelKey(f, j);
-            if (auto e = readInt(key, &((*jewels)[size_t(j)].*fields[f].member)); e != DesignFormError::None) {
-                return fail(e, key);
+            size_t slot = jewelSlot(f, j);
+            if (auto e = readInt(slot, &((*jewels)[size_t(j)].*fields[f].member)); e != DesignFormError::None) {
+                return fail(e, schema.name(slot));
             }
         }
     }
-    const auto& indexOf = uploadKeys().indexOf;
     // Every name in the jewels' space must be one "jitemCnt" implies: a
     // jewel past it, one numbered 60 or more, or a field no jewel has would
     // otherwise be dropped without a word.
-    for (const FormField& field : form.fields()) {
-        if (field.name.compare(0, 2, "jw") != 0) continue;
-        auto it = indexOf.find(field.name);
-        if (it == indexOf.end() || it->second >= count) return fail(DesignFormError::UnexpectedJewelField, field.name);
+    const size_t firstUnsent = jewelSlot(0, count);
+    for (uint32_t k : form.others()) {
+        std::string_view name = form.fields()[k].name;
+        if (!name.starts_with("jw")) continue;
+        auto slot = schema.slotOf(name);
+        if (!slot || *slot < kFirstJewelSlot || *slot >= firstUnsent) {
+            return fail(DesignFormError::UnexpectedJewelField, name);
+        }
+    }
+    if (slotted) {
+        for (size_t slot = firstUnsent; slot < schema.size(); ++slot) {
+            if (form.slot(slot)) return fail(DesignFormError::UnexpectedJewelField, schema.name(slot));
+        }
     }
     design.structJewelArr = std::move(jewels);
     return result;

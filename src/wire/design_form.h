@@ -21,6 +21,10 @@ namespace brastel {
 
 // ---- Upload ---------------------------------------------------------------
 
+// Every upload field in the order appendUploadFields writes them; parse an
+// upload against it (FormReader::parse) to read it without lookups.
+const FormSchema& uploadFormSchema();
+
 // "jw" + jewelFields()[field].name + j, for j in 0..59.
 std::string_view uploadJewelKey(size_t field, int j);
 

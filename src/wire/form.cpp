@@ -1,6 +1,9 @@
 #include "wire/form.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace brastel {
 
@@ -44,23 +47,59 @@ std::string urlEncode(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> urlDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// Appends the decoded text to `out`; false at a malformed escape.
+bool decodeInto(std::string_view text, std::string& out) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '+') {
             out.push_back(' ');
         } else if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
+            if (i + 2 >= text.size()) return false;
             int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
+            if (hi < 0 || lo < 0) return false;
             out.push_back(char(hi * 16 + lo));
             i += 2;
         } else {
             out.push_back(c);
         }
     }
+    return true;
+}
+
+// The first of "&", "=", "%" and "+" at or after p, or end. Eight bytes at
+// a time where the machine allows: a plain byte loop was half of reading an
+// upload's 20 KB form (bench_upload, BM_ReadUploadForm).
+const char* nextSpecial(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+        auto has = [](uint64_t word, unsigned char c) {
+            uint64_t x = word ^ (kOnes * c);
+            return (x - kOnes) & ~x & kHighs;
+        };
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            // The lowest flagged byte is always a true match; bytes above it
+            // may be flagged falsely, so only it is used.
+            uint64_t found = has(word, '&') | has(word, '=') | has(word, '%') | has(word, '+');
+            if (found) return p + std::countr_zero(found) / 8;
+        }
+    }
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c == '&' || c == '=' || c == '%' || c == '+') return p;
+    }
+    return end;
+}
+
+} // namespace
+
+std::optional<std::string> urlDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    if (!decodeInto(text, out)) return std::nullopt;
     return out;
 }
 
@@ -84,31 +123,119 @@ std::string_view to_string(FormError error) {
     return "unknown form error";
 }
 
-FormError FormReader::parse(std::string_view body) {
-    m_fields.clear();
-    m_index.clear();
-    while (!body.empty()) {
-        size_t amp = body.find('&');
-        std::string_view pair = body.substr(0, amp);
-        body = amp == std::string_view::npos ? std::string_view() : body.substr(amp + 1);
-        if (pair.empty()) continue;
-        size_t eq = pair.find('=');
-        auto name = urlDecode(pair.substr(0, eq));
-        auto value = urlDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
-        if (!name || !value) return FormError::BadEscape;
-        m_fields.push_back({std::move(*name), std::move(*value)});
-    }
-    // Index only once every string has its final address.
-    m_index.reserve(m_fields.size());
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (!m_index.emplace(m_fields[i].name, i).second) return FormError::DuplicateName;
-    }
-    return FormError::None;
+bool operator==(const FormView& read, const Form& sent) {
+    return std::equal(read.begin(), read.end(), sent.begin(), sent.end());
 }
 
-const std::string* FormReader::find(std::string_view name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &m_fields[it->second].value;
+FormSchema::FormSchema(std::vector<std::string> names) : m_names(std::move(names)) {
+    m_slots.reserve(m_names.size());
+    for (size_t i = 0; i < m_names.size(); ++i) m_slots.emplace(m_names[i], i);
+}
+
+std::optional<size_t> FormSchema::slotOf(std::string_view name) const {
+    auto it = m_slots.find(name);
+    if (it == m_slots.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string_view> FormReader::decoded(std::string_view text) {
+    // Decoded text is never longer than the body, so after this one
+    // reservation appending never moves what earlier views point at.
+    if (m_decoded.empty()) m_decoded.reserve(m_body.size());
+    size_t start = m_decoded.size();
+    if (!decodeInto(text, m_decoded)) return std::nullopt;
+    return std::string_view(m_decoded).substr(start);
+}
+
+bool FormReader::addOther(uint32_t field) {
+    std::string_view name = m_fields[field].name;
+    if (m_others.size() < kLinearOthers) {
+        for (uint32_t k : m_others) {
+            if (m_fields[k].name == name) return false;
+        }
+    } else {
+        if (m_otherIndex.empty()) {
+            for (uint32_t k : m_others) m_otherIndex.emplace(m_fields[k].name, k);
+        }
+        if (!m_otherIndex.emplace(name, field).second) return false;
+    }
+    m_others.push_back(field);
+    return true;
+}
+
+FormError FormReader::parse(std::string_view body, const FormSchema* schema) {
+    m_body.assign(body);
+    m_decoded.clear();
+    m_fields.clear();
+    m_others.clear();
+    m_otherIndex.clear();
+    m_schema = schema;
+    m_slots.assign(schema ? schema->size() : 0, kNone);
+    if (schema) m_fields.reserve(schema->size() + kLinearOthers);
+
+    const char* p = m_body.data();
+    const char* const end = p + m_body.size();
+    size_t expected = 0; // the schema slot the sender's order puts next
+    bool duplicate = false;
+    while (p < end) {
+        // One walk over the pair finds its "=" and whether either half needs
+        // decoding; most of the app's names and values do not.
+        const char* start = p;
+        const char* eq = nullptr;
+        bool nameEscaped = false, valueEscaped = false;
+        for (;;) {
+            p = nextSpecial(p, end);
+            if (p == end || *p == '&') break;
+            if (*p != '=') {
+                (eq ? valueEscaped : nameEscaped) = true;
+            } else if (!eq) {
+                eq = p;
+            }
+            ++p;
+        }
+        const char* pairEnd = p;
+        if (p < end) ++p;
+        if (pairEnd == start) continue;
+        std::string_view nameText(start, size_t((eq ? eq : pairEnd) - start));
+        std::string_view valueText = eq ? std::string_view(eq + 1, size_t(pairEnd - eq - 1)) : std::string_view();
+        auto name = nameEscaped ? decoded(nameText) : nameText;
+        auto value = valueEscaped ? decoded(valueText) : valueText;
+        if (!name || !value) return FormError::BadEscape;
+
+        auto field = uint32_t(m_fields.size());
+        m_fields.push_back({*name, *value});
+        std::optional<size_t> slot;
+        if (schema) {
+            slot = expected < schema->size() && schema->name(expected) == *name ? expected : schema->slotOf(*name);
+        }
+        if (slot) {
+            if (m_slots[*slot] == kNone) {
+                m_slots[*slot] = field;
+            } else {
+                duplicate = true;
+            }
+            expected = *slot + 1;
+        } else if (!addOther(field)) {
+            duplicate = true;
+        }
+    }
+    // A repeated name does not stop the reading, so that a bad escape after
+    // it is still the error reported and fields() holds the whole form.
+    return duplicate ? FormError::DuplicateName : FormError::None;
+}
+
+const std::string_view* FormReader::find(std::string_view name) const {
+    if (m_schema) {
+        if (auto s = m_schema->slotOf(name)) return slot(*s);
+    }
+    if (!m_otherIndex.empty()) {
+        auto it = m_otherIndex.find(name);
+        return it == m_otherIndex.end() ? nullptr : &m_fields[it->second].value;
+    }
+    for (uint32_t k : m_others) {
+        if (m_fields[k].name == name) return &m_fields[k].value;
+    }
+    return nullptr;
 }
 
 std::optional<int32_t> parseInt32(std::string_view text) { return parseDecimal<int32_t>(text); }

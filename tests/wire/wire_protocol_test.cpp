@@ -2,7 +2,9 @@
 // fields and listing keys built from the record's field tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "wire/check_key.h"
 #include "wire/design_form.h"
@@ -65,6 +67,66 @@ TEST(WireForm, ReadsWhatBrowsersAndClientsSend) {
             EXPECT_EQ(*reader.find(name), value) << "body: " << c.body;
         }
     }
+}
+
+TEST(WireForm, ReadsAgainstASchemaInAnyOrder) {
+    const FormSchema schema({"a", "b", "c"});
+    struct Case {
+        const char* what;
+        const char* body;
+        FormError error;
+        std::map<std::string, std::string> slotted;
+        std::vector<std::string> others;
+    } cases[] = {
+        {"in order", "a=1&b=2&c=3", FormError::None, {{"a", "1"}, {"b", "2"}, {"c", "3"}}, {}},
+        {"out of order, a stray name", "c=3&a=1&x=9&b=2", FormError::None, {{"a", "1"}, {"b", "2"}, {"c", "3"}}, {"x"}},
+        {"a field missing", "a=1&c=3", FormError::None, {{"a", "1"}, {"c", "3"}}, {}},
+        {"an escape inside a name", "%61=1&b%3D=2", FormError::None, {{"a", "1"}}, {"b="}},
+        {"a slot twice, far apart", "a=1&b=2&c=3&a=4", FormError::DuplicateName, {}, {}},
+        {"a slot twice, once escaped", "a=1&%61=2", FormError::DuplicateName, {}, {}},
+        {"a stray name twice", "x=1&a=1&x=2", FormError::DuplicateName, {}, {}},
+        {"a bad escape after a repeated name", "a=1&a=2&b=%zz", FormError::BadEscape, {}, {}},
+        {"a bad escape in a name", "a=1&%g1=2", FormError::BadEscape, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FormReader reader, plain;
+        ASSERT_EQ(reader.parse(c.body, &schema), c.error) << c.what;
+        ASSERT_EQ(plain.parse(c.body), c.error) << c.what;
+        if (c.error != FormError::None) continue;
+        EXPECT_EQ(reader.fields(), plain.fields()) << c.what;
+        for (size_t i = 0; i < schema.size(); ++i) {
+            auto want = c.slotted.find(std::string(schema.name(i)));
+            const std::string_view* got = reader.slot(i);
+            ASSERT_EQ(got != nullptr, want != c.slotted.end()) << c.what << ": " << schema.name(i);
+            if (!got) continue;
+            EXPECT_EQ(*got, want->second) << c.what;
+            ASSERT_NE(reader.find(schema.name(i)), nullptr) << c.what;
+            EXPECT_EQ(*reader.find(schema.name(i)), want->second) << c.what;
+        }
+        std::vector<std::string> others;
+        for (uint32_t k : reader.others()) others.emplace_back(reader.fields()[k].name);
+        EXPECT_EQ(others, c.others) << c.what;
+    }
+}
+
+TEST(WireForm, ManyStrayNamesAreStillToldApart) {
+    Form form;
+    for (int i = 0; i < 100; ++i) form.push_back({"n" + std::to_string(i), "v " + std::to_string(i)});
+    FormReader reader;
+    ASSERT_EQ(reader.parse(encodeForm(form)), FormError::None);
+    // Every value was decoded ("%20"): the views must all still hold.
+    EXPECT_EQ(reader.fields(), form);
+    for (const FormField& f : form) {
+        ASSERT_NE(reader.find(f.name), nullptr) << f.name;
+        EXPECT_EQ(*reader.find(f.name), f.value);
+    }
+    EXPECT_EQ(reader.find("n100"), nullptr);
+    form.push_back({"n3", "again"});
+    EXPECT_EQ(reader.parse(encodeForm(form)), FormError::DuplicateName);
+    // Read again, a reader forgets the last form.
+    ASSERT_EQ(reader.parse("n3=1"), FormError::None);
+    EXPECT_EQ(reader.fields().size(), 1u);
+    EXPECT_EQ(reader.find("n4"), nullptr);
 }
 
 TEST(WireForm, DecimalIntegersOnly) {
@@ -131,6 +193,73 @@ TEST(WireDesignForm, UploadRoundTripsThroughTheReader) {
         ASSERT_EQ(result.error, DesignFormError::None) << "jewels " << count << " field " << result.field;
         EXPECT_TRUE(result.design.sameDesign(design)) << "jewels " << count;
     }
+}
+
+TEST(WireDesignForm, UploadReadsTheSameInAnyOrder) {
+    saveItemInfo design = designWithJewels(60);
+    Form sent = {{"uuid", "x"}, {"chkKey", "k"}, {"sendtime", "1"}};
+    appendUploadFields(sent, design);
+    Form reversed(sent.rbegin(), sent.rend());
+    Form rotated = sent; // the frame last, the jewels before the record
+    std::rotate(rotated.begin(), rotated.begin() + 3 + kRecordFieldCount + 1, rotated.end());
+    Form swapped = sent; // two neighbours and two fields far apart exchanged
+    std::swap(swapped[10], swapped[11]);
+    std::swap(swapped[5], swapped[swapped.size() - 5]);
+    for (const Form* form : {&sent, &reversed, &rotated, &swapped}) {
+        for (const FormSchema* schema : {&uploadFormSchema(), static_cast<const FormSchema*>(nullptr)}) {
+            FormReader reader;
+            ASSERT_EQ(reader.parse(encodeForm(*form), schema), FormError::None);
+            DesignFormResult result = readUploadedDesign(reader);
+            ASSERT_EQ(result.error, DesignFormError::None) << result.field;
+            EXPECT_TRUE(result.design.sameDesign(design));
+            ASSERT_NE(reader.find("uuid"), nullptr);
+            EXPECT_EQ(*reader.find("uuid"), "x");
+        }
+    }
+}
+
+TEST(WireDesignForm, UploadRefusalsHoldInAnyOrder) {
+    const std::string app = [] {
+        Form form = {{"uuid", "x"}};
+        appendUploadFields(form, designWithJewels(2));
+        return encodeForm(form);
+    }();
+    struct Case {
+        const char* what;
+        std::string body;
+        FormError form;
+        DesignFormError design;
+    } cases[] = {
+        {"a record field again at the end", app + "&bodyColor_r=1", FormError::DuplicateName, {}},
+        {"a jewel field again at the start", "jwposX1=3&" + app, FormError::DuplicateName, {}},
+        {"a jewel field again, its name escaped", app + "&jw%69temID0=1", FormError::DuplicateName, {}},
+        {"a jewel past jitemCnt", app + "&jwitemID2=1", FormError::None, DesignFormError::UnexpectedJewelField},
+        {"a jewel past jitemCnt first", "jwitemID5=1&" + app, FormError::None, DesignFormError::UnexpectedJewelField},
+        {"the 61st jewel", app + "&jwitemID60=1", FormError::None, DesignFormError::UnexpectedJewelField},
+        {"a field no jewel has", app + "&jwcolour1=1", FormError::None, DesignFormError::UnexpectedJewelField},
+        {"a stray name", app + "&note=hello", FormError::None, DesignFormError::None},
+        {"a record field again, its value escaped", app + "&headX=%31", FormError::DuplicateName, {}},
+        {"jitemCnt 61", app.substr(0, app.find("jitemCnt=")) + "jitemCnt=61" +
+                            app.substr(app.find('&', app.find("jitemCnt="))),
+         FormError::None, DesignFormError::JewelCountOutOfRange},
+    };
+    for (const Case& c : cases) {
+        for (const FormSchema* schema : {&uploadFormSchema(), static_cast<const FormSchema*>(nullptr)}) {
+            FormReader reader;
+            ASSERT_EQ(reader.parse(c.body, schema), c.form) << c.what;
+            if (c.form != FormError::None) continue;
+            EXPECT_EQ(readUploadedDesign(reader).error, c.design) << c.what << (schema ? " (schema)" : "");
+        }
+    }
+    // A value escaped where the app would not escape it still reads.
+    std::string escaped = app;
+    size_t value = escaped.find("&headX=") + 7;
+    escaped.replace(value, escaped.find('&', value) - value, "%2D1%32");
+    FormReader reader;
+    ASSERT_EQ(reader.parse(escaped, &uploadFormSchema()), FormError::None);
+    DesignFormResult result = readUploadedDesign(reader);
+    ASSERT_EQ(result.error, DesignFormError::None);
+    EXPECT_EQ(result.design.headX, -12);
 }
 
 TEST(WireDesignForm, ListingKeysPutTheDesignIndexAfterJw) {
