@@ -7,10 +7,9 @@
 
 #include "app/scene_table.h"
 #include "core/scene_director.h"
+#include "core/scene_fakes.h"
 #include "extra_panel.h"
 #include "platform/services.h"
-#include "platform/ui/audio.h"
-#include "platform/ui/sprite.h"
 #include "storage/save_data.h"
 
 namespace brastel {
@@ -24,10 +23,9 @@ protected:
         std::filesystem::remove_all(m_dir);
         m_services = std::make_unique<ScopedServices>(m_dir);
         util_SaveData::g_TtrEnd = 0;
-        ui::setSpriteLoader(&m_loader);
+        ui::setSpriteLoader(&m_fakes.sprites);
+        m_fakes.fill(m_ctx);
         m_ctx.scheduler = &m_scheduler;
-        m_ctx.sprites = &m_loader;
-        m_ctx.audio = &m_audio;
         m_ctx.clock = &m_services->clock();
         m_ctx.services = &services();
     }
@@ -52,8 +50,7 @@ protected:
     std::filesystem::path m_dir;
     std::unique_ptr<ScopedServices> m_services;
     ui::Scheduler m_scheduler;
-    ui::FakeSpriteLoader m_loader;
-    ui::NullAudio m_audio;
+    SceneFakes m_fakes;
     SceneContext m_ctx;
     SceneRegistry m_registry;
     std::unique_ptr<SceneDirector> m_director;
