@@ -288,8 +288,14 @@ Answer ShareService::handle(std::string_view script, std::string_view body, Requ
 }
 
 std::string ShareService::refusal(ServerError error) {
+    RequestNote unused;
+    return refused(error, m_clock(), "", &unused);
+}
+
+std::string ShareService::refused(ServerError error, int64_t now, std::string_view uuid, RequestNote* note) {
+    note->error = error;
     JsonWriter out;
-    writeFrame(out, error, m_clock(), "", m_settings.chkKey);
+    writeFrame(out, error, now, uuid, m_settings.chkKey);
     return out.finish();
 }
 
@@ -352,12 +358,7 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
 
 Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid,
                                         int64_t now, RequestNote* note) {
-    auto refuse = [&](ServerError error) {
-        note->error = error;
-        JsonWriter out;
-        writeFrame(out, error, now, uuid, m_settings.chkKey);
-        return out.finish();
-    };
+    auto refuse = [&](ServerError error) { return refused(error, now, uuid, note); };
     auto request = listingRequest(form);
     if (!request) return refuse(ServerError::BadListing);
     const int64_t offset = request->offset;
@@ -402,12 +403,7 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
 }
 
 Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note) {
-    auto refuse = [&](ServerError error) {
-        note->error = error;
-        JsonWriter out;
-        writeFrame(out, error, now, uuid, m_settings.chkKey);
-        return out.finish();
-    };
+    auto refuse = [&](ServerError error) { return refused(error, now, uuid, note); };
     auto request = listingRequest(form);
     if (!request) {
         // An unknown identity is refused as such before its request is read.
@@ -449,12 +445,7 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
 Answer ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note) {
     int64_t now = m_clock();
     std::string_view uuid;
-    auto refuse = [&](ServerError error) {
-        note->error = error;
-        JsonWriter out;
-        writeFrame(out, error, now, uuid, m_settings.chkKey);
-        return out.finish();
-    };
+    auto refuse = [&](ServerError error) { return refused(error, now, uuid, note); };
 
     bool listing = script == p::kListScript, upload = script == p::kUploadScript, good = script == p::kGoodScript,
          report = script == p::kReportScript, dl = script == p::kDownloadScript;

@@ -113,6 +113,8 @@ private:
         }
     };
 
+    // A refusal of a request from `uuid` ("" when it sent none), noted.
+    std::string refused(ServerError error, int64_t now, std::string_view uuid, RequestNote* note);
     std::optional<Device> device(const std::string& uuid, StoreError* error);
     std::shared_ptr<const std::string> fragment(int i, const saveItemInfo& design);
     std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,

@@ -5,6 +5,7 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/editor_look.h"
+#include "editor/editor_sheet.h"
 #include "editor/go_main.h"
 #include "editor/message_layer.h"
 #include "editor/select_back_ptn_btn.h"
@@ -25,8 +26,6 @@ constexpr int32_t kFirstPattern = sprites::kFirstBackPattern;
 
 // Rows of the panel, in canvas units from the screen centre (it lies over
 // the part editor, so the figure and its background stay in view above).
-constexpr float kTop = -100;
-constexpr float kTitleY = -168;
 constexpr float kPatternRow1Y = -305;
 constexpr float kPatternRow2Y = -468;
 constexpr float kPickerLabelY = -562;
@@ -74,21 +73,7 @@ obj_backColorPanel::obj_backColorPanel(ui::View& layers, ui::View* toumeiImg)
 }
 
 void obj_backColorPanel::build() {
-    auto* area = emplace<ui::ImageView>("m_area", sprites::kWhite, kAreaTint);
-    // Down well past the bottom edge and the sides, for screens of any shape.
-    area->setSize(4000, 1560 + kTop);
-    area->setPosition(0, kTop - (1560 + kTop) / 2);
-    area->setBlocksInput(true);
-
-    auto* title = emplace<ui::TextView>("m_title", "Background", 42, kWhite);
-    title->setBold(true);
-    title->setPosition(-300, kTitleY);
-    auto* done = emplace<ui::ButtonView>("hidePanel", ui::Vec2{230, 96});
-    done->setBackground(sprites::kButtonBack, kNavTint)->setSize(230, 96);
-    done->setIcon("ui/ok", kWhite, {52, 52})->setPosition(-66, 0);
-    done->setLabel("Done", 40, kWhite)->setPosition(28, 0);
-    done->setPosition(405, kTitleY);
-    done->onPress = [this] { hidePanel(); };
+    buildEditorSheet(*this, "Background", -300, "hidePanel", [this] { hidePanel(); });
 
     std::vector<int32_t> ids{kTransparentID};
     for (int n = 0; n < sprites::kBackPatternCount; ++n) ids.push_back(sprites::kFirstBackPattern + n);

@@ -8,6 +8,7 @@
 #include "editor/back_color_panel.h"
 #include "editor/design_history.h"
 #include "editor/editor_look.h"
+#include "editor/editor_sheet.h"
 #include "editor/go_main.h"
 #include "editor/message_layer.h"
 #include "platform/ui/image_view.h"
@@ -23,8 +24,6 @@ namespace {
 
 // Rows of the panel, in canvas units from the screen centre: it lies over
 // the part editor, as the background panel does, so the figure stays in view.
-constexpr float kTop = -100;
-constexpr float kTitleY = -168;
 constexpr float kHintY = -262;
 constexpr float kRow1Y = -450;
 constexpr float kRow2Y = -745;
@@ -68,21 +67,7 @@ obj_themePanel::obj_themePanel(std::function<void(const ed::OutfitTheme&)> onThe
 }
 
 void obj_themePanel::build() {
-    auto* area = emplace<ui::ImageView>("m_area", sprites::kWhite, kAreaTint);
-    // Down well past the bottom edge and the sides, for screens of any shape.
-    area->setSize(4000, 1560 + kTop);
-    area->setPosition(0, kTop - (1560 + kTop) / 2);
-    area->setBlocksInput(true);
-
-    auto* title = emplace<ui::TextView>("m_title", "Outfit themes", 42, kWhite);
-    title->setBold(true);
-    title->setPosition(-250, kTitleY);
-    auto* done = emplace<ui::ButtonView>("hidePanl", ui::Vec2{230, 96});
-    done->setBackground(sprites::kButtonBack, kNavTint)->setSize(230, 96);
-    done->setIcon("ui/ok", kWhite, {52, 52})->setPosition(-66, 0);
-    done->setLabel("Done", 40, kWhite)->setPosition(28, 0);
-    done->setPosition(405, kTitleY);
-    done->onPress = [this] { hidePanl(); };
+    buildEditorSheet(*this, "Outfit themes", -250, "hidePanl", [this] { hidePanl(); });
     auto* hint = emplace<ui::TextView>("m_hint", "Tap a theme to recolour all the armour; undo steps back", 34,
                                        ui::Rgba{0.80f, 0.78f, 0.86f, 1});
     hint->setPosition(0, kHintY);

@@ -5,16 +5,11 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/hex.h"
+
 namespace brastel {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -57,7 +52,7 @@ bool decodeInto(std::string_view text, std::string& out) {
             out.push_back(' ');
         } else if (c == '%') {
             if (i + 2 >= text.size()) return false;
-            int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+            int hi = hexDigitValue(text[i + 1]), lo = hexDigitValue(text[i + 2]);
             if (hi < 0 || lo < 0) return false;
             out.push_back(char(hi * 16 + lo));
             i += 2;

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/hex.h"
+
 namespace brastel::ui {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 int byteOf(float channel) { return static_cast<int>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
@@ -26,7 +21,7 @@ std::optional<Rgba> parseHexColor(std::string_view text) {
     if (text.size() != 3 && text.size() != 6) return std::nullopt;
     int digits[6] = {};
     for (size_t i = 0; i < text.size(); ++i) {
-        digits[i] = hexDigit(text[i]);
+        digits[i] = hexDigitValue(text[i]);
         if (digits[i] < 0) return std::nullopt;
     }
     int channel[3];
