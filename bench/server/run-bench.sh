@@ -6,8 +6,10 @@
 #   the bare library, same bytes
 #   uploads of 60-jewel designs, 64 connections, against a plain SQLite
 #   insert-and-commit loop on the same disk
-#   10 % uploads + 90 % listings, against pure listing, and against listing
-#   alone the page the mix lists (its own 60-jewel uploads, not seeded ones)
+#   10 % uploads + 90 % listings, against pure listing: the uploads are
+#   designs like the seeded ones (0 to 8 jewels, in turn), so page 1 keeps
+#   the size of a seeded page; then the same with 60-jewel uploads, against
+#   listing alone the page that mix lists (about three times the bytes)
 #   listing while 2,000 slow clients trickle one header line every 3 s
 # then the hostile client's summary (pipelining, oversized and compressed
 # bodies, half-closes).
@@ -103,9 +105,13 @@ LPORT=$(free_port); OPORT=$(free_port); UPORT=$(free_port); MPORT=$(free_port); 
 start_server cached "$LPORT" "$DB" --page-cache 1024
 start_server uncached "$OPORT" "$DB" --page-cache 0
 rm -f "$WORK/uploads.sqlite"* "$WORK/mixed.sqlite"*
-start_server uploads "$UPORT" "$WORK/uploads.sqlite" --upload-interval 0
+# Every upload comes from one address and one device: without these the
+# per-address limit would answer all but the first ten a minute with a
+# refusal, and the rows would measure refusals.
+NOLIMITS=(--upload-interval 0 --uploads-per-minute 0 --likes-per-minute 0 --reports-per-minute 0)
+start_server uploads "$UPORT" "$WORK/uploads.sqlite" "${NOLIMITS[@]}"
 cp --reflink=auto "$DB" "$WORK/mixed.sqlite"
-start_server mixed "$MPORT" "$WORK/mixed.sqlite" --page-cache 1024 --upload-interval 0
+start_server mixed "$MPORT" "$WORK/mixed.sqlite" --page-cache 1024 "${NOLIMITS[@]}"
 
 register() { # PORT -> uuid
   http POST "$1" /brastel/app_init.php 'uuid=&osInfo=bench&sendtime=1&OS=20' | sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p'
@@ -118,7 +124,13 @@ t=1700000000
 key=$(printf '%s' "$t$uuid$KEY" | md5sum | cut -c1-32)
 mkey=$(printf '%s' "$t$muuid$KEY" | md5sum | cut -c1-32)
 "$FORM" "$uuuid" "$t" >"$WORK/body-upload.txt"
-"$FORM" "$muuid" "$t" >"$WORK/body-upload-mixed.txt"
+"$FORM" "$muuid" "$t" >"$WORK/body-upload-mixed-60.txt"
+# brastel-seed gives each design 0 to 8 jewels.
+mixed_uploads=""
+for jewels in 0 1 2 3 4 5 6 7 8; do
+  "$FORM" "$muuid" "$t" "$jewels" >"$WORK/body-upload-mixed-$jewels.txt"
+  mixed_uploads="$mixed_uploads${mixed_uploads:+,}$WORK/body-upload-mixed-$jewels.txt"
+done
 printf '%s' "uuid=$muuid&chkKey=$mkey&sendtime=$t&PAGEITEMCNT=4&pageCnt=1&selectMode=1" >"$WORK/body-1-mixed.txt"
 
 NG="$WORK/nginx"
@@ -207,10 +219,12 @@ for round in $(seq "$ROUNDS"); do
     add loop "$(sqlite_loop)"
   fi
   if want mixed; then
-    add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed.txt" \
+    add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$mixed_uploads" \
       run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
-    # The mix's page 1 now holds its own 60-jewel uploads, about three times
-    # the bytes of a seeded page: the same page listed alone.
+    add mixed-60 "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$WORK/body-upload-mixed-60.txt" \
+      run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
+    # Page 1 now holds the last 60-jewel uploads, about three times the
+    # bytes of a seeded page: the same page listed alone.
     add mixed-alone "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" run_wrk -s "$LUA" "http://127.0.0.1:$MPORT$LIST")"
   fi
   want slow || continue
@@ -244,11 +258,14 @@ done
 row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]:-}")" "$(median "${result[nginx-1]:-}")" nginx
 row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]:-}")" "$(median "${result[loop]:-}")" "sqlite"
 row "10% uploads + 90% listings" "-" "$(median "${result[mixed]:-}")" "$(median "${result[cached-1]:-}")" listing
-row "  the same, vs its page alone" "-" "$(median "${result[mixed]:-}")" "$(median "${result[mixed-alone]:-}")" "same page"
+row "  uploads of 60 jewels instead" "-" "$(median "${result[mixed-60]:-}")" "$(median "${result[cached-1]:-}")" listing
+row "  the same, vs its page alone" "-" "$(median "${result[mixed-60]:-}")" "$(median "${result[mixed-alone]:-}")" "same page"
 row "listing with 2,000 slow clients" "${size[1]}" "$(median "${result[slow]:-}")" "$(median "${result[cached-1]:-}")" listing
-refusals=$(grep -c 'sub=2010[0-9]' "$WORK/access-uploads.log" || true)
+# Any upload answered with an error code is a refusal; the upload rows are
+# only worth reading with none.
+refusals=$(cat "$WORK/access-uploads.log" "$WORK/access-mixed.log" | grep -c 'app_updataBrastelData.php .* sub=[1-9]' || true)
 echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;"
-echo " upload refusals in the access log: $refusals; every run in $WORK/wrk.log; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo " uploads refused (upload and mix rows): $refusals; every run in $WORK/wrk.log; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 want hostile || exit 0
 echo
 echo "hostile client against a fresh server:"
