@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -147,6 +148,17 @@ public:
     // the device's previous upload is less than the interval old.
     virtual UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                                    int64_t now) = 0;
+    // The same, with the result handed to `done` (exactly once, perhaps on
+    // another thread, and `done` must not block). A store whose writes wait
+    // in a queue returns before the design is stored (queuesWrites); by
+    // default the upload is stored here and now.
+    virtual void addDesignAsync(const Device& device, const saveItemInfo& design, std::string_view address,
+                                int64_t now, std::function<void(UploadResult)> done) {
+        done(addDesign(device, design, address, now));
+    }
+    // Whether addDesignAsync returns without waiting for the database, so a
+    // thread that must never wait may call it.
+    virtual bool queuesWrites() const { return false; }
 
     // `count` designs from position `offset` (0-based) of the mode's order;
     // `viewer` is the device whose own uploads mode 4 lists. Past the end: no

@@ -39,24 +39,30 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // takes a few microseconds, from the store some tens, less than handing it
 // to a worker and back (two thread wake-ups, which cost a third of the
 // listing rate on two cores). So they run on the I/O thread while they stay
-// quick. One that takes longer than kInlineBudget and slept meanwhile (a
-// read that waits on the disk, or on another thread's read of the same page)
-// sends this thread's listings to the workers for kAwayTime. One that was
-// only slow because other processes took the core does not: the workers
-// would share that core too, and the hand-offs made every listing slower
-// for a second on a busy machine.
-// Every other script may wait on a commit and always runs on the workers.
+// quick. One that takes longer than kInlineBudget and read from the disk
+// meanwhile (the database is larger than the memory that caches it) sends
+// this thread's listings to the workers for kAwayTime, so that the loop's
+// other connections do not wait on the disk. A listing that was only slow
+// because it waited for a lock or another thread's read of the same page,
+// or because other threads took the core, does not: the workers would
+// share the cores and wait just the same, and the hand-offs made every
+// listing slower for a second. Counting every sleep instead sent the
+// listings away after nearly every upload in a mix of the two, which then
+// ran at about 60 % of its rate without the hand-offs (two cores, same
+// runs).
+// Every other script but an upload may wait on a commit and runs on the
+// workers.
 constexpr auto kInlineBudget = std::chrono::microseconds(500);
 constexpr auto kAwayTime = std::chrono::seconds(1);
 // Each I/O thread is one loop, so its own clock needs no lock.
 thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
 
-// Times this thread has given up its core of its own accord (to wait for
-// the disk or a lock), as opposed to being preempted.
-long voluntarySwitches() {
+// Reads this thread has waited on the disk for: blocks read and page
+// faults served from the disk (the database is mapped into memory).
+long diskReads() {
     rusage usage{};
     if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
-    return usage.ru_nvcsw;
+    return usage.ru_inblock + usage.ru_majflt;
 }
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -99,6 +105,12 @@ bool isDisconnect(beast::error_code ec) {
     return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == beast::error::timeout ||
            ec == asio::error::operation_aborted || ec == asio::error::eof || ec == asio::error::connection_reset ||
            ec.category() != http::make_error_code(http::error::end_of_stream).category();
+}
+
+// Scripts answer 200 even to refusals (the app reads "errorstatus"); only a
+// script that does not exist is 404.
+http::status statusFor(const RequestNote& note) {
+    return note.error == ServerError::UnknownScript ? http::status::not_found : http::status::ok;
 }
 
 } // namespace
@@ -262,14 +274,40 @@ void HttpConnection::runScript(std::string script) {
     m_stream.expires_never();
     if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
         auto began = Clock::now();
-        long sleptBefore = voluntarySwitches();
+        long readBefore = diskReads();
         RequestNote note;
         note.clientAddress = m_peer;
         Answer answer = serve(script, m_parser->get().body(), &note);
-        if (Clock::now() - began > kInlineBudget && voluntarySwitches() != sleptBefore) {
+        if (Clock::now() - began > kInlineBudget && diskReads() != readBefore) {
             t_listingsAwayUntil = Clock::now() + kAwayTime;
         }
         return respond(http::status::ok, std::move(answer), kJson, note, false);
+    }
+    if (m_front.service.answersLater(script)) {
+        // An upload waits for its commit without holding a thread: the form
+        // is read here, the change queued to the writer, and the answer
+        // comes back to this connection's loop after the commit. With a
+        // worker per upload, each one cost two more thread wake-ups and a
+        // worker asleep on the commit; in a mix of uploads and listings on
+        // two cores those hand-offs took more of the cores than the uploads.
+        RequestNote note;
+        note.clientAddress = m_peer;
+        auto reply = [self = shared_from_this(), work = asio::make_work_guard(m_stream.get_executor())](
+                         Answer answer, RequestNote answered) mutable {
+            asio::post(self->m_stream.get_executor(),
+                       [self, answer = std::move(answer), note = std::move(answered)]() mutable {
+                           self->respond(statusFor(note), std::move(answer), kJson, note, false);
+                       });
+        };
+        try {
+            m_front.service.handleAsync(script, m_parser->get().body(), std::move(note), std::move(reply));
+        } catch (const std::exception& e) {
+            // Whether the change was queued is not known: no answer rather
+            // than a wrong one.
+            std::fprintf(stderr, "brastel-server: %s failed: %s\n", script.c_str(), e.what());
+            close();
+        }
+        return;
     }
     asio::post(m_front.workers, [self = shared_from_this(), script = std::move(script),
                                  body = std::move(m_parser->get().body()),
@@ -279,8 +317,7 @@ void HttpConnection::runScript(std::string script) {
         note.clientAddress = self->m_peer;
         Answer answer = self->serve(script, body, &note);
         asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), note = std::move(note)]() mutable {
-            auto status = note.error == ServerError::UnknownScript ? http::status::not_found : http::status::ok;
-            self->respond(status, std::move(answer), kJson, note, false);
+            self->respond(statusFor(note), std::move(answer), kJson, note, false);
         });
     });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "platform/hex.h"
 #include "server/json_writer.h"
@@ -287,6 +288,43 @@ Answer ShareService::handle(std::string_view script, std::string_view body, Requ
     return dataScript(script, body, note);
 }
 
+bool ShareService::answersLater(std::string_view script) const {
+    return script == p::kUploadScript && m_store.queuesWrites();
+}
+
+void ShareService::handleAsync(std::string_view script, std::string_view body, RequestNote note, Reply reply) {
+    if (!answersLater(script)) {
+        Answer answer = handle(script, body, &note);
+        return reply(std::move(answer), std::move(note));
+    }
+    std::optional<Reply> later(std::move(reply));
+    Answer answer;
+    try {
+        answer = dataScript(script, body, &note, &later);
+    } catch (const std::exception& e) {
+        // Out of memory or a fault below, before the store took the change.
+        if (!later) throw;
+        std::fprintf(stderr, "brastel-server: %.*s failed: %s\n", int(script.size()), script.data(), e.what());
+        note = RequestNote{ServerError::Unavailable, {}, 0, note.clientAddress};
+        answer = refusal(ServerError::Unavailable);
+    }
+    if (later) (*later)(std::move(answer), std::move(note));
+}
+
+Answer ShareService::uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
+                                  RequestNote* note) {
+    if (stored.error != StoreError::None) {
+        return refused(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error), now,
+                       uuid, note);
+    }
+    uploaded(device, stored);
+    note->error = ServerError::None;
+    JsonWriter out;
+    writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
+    out.member(p::kInfoNo, stored.infoNo);
+    return out.finish();
+}
+
 std::string ShareService::refusal(ServerError error) {
     RequestNote unused;
     return refused(error, m_clock(), "", &unused);
@@ -442,7 +480,8 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
     return answer;
 }
 
-Answer ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note) {
+Answer ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note,
+                                std::optional<Reply>* later) {
     int64_t now = m_clock();
     std::string_view uuid;
     auto refuse = [&](ServerError error) { return refused(error, now, uuid, note); };
@@ -487,16 +526,27 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
     if (upload) {
         DesignFormResult design = readUploadedDesign(form);
         if (design.error != DesignFormError::None) return refuse(ServerError::BadDesign);
-        UploadResult stored = m_store.addDesign(*device, design.design, note->clientAddress, now);
-        if (stored.error != StoreError::None) {
-            return refuse(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error));
+        if (later && *later) {
+            // The form views the request's body, which may be gone by the
+            // commit: the answer keeps copies.
+            auto answerLater = [this, device = *device, now, uuid = std::string(uuid), note = *note,
+                                reply = std::move(**later)](const UploadResult& stored) mutable {
+                Answer answer;
+                try {
+                    answer = uploadAnswer(device, stored, now, uuid, &note);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "brastel-server: an upload's answer failed: %s\n", e.what());
+                    note = RequestNote{ServerError::Unavailable, {}, 0, note.clientAddress};
+                    answer = refusal(ServerError::Unavailable);
+                }
+                reply(std::move(answer), std::move(note));
+            };
+            later->reset();
+            m_store.addDesignAsync(*device, design.design, note->clientAddress, now, std::move(answerLater));
+            return {};
         }
-        uploaded(*device, stored);
-        note->error = ServerError::None;
-        JsonWriter out;
-        writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
-        out.member(p::kInfoNo, stored.infoNo);
-        return out.finish();
+        return uploadAnswer(*device, m_store.addDesign(*device, design.design, note->clientAddress, now), now, uuid,
+                           note);
     }
 
     const std::string_view* infoText = form.find(p::kInfoNo);

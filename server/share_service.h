@@ -74,6 +74,18 @@ public:
     // a listing's cached parts are shared, not copied.
     Answer handle(std::string_view script, std::string_view body, RequestNote* note);
 
+    // The same, with the answer and the note handed to `reply` exactly once:
+    // at once when the request is settled before the store is asked, else on
+    // the store's writer thread once the change is committed (so `reply`
+    // must not block). Only what answersLater names waits that way;
+    // everything else is handled here and now, as by handle.
+    using Reply = std::function<void(Answer, RequestNote)>;
+    void handleAsync(std::string_view script, std::string_view body, RequestNote note, Reply reply);
+    // Whether handleAsync returns before `script`'s change is committed
+    // (uploads, on a store that queues its writes), so a thread that must
+    // not wait on the database may call it.
+    bool answersLater(std::string_view script) const;
+
     // The answer to a request refused before its form was read (for example
     // a body above the size limit): an error without an identity.
     std::string refusal(ServerError error);
@@ -83,7 +95,13 @@ public:
 
 private:
     std::string registration(std::string_view body, RequestNote* note);
-    Answer dataScript(std::string_view script, std::string_view body, RequestNote* note);
+    // With `later` set, an upload that reaches the store is stored without
+    // waiting: `later` is then taken (left empty) and answered after the
+    // commit, and the answer returned here means nothing.
+    Answer dataScript(std::string_view script, std::string_view body, RequestNote* note,
+                      std::optional<Reply>* later = nullptr);
+    Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
+                        RequestNote* note);
     Answer listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
                               RequestNote* note);
     // A listing with nothing kept in memory: the device, the page and the

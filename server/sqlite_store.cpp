@@ -208,61 +208,96 @@ std::optional<Device> SqliteStore::addDevice(std::string_view uuid, std::string_
     return Device{accountId};
 }
 
+struct SqliteStore::PendingUpload {
+    Device device;
+    std::string address;
+    int64_t now = 0;
+    int64_t jewelCount = 0;
+    std::vector<unsigned char> fields, jewels;
+    UploadResult result;
+};
+
+bool SqliteStore::insertDesign(SqliteConnection& db, PendingUpload& up) {
+    UploadResult& result = up.result;
+    result = UploadResult{};
+    {
+        auto last = db.prepare("SELECT last_upload FROM device WHERE account_id = ?1");
+        int rc = last.bind(1, up.device.accountId).step();
+        if (rc != SQLITE_ROW) {
+            result.error = StoreError::NotFound;
+            return rc == SQLITE_DONE;
+        }
+        // A clock that went back is no reason to lock a device out for longer.
+        if (!last.columnIsNull(0)) {
+            int64_t previous = last.columnInt(0);
+            if (up.now >= previous && up.now - previous < m_limits.uploadIntervalSeconds) {
+                result.error = StoreError::TooSoon;
+                result.lastUpload = previous;
+                return true;
+            }
+        }
+    }
+    bool ok = true;
+    bool allowed = withinLimit(db, up.address, kActionUpload, m_limits.perAddress.uploadsPerMinute, up.now, &ok);
+    if (!ok) return false;
+    if (!allowed) {
+        result.error = StoreError::RateLimited;
+        return true;
+    }
+    auto likedFrom = positionAfter(db, kModeLiked, 0), downloadedFrom = positionAfter(db, kModeDownloaded, 0);
+    if (!likedFrom || !downloadedFrom) return false;
+    auto insert = db.prepare("INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!insert.bind(1, up.device.accountId)
+             .bind(2, up.now)
+             .bind(3, up.jewelCount)
+             .bindBlob(4, up.fields)
+             .bindBlob(5, up.jewels)
+             .run()) {
+        return false;
+    }
+    int64_t infoNo = db.lastInsertId();
+    auto owner = db.prepare("UPDATE device SET last_upload = ?2, listed_uploads = listed_uploads + 1 "
+                            "WHERE account_id = ?1");
+    if (!owner.bind(1, up.device.accountId).bind(2, up.now).run()) return false;
+    for (int mode : {kModeNewest, kModeLiked, kModeDownloaded}) m_rank.add(mode, 0, infoNo, 1);
+    result.infoNo = infoNo;
+    result.likedShift = {*likedFrom, kListingEnd};
+    result.downloadedShift = {*downloadedFrom, kListingEnd};
+    return true;
+}
+
+std::shared_ptr<SqliteStore::PendingUpload> SqliteStore::pendingUpload(const Device& device,
+                                                                      const saveItemInfo& design,
+                                                                      std::string_view address, int64_t now) {
+    auto up = std::make_shared<SqliteStore::PendingUpload>();
+    up->device = device;
+    up->address = std::string(address);
+    up->now = now;
+    up->jewelCount = int64_t(design.jewels().size());
+    up->fields = encodeFields(design);
+    up->jewels = encodeJewels(design);
+    return up;
+}
+
 UploadResult SqliteStore::addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                                     int64_t now) {
-    UploadResult result;
-    auto fields = encodeFields(design);
-    auto jewels = encodeJewels(design);
-    bool committed = write([&](SqliteConnection& db) {
-        result = UploadResult{};
-        {
-            auto last = db.prepare("SELECT last_upload FROM device WHERE account_id = ?1");
-            int rc = last.bind(1, device.accountId).step();
-            if (rc != SQLITE_ROW) {
-                result.error = StoreError::NotFound;
-                return rc == SQLITE_DONE;
-            }
-            // A clock that went back is no reason to lock a device out for longer.
-            if (!last.columnIsNull(0)) {
-                int64_t previous = last.columnInt(0);
-                if (now >= previous && now - previous < m_limits.uploadIntervalSeconds) {
-                    result.error = StoreError::TooSoon;
-                    result.lastUpload = previous;
-                    return true;
-                }
-            }
-        }
-        bool ok = true;
-        bool allowed = withinLimit(db, address, kActionUpload, m_limits.perAddress.uploadsPerMinute, now, &ok);
-        if (!ok) return false;
-        if (!allowed) {
-            result.error = StoreError::RateLimited;
-            return true;
-        }
-        auto likedFrom = positionAfter(db, kModeLiked, 0), downloadedFrom = positionAfter(db, kModeDownloaded, 0);
-        if (!likedFrom || !downloadedFrom) return false;
-        auto insert = db.prepare("INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5)");
-        if (!insert.bind(1, device.accountId)
-                 .bind(2, now)
-                 .bind(3, int64_t(design.jewels().size()))
-                 .bindBlob(4, fields)
-                 .bindBlob(5, jewels)
-                 .run()) {
-            return false;
-        }
-        int64_t infoNo = db.lastInsertId();
-        auto owner = db.prepare("UPDATE device SET last_upload = ?2, listed_uploads = listed_uploads + 1 "
-                                "WHERE account_id = ?1");
-        if (!owner.bind(1, device.accountId).bind(2, now).run()) return false;
-        for (int mode : {kModeNewest, kModeLiked, kModeDownloaded}) m_rank.add(mode, 0, infoNo, 1);
-        result.infoNo = infoNo;
-        result.likedShift = {*likedFrom, kListingEnd};
-        result.downloadedShift = {*downloadedFrom, kListingEnd};
-        return true;
-    });
-    if (!committed) return failedWith<UploadResult>(StoreError::Unavailable);
-    return result;
+    auto up = pendingUpload(device, design, address, now);
+    if (!write([&](SqliteConnection& db) { return insertDesign(db, *up); })) {
+        return failedWith<UploadResult>(StoreError::Unavailable);
+    }
+    return up->result;
+}
+
+void SqliteStore::addDesignAsync(const Device& device, const saveItemInfo& design, std::string_view address,
+                                 int64_t now, std::function<void(UploadResult)> done) {
+    SqliteWriter* w = writer();
+    if (!w) return done(failedWith<UploadResult>(StoreError::Unavailable));
+    auto up = pendingUpload(device, design, address, now);
+    w->submit([this, up](SqliteConnection& db) { return insertDesign(db, *up); },
+              [up, done = std::move(done)](bool ok) {
+                  done(ok ? up->result : failedWith<UploadResult>(StoreError::Unavailable));
+              });
 }
 
 std::optional<int64_t> SqliteStore::modeTotal(SqliteConnection& db, protocol::ListMode mode, int64_t accountId) {

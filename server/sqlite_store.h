@@ -34,6 +34,9 @@ public:
                                     std::string_view address, int64_t now, StoreError* error) override;
     UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                            int64_t now) override;
+    void addDesignAsync(const Device& device, const saveItemInfo& design, std::string_view address, int64_t now,
+                        std::function<void(UploadResult)> done) override;
+    bool queuesWrites() const override { return true; }
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
@@ -72,6 +75,13 @@ private:
     // Runs `work` on the writer; false (and nothing changed) when the
     // database failed.
     bool write(const SqliteWriter::Work& work);
+    // An upload's change with everything it needs, so that it can wait in
+    // the writer's queue after its caller has moved on.
+    struct PendingUpload;
+    static std::shared_ptr<PendingUpload> pendingUpload(const Device& device, const saveItemInfo& design,
+                                                        std::string_view address, int64_t now);
+    // Inside a write: stores the upload, or tells why not in its result.
+    bool insertDesign(SqliteConnection& db, PendingUpload& up);
     // Inside a write: counts one `action` from `address` in the current
     // period; false (and nothing counted) when the address is past `limit`.
     bool withinLimit(SqliteConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok);

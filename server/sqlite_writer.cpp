@@ -97,17 +97,43 @@ SqliteWriter::~SqliteWriter() {
     if (m_checkpointDb.handle()) sqlite3_wal_checkpoint_v2(m_checkpointDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+bool SqliteWriter::enqueue(Job* job) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping) return false;
+    m_queue.push_back(job);
+    if (m_queue.size() == 1) m_wake.notify_one();
+    return true;
+}
+
 bool SqliteWriter::run(Work work) {
     Job job;
     job.work = std::move(work);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) return false;
-        m_queue.push_back(&job);
-        if (m_queue.size() == 1) m_wake.notify_one();
-    }
+    if (!enqueue(&job)) return false;
     job.done.acquire();
     return job.ok;
+}
+
+void SqliteWriter::submit(Work work, Done done) {
+    auto job = std::make_unique<Job>();
+    job->work = std::move(work);
+    job->then = std::move(done);
+    if (!enqueue(job.get())) {
+        job->then(false);
+        return;
+    }
+    job.release(); // the writer's now: finish deletes it
+}
+
+void SqliteWriter::finish(Job* job) {
+    if (!job->then) return job->done.release();
+    std::unique_ptr<Job> owned(job);
+    try {
+        owned->then(owned->ok);
+    } catch (const std::exception& e) {
+        // One caller's failure must not take the writer (and every later
+        // change) down with it.
+        logWarning(std::string("database: a change's completion failed: ") + e.what());
+    }
 }
 
 void SqliteWriter::noticeOtherWriters() {
@@ -140,7 +166,7 @@ void SqliteWriter::loop() {
         }
         lock.unlock();
         commitGroup(group);
-        for (Job* job : group) job->done.release();
+        for (Job* job : group) finish(job);
         if (m_logPages.load(std::memory_order_relaxed) >= kRestartPages) catchUpLog();
         lock.lock();
     }

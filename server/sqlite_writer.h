@@ -51,6 +51,14 @@ public:
     // when the work succeeded and is durable.
     bool run(Work work);
 
+    // The same without waiting: `done` is called once, on the writer thread
+    // after the group's commit (or at once, with false, when the writer is
+    // stopping), with what run would have returned. It must not block: a
+    // caller that answers a request hands the answer to its own thread.
+    // `work` runs later, so it must own whatever it uses.
+    using Done = std::function<void(bool ok)>;
+    void submit(Work work, Done done);
+
     // Raised whenever the writer sees a commit it did not make (another
     // process, such as the moderation command, changed the file), so caches
     // of this process know to start again.
@@ -60,13 +68,17 @@ public:
     uint64_t groupsCommitted() const { return m_groups.load(std::memory_order_relaxed); }
 
 private:
-    // Each caller sleeps on its own semaphore, so a commit wakes exactly
-    // the callers of its group, not every waiting thread.
+    // A caller of run sleeps on its own semaphore, so a commit wakes
+    // exactly the callers of its group, not every waiting thread; a job
+    // from submit carries its callback instead and owns itself.
     struct Job {
         Work work;
         bool ok = false;
+        Done then;
         std::binary_semaphore done{0};
     };
+    void finish(Job* job);
+    bool enqueue(Job* job);
 
     SqliteWriter() = default;
     void loop();

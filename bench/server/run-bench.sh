@@ -111,6 +111,9 @@ rm -f "$WORK/uploads.sqlite"* "$WORK/mixed.sqlite"*
 NOLIMITS=(--upload-interval 0 --uploads-per-minute 0 --likes-per-minute 0 --reports-per-minute 0)
 start_server uploads "$UPORT" "$WORK/uploads.sqlite" "${NOLIMITS[@]}"
 cp --reflink=auto "$DB" "$WORK/mixed.sqlite"
+# On disk before the rows start, so that writing back 1.7 GB of copied pages
+# does not run under them.
+sync "$WORK/mixed.sqlite"
 start_server mixed "$MPORT" "$WORK/mixed.sqlite" --page-cache 1024 "${NOLIMITS[@]}"
 
 register() { # PORT -> uuid

@@ -22,7 +22,11 @@
 
 #include "server/server_app.h"
 #include "test_dir.h"
+#include "wire/check_key.h"
+#include "wire/design_form.h"
+#include "wire/form.h"
 
+using namespace brastel;
 using namespace brastel::server;
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -96,6 +100,21 @@ std::string identity(int n) {
 std::string registration(const std::string& uuid) {
     return post("/brastel/app_init.php", "uuid=" + uuid + "&osInfo=Linux&sendtime=1&OS=20");
 }
+// An upload of a design told apart by `seed`, with `jewels` jewels.
+std::string upload(const std::string& uuid, int seed, int jewels) {
+    saveItemInfo design;
+    int n = 0;
+    for (const RecordField& f : recordFields()) design.*f.member = seed * 1000 + n++;
+    auto array = std::make_shared<JewelArray>();
+    for (int j = 0; j < jewels; ++j) {
+        for (const JewelField& f : jewelFields()) (*array)[size_t(j)].*f.member = seed + j;
+    }
+    design.jitemCnt = jewels;
+    design.structJewelArr = array;
+    Form form = {{"uuid", uuid}, {"chkKey", getNetChkKey("1", uuid, kKey)}, {"sendtime", "1"}};
+    appendUploadFields(form, design);
+    return post("/brastel/app_updataBrastelData.php", encodeForm(form));
+}
 
 class HttpFrontTest : public ::testing::Test {
 protected:
@@ -166,6 +185,50 @@ TEST_F(HttpFrontTest, AnswersFiftyOnePipelinedRequestsInOrder) {
                 << i << ": " << res->body();
         }
     }
+}
+
+// Uploads wait for their commit without a thread of their own; their
+// answers must still come back in request order, each after its design is
+// stored.
+TEST_F(HttpFrontTest, PipelinedUploadsAreAnsweredInOrderOnceStored) {
+    startServer([](ServerConfig& c) {
+        c.uploadInterval = 0;
+        c.uploadsPerMinute = 0;
+    });
+    const std::string uuid = identity(77);
+    {
+        RawClient client(m_app->port());
+        ASSERT_TRUE(client.send(registration(uuid)));
+        ASSERT_TRUE(client.answer());
+    }
+    constexpr int kRequests = 30;
+    std::string burst;
+    for (int i = 0; i < kRequests; ++i) burst += i % 3 == 2 ? kHealth : upload(uuid, i, i % 7);
+    RawClient client(m_app->port());
+    ASSERT_TRUE(client.send(burst));
+    int64_t last = 0;
+    int uploads = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        auto res = client.answer();
+        ASSERT_TRUE(res) << "answer " << i << " missing";
+        ASSERT_EQ(res->result_int(), 200) << i;
+        if (i % 3 == 2) {
+            EXPECT_EQ(res->body(), "ok\n") << i;
+            continue;
+        }
+        const std::string& body = res->body();
+        ASSERT_NE(body.find("\"errorstatus\":0"), std::string::npos) << i << ": " << body;
+        size_t at = body.find("\"infoNo\":");
+        ASSERT_NE(at, std::string::npos) << i << ": " << body;
+        int64_t infoNo = std::stoll(body.substr(at + 9));
+        EXPECT_GT(infoNo, last) << "answer " << i << " out of order";
+        last = infoNo;
+        ++uploads;
+    }
+    StoreError error = StoreError::None;
+    auto device = m_app->store().findDevice(uuid, &error);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(m_app->store().listPage(protocol::ListMode::Own, *device, 0, 0).total, uploads);
 }
 
 TEST_F(HttpFrontTest, RefusesBodiesOverTheLimitChunkedOrNot) {

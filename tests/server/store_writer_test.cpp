@@ -162,6 +162,51 @@ TEST(SqliteWriterGroups, AFailedChangeTakesBackOnlyItselfAndManyShareOneCommit) 
     std::filesystem::remove_all(dir);
 }
 
+// Changes handed over without waiting: each is told its outcome exactly
+// once, only after its group is committed (a row it wrote is then visible
+// to another connection), and a writer shut down with changes queued still
+// runs and answers every one.
+TEST(SqliteWriterGroups, SubmittedChangesAreAnsweredOnceEachAfterTheirCommit) {
+    auto dir = freshTestDir("writer-submit");
+    std::string path = (dir / "w.sqlite").string(), error;
+    {
+        SqliteConnection setup;
+        ASSERT_TRUE(setup.open(path, 1000, &error)) << error;
+        ASSERT_TRUE(setup.exec("CREATE TABLE t (n INTEGER PRIMARY KEY)", &error)) << error;
+    }
+    constexpr int kChanges = 200;
+    std::vector<std::atomic<int>> answers(kChanges), outcome(kChanges);
+    std::atomic<int> notVisible{0};
+    // Answers run on the writer thread, so one reader is used by one
+    // thread at a time; it outlives the writer, whose last answers use it.
+    SqliteConnection reader;
+    ASSERT_TRUE(reader.open(path, 1000, &error)) << error;
+    {
+        auto writer = SqliteWriter::start(path, &error);
+        ASSERT_TRUE(writer) << error;
+        for (int i = 0; i < kChanges; ++i) {
+            writer->submit(
+                [i](SqliteConnection& db) {
+                    auto insert = db.prepare("INSERT INTO t (n) VALUES (?1)");
+                    return insert.bind(1, i).run() && i % 7 != 0;
+                },
+                [&, i](bool ok) {
+                    answers[size_t(i)]++;
+                    outcome[size_t(i)] = ok ? 1 : 0;
+                    auto row = reader.prepare("SELECT 1 FROM t WHERE n = ?1");
+                    if ((row.bind(1, i).step() == SQLITE_ROW) != ok) notVisible++;
+                });
+        }
+        // Destroyed at once: what is queued still runs.
+    }
+    for (int i = 0; i < kChanges; ++i) {
+        EXPECT_EQ(answers[size_t(i)].load(), 1) << "change " << i;
+        EXPECT_EQ(outcome[size_t(i)].load(), i % 7 != 0 ? 1 : 0) << "change " << i;
+    }
+    EXPECT_EQ(notVisible.load(), 0) << "an answer came before its commit, or a failed change's row stayed";
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(StoreWriter, RankingChangesOfAGroupAreWrittenOnceAndOnlyForChangesKept) {
     SqliteConnection db;
     std::string error;
