@@ -74,7 +74,7 @@ const std::vector<Setting>& settings() {
         textSetting("VERSION_TAG", "version tag reported to the app (\"versionChk\")", &ServerConfig::versionTag),
         numberSetting("IO_THREADS", "threads that read requests and write answers; 0 for one per usable core",
                       &ServerConfig::ioThreads, 0, 1024),
-        numberSetting("THREADS", "threads that run the scripts (database work), apart from the I/O threads",
+        numberSetting("THREADS", "threads that run the changes waiting on a commit, apart from the I/O threads",
                       &ServerConfig::threads, 1, 4096),
         numberSetting("MAX_CONNECTIONS", "open connections at most; one more is answered 503 and closed",
                       &ServerConfig::maxConnections, 1, 1 << 20),

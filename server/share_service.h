@@ -77,8 +77,9 @@ public:
     // The same, with the answer and the note handed to `reply` exactly once:
     // at once when the request is settled before the store is asked, else on
     // the store's writer thread once the change is committed (so `reply`
-    // must not block). Only what answersLater names waits that way;
-    // everything else is handled here and now, as by handle.
+    // must not block; the service must outlive it). Only what answersLater
+    // names waits that way; everything else is handled here and now, as by
+    // handle.
     using Reply = std::function<void(Answer, RequestNote)>;
     void handleAsync(std::string_view script, std::string_view body, RequestNote note, Reply reply);
     // Whether handleAsync returns before `script`'s change is committed

@@ -71,7 +71,9 @@ http() { # METHOD PORT PATH [BODY] -> the answer's body
 free_port() {
   local p
   while :; do
-    p=$((20000 + RANDOM % 40000))
+    # Below the kernel's ephemeral range, which outgoing connections take
+    # without listening (a connect test cannot see them).
+    p=$((20000 + RANDOM % 12000))
     (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
   done
 }
