@@ -53,6 +53,12 @@ protected:
     std::unique_ptr<SqliteStore> m_store;
 };
 
+// A database with one table of numbers for the writer's own tests.
+bool createNumbersTable(const std::string& path, std::string* error) {
+    SqliteConnection setup;
+    return setup.open(path, 1000, error) && setup.exec("CREATE TABLE t (n INTEGER PRIMARY KEY)", error);
+}
+
 } // namespace
 
 TEST_F(StoreWriter, EveryAcknowledgedUploadIsStoredWithANumberOfItsOwn) {
@@ -123,11 +129,7 @@ TEST_F(StoreWriter, OneDeviceUploadingFromManyThreadsGetsOneUploadPerInterval) {
 TEST(SqliteWriterGroups, AFailedChangeTakesBackOnlyItselfAndManyShareOneCommit) {
     auto dir = freshTestDir("writer-groups");
     std::string path = (dir / "w.sqlite").string(), error;
-    {
-        SqliteConnection setup;
-        ASSERT_TRUE(setup.open(path, 1000, &error)) << error;
-        ASSERT_TRUE(setup.exec("CREATE TABLE t (n INTEGER PRIMARY KEY)", &error)) << error;
-    }
+    ASSERT_TRUE(createNumbersTable(path, &error)) << error;
     auto writer = SqliteWriter::start(path, &error);
     ASSERT_TRUE(writer) << error;
     constexpr int kChanges = 64;
@@ -169,11 +171,7 @@ TEST(SqliteWriterGroups, AFailedChangeTakesBackOnlyItselfAndManyShareOneCommit) 
 TEST(SqliteWriterGroups, SubmittedChangesAreAnsweredOnceEachAfterTheirCommit) {
     auto dir = freshTestDir("writer-submit");
     std::string path = (dir / "w.sqlite").string(), error;
-    {
-        SqliteConnection setup;
-        ASSERT_TRUE(setup.open(path, 1000, &error)) << error;
-        ASSERT_TRUE(setup.exec("CREATE TABLE t (n INTEGER PRIMARY KEY)", &error)) << error;
-    }
+    ASSERT_TRUE(createNumbersTable(path, &error)) << error;
     constexpr int kChanges = 200;
     std::vector<std::atomic<int>> answers(kChanges), outcome(kChanges);
     std::atomic<int> notVisible{0};
