@@ -48,7 +48,7 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // share the cores and wait just the same, and the hand-offs made every
 // listing slower for a second. Counting every sleep instead sent the
 // listings away after nearly every upload in a mix of the two, which then
-// ran at about 60 % of its rate without the hand-offs (two cores, same
+// ran at about two thirds of its rate without the hand-offs (two cores, same
 // runs).
 // Every other script but an upload may wait on a commit and runs on the
 // workers.
