@@ -259,12 +259,15 @@ Answer HttpConnection::serve(const std::string& script, std::string_view body, R
     try {
         return m_front.service.handle(script, body, note);
     } catch (const std::exception& e) {
-        // Out of memory or a fault below: this request fails, the server
-        // keeps serving.
-        std::fprintf(stderr, "brastel-server: %s failed: %s\n", script.c_str(), e.what());
-        *note = RequestNote{ServerError::Unavailable, {}, 0, note->clientAddress};
-        return m_front.service.refusal(ServerError::Unavailable);
+        return m_front.service.failed(script, e, note);
     }
+}
+
+void HttpConnection::respondFromElsewhere(Answer answer, RequestNote note) {
+    asio::post(m_stream.get_executor(), [self = shared_from_this(), answer = std::move(answer),
+                                         note = std::move(note)]() mutable {
+        self->respond(statusFor(note), std::move(answer), kJson, note, false);
+    });
 }
 
 void HttpConnection::runScript(std::string script) {
@@ -293,11 +296,8 @@ void HttpConnection::runScript(std::string script) {
         RequestNote note;
         note.clientAddress = m_peer;
         auto reply = [self = shared_from_this(), work = asio::make_work_guard(m_stream.get_executor())](
-                         Answer answer, RequestNote answered) mutable {
-            asio::post(self->m_stream.get_executor(),
-                       [self, answer = std::move(answer), note = std::move(answered)]() mutable {
-                           self->respond(statusFor(note), std::move(answer), kJson, note, false);
-                       });
+                         Answer answer, RequestNote answered) {
+            self->respondFromElsewhere(std::move(answer), std::move(answered));
         };
         try {
             m_front.service.handleAsync(script, m_parser->get().body(), std::move(note), std::move(reply));
@@ -316,9 +316,7 @@ void HttpConnection::runScript(std::string script) {
         // The peer as the socket sees it: no proxy header is trusted.
         note.clientAddress = self->m_peer;
         Answer answer = self->serve(script, body, &note);
-        asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), note = std::move(note)]() mutable {
-            self->respond(statusFor(note), std::move(answer), kJson, note, false);
-        });
+        self->respondFromElsewhere(std::move(answer), std::move(note));
     });
 }
 

@@ -79,6 +79,9 @@ private:
     void route();
     void runScript(std::string script);
     Answer serve(const std::string& script, std::string_view body, RequestNote* note);
+    // Hands an answer made on another thread (a worker, the writer) to this
+    // connection's loop.
+    void respondFromElsewhere(Answer answer, RequestNote note);
     void respond(boost::beast::http::status status, Answer body, const char* contentType, const RequestNote& note,
                  bool closeAfter);
     void refuse(boost::beast::http::status status, ServerError error, bool closeAfter);

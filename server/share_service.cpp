@@ -302,11 +302,9 @@ void ShareService::handleAsync(std::string_view script, std::string_view body, R
     try {
         answer = dataScript(script, body, &note, &later);
     } catch (const std::exception& e) {
-        // Out of memory or a fault below, before the store took the change.
+        // Before the store took the change, so nothing was stored.
         if (!later) throw;
-        std::fprintf(stderr, "brastel-server: %.*s failed: %s\n", int(script.size()), script.data(), e.what());
-        note = RequestNote{ServerError::Unavailable, {}, 0, note.clientAddress};
-        answer = refusal(ServerError::Unavailable);
+        answer = failed(script, e, &note);
     }
     if (later) (*later)(std::move(answer), std::move(note));
 }
@@ -323,6 +321,12 @@ Answer ShareService::uploadAnswer(const Device& device, const UploadResult& stor
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
     out.member(p::kInfoNo, stored.infoNo);
     return out.finish();
+}
+
+Answer ShareService::failed(std::string_view script, const std::exception& e, RequestNote* note) {
+    std::fprintf(stderr, "brastel-server: %.*s failed: %s\n", int(script.size()), script.data(), e.what());
+    *note = RequestNote{ServerError::Unavailable, {}, 0, note->clientAddress};
+    return refusal(ServerError::Unavailable);
 }
 
 std::string ShareService::refusal(ServerError error) {
@@ -535,9 +539,7 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
                 try {
                     answer = uploadAnswer(device, stored, now, uuid, &note);
                 } catch (const std::exception& e) {
-                    std::fprintf(stderr, "brastel-server: an upload's answer failed: %s\n", e.what());
-                    note = RequestNote{ServerError::Unavailable, {}, 0, note.clientAddress};
-                    answer = refusal(ServerError::Unavailable);
+                    answer = failed(p::kUploadScript, e, &note);
                 }
                 reply(std::move(answer), std::move(note));
             };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +91,10 @@ public:
     // The answer to a request refused before its form was read (for example
     // a body above the size limit): an error without an identity.
     std::string refusal(ServerError error);
+    // The answer to a request that failed below the scripts (out of memory,
+    // say): logged, noted and answered as "database unavailable", so this
+    // request fails and the server keeps serving.
+    Answer failed(std::string_view script, const std::exception& e, RequestNote* note);
 
     // A fresh 128-bit identity from the system's CSPRNG, as 32 hex digits.
     static std::string newIdentity();

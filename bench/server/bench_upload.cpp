@@ -18,6 +18,8 @@
 #include "wire/design_form.h"
 #include "wire/form.h"
 
+#include "upload_design.h"
+
 using namespace brastel;
 using namespace brastel::server;
 
@@ -44,16 +46,7 @@ saveItemInfo fullDesign() {
 // A 60-jewel upload as the app sends it: the frame, then every design field
 // in appendUploadFields' order, with values of the lengths designs have.
 Form uploadForm() {
-    saveItemInfo d;
-    int n = 0;
-    for (const RecordField& f : recordFields()) d.*f.member = 10000 + (n++ % 50) * 100;
-    auto jewels = std::make_shared<JewelArray>();
-    for (int j = 0; j < kRecordJewelCount; ++j) {
-        int k = 0;
-        for (const JewelField& f : jewelFields()) (*jewels)[size_t(j)].*f.member = 100000 + j * 20 + k++;
-    }
-    d.jitemCnt = kRecordJewelCount;
-    d.structJewelArr = jewels;
+    saveItemInfo d = uploadBenchDesign(kRecordJewelCount);
     std::string uuid(32, 'a');
     Form form = {{"uuid", uuid},
                  {"chkKey", getNetChkKey("1700000000", uuid, "Kp4Vw9Rt2Xz7Lm3Q")},

@@ -5,9 +5,9 @@
 //   brastel-upload-form UUID SENDTIME [JEWELS]
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
+#include "upload_design.h"
 #include "wire/check_key.h"
 #include "wire/defaults.h"
 #include "wire/design_form.h"
@@ -29,16 +29,7 @@ int main(int argc, char** argv) {
     const char* key = std::getenv("BRASTEL_CHKKEY");
     std::string chkKey = key && *key ? key : std::string(kDefaultChkKey);
 
-    saveItemInfo design;
-    int n = 0;
-    for (const RecordField& f : recordFields()) design.*f.member = 10000 + (n++ % 50) * 100;
-    auto array = std::make_shared<JewelArray>();
-    for (int j = 0; j < jewels; ++j) {
-        int k = 0;
-        for (const JewelField& f : jewelFields()) (*array)[size_t(j)].*f.member = 100000 + j * 20 + k++;
-    }
-    design.jitemCnt = jewels;
-    design.structJewelArr = array;
+    saveItemInfo design = uploadBenchDesign(jewels);
 
     Form form = {{"uuid", uuid}, {"chkKey", getNetChkKey(sendtime, uuid, chkKey)}, {"sendtime", sendtime}};
     appendUploadFields(form, design);
