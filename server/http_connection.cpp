@@ -39,10 +39,10 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // takes a few microseconds, from the store some tens, less than handing it
 // to a worker and back (two thread wake-ups, which cost a third of the
 // listing rate on two cores). So they run on the I/O thread while they stay
-// quick. One that takes longer than kInlineBudget and read from the disk
-// meanwhile (the database is larger than the memory that caches it) sends
-// this thread's listings to the workers for kAwayTime, so that the loop's
-// other connections do not wait on the disk. A listing that was only slow
+// quick. One that takes longer than kInlineBudget on a thread that read
+// from the disk since its last slow one (the database is larger than the
+// memory that caches it) sends this thread's listings to the workers for
+// kAwayTime, so that the loop's other connections do not wait on the disk. A listing that was only slow
 // because it waited for a lock or another thread's read of the same page,
 // or because other threads took the core, does not: the workers would
 // share the cores and wait just the same, and the hand-offs made every
@@ -56,6 +56,12 @@ constexpr auto kInlineBudget = std::chrono::microseconds(500);
 constexpr auto kAwayTime = std::chrono::seconds(1);
 // Each I/O thread is one loop, so its own clock needs no lock.
 thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
+// This thread's disk reads when its first listing began or its last slow one
+// ended. Only a slow listing reads them again: reading them around every
+// listing was a fiftieth of a listing's time. Reads in the quick listings
+// between count towards the next slow one, which is sent away all the
+// same when the database no longer fits in memory.
+thread_local long t_diskReadsSeen = -1;
 
 // Reads this thread has waited on the disk for: blocks read and page
 // faults served from the disk (the database is mapped into memory).
@@ -277,12 +283,14 @@ void HttpConnection::runScript(std::string script) {
     m_stream.expires_never();
     if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
         auto began = Clock::now();
-        long readBefore = diskReads();
+        if (t_diskReadsSeen < 0) t_diskReadsSeen = diskReads();
         RequestNote note;
         note.clientAddress = m_peer;
         Answer answer = serve(script, m_parser->get().body(), &note);
-        if (Clock::now() - began > kInlineBudget && diskReads() != readBefore) {
-            t_listingsAwayUntil = Clock::now() + kAwayTime;
+        if (Clock::now() - began > kInlineBudget) {
+            const long reads = diskReads();
+            if (reads != t_diskReadsSeen) t_listingsAwayUntil = Clock::now() + kAwayTime;
+            t_diskReadsSeen = reads;
         }
         return respond(http::status::ok, std::move(answer), kJson, note, false);
     }

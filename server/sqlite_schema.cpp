@@ -149,17 +149,26 @@ bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKe
 }
 
 std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKey) {
-    int64_t total = 0;
-    auto groups = db.prepare("SELECT coalesce(sum(n), 0) FROM rank_key_group WHERE mode = ?1 AND key_group > ?2");
-    if (groups.bind(1, mode).bind(2, sortKey >> kRankKeyGroupShift).step() != SQLITE_ROW) return std::nullopt;
-    total += groups.columnInt(0);
-    auto keys = db.prepare("SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = ?1 AND sort_key > ?2 "
-                           "AND sort_key < ?3");
-    if (keys.bind(1, mode).bind(2, sortKey).bind(3, ((sortKey >> kRankKeyGroupShift) + 1) << kRankKeyGroupShift).step() !=
-        SQLITE_ROW) {
-        return std::nullopt;
-    }
-    return total + keys.columnInt(0);
+    // The whole groups above the key's own, and the keys above it within its
+    // group; or, when the key sits in the lower half of its group, its group
+    // and those above less the keys from the group's start up to it, which
+    // reads fewer rows. Every upload asks for the count above 0 in two
+    // modes: summed from above that walked all 63 other keys of group 0 in
+    // each, which was a tenth of the writer's work in a mix with uploads.
+    const int64_t group = sortKey >> kRankKeyGroupShift, groupStart = group << kRankKeyGroupShift;
+    const bool fromBelow = sortKey - groupStart < (int64_t(1) << kRankKeyGroupShift) / 2;
+    auto groups = db.prepare(fromBelow ? "SELECT coalesce(sum(n), 0) FROM rank_key_group WHERE mode = ?1 AND key_group >= ?2"
+                                       : "SELECT coalesce(sum(n), 0) FROM rank_key_group WHERE mode = ?1 AND key_group > ?2");
+    if (groups.bind(1, mode).bind(2, group).step() != SQLITE_ROW) return std::nullopt;
+    const int64_t inGroups = groups.columnInt(0);
+    auto keys = db.prepare(fromBelow ? "SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = ?1 AND sort_key >= ?2 "
+                                       "AND sort_key <= ?3"
+                                     : "SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = ?1 AND sort_key > ?3 "
+                                       "AND sort_key < ?2 + ?4");
+    keys.bind(1, mode).bind(2, groupStart).bind(3, sortKey);
+    if (!fromBelow) keys.bind(4, int64_t(1) << kRankKeyGroupShift);
+    if (keys.step() != SQLITE_ROW) return std::nullopt;
+    return fromBelow ? inGroups - keys.columnInt(0) : inGroups + keys.columnInt(0);
 }
 
 bool rebuildRankingIn(SqliteConnection& db, std::string* error) {

@@ -1,6 +1,7 @@
 // The SQLite store's maintained ranking against a plain sort of the same
 // designs: every page of every mode, across block boundaries, before and
 // after likes, downloads and reports move designs around.
+#include "server/sqlite_schema.h"
 #include "server/sqlite_store.h"
 #include "test_dir.h"
 
@@ -126,6 +127,22 @@ TEST_F(StoreRanking, EveryPageMatchesAPlainSortAcrossBlocks) {
     seed(2600); // spans three blocks of 1024 numbers
     checkAll(4);
     checkAll(3);
+}
+
+TEST_F(StoreRanking, CountsAboveAKeyMatchAPlainCountOnEitherSideOfItsGroup) {
+    seed(2600);
+    SqliteConnection db;
+    std::string error;
+    ASSERT_TRUE(db.open((m_dir / "db.sqlite").string(), 1000, &error)) << error;
+    // Keys at both ends and the middle of groups of 64, and past every count.
+    const int64_t keys[] = {0, 1, 5, 30, 31, 32, 33, 62, 63, 64, 65, 100, 127, 128, 160, 299, 300, 699, 700, 5000};
+    for (int mode : {kModeLiked, kModeDownloaded}) {
+        for (int64_t key : keys) {
+            int64_t want = 0;
+            for (const Model& m : m_model) want += (mode == kModeLiked ? m.good : m.dl) > key ? 1 : 0;
+            EXPECT_EQ(countAbove(db, mode, key), want) << "mode " << mode << " key " << key;
+        }
+    }
 }
 
 TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
