@@ -58,9 +58,9 @@ constexpr auto kAwayTime = std::chrono::seconds(1);
 thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
 // This thread's disk reads when its first listing began or its last slow one
 // ended. Only a slow listing reads them again: reading them around every
-// listing was a fiftieth of a listing's time. Reads in the quick listings
-// between count towards the next slow one, which is sent away all the
-// same when the database no longer fits in memory.
+// listing took over 1 % of the cores. Reads in the quick listings between
+// count towards the next slow one, which is sent away all the same when the
+// database no longer fits in memory.
 thread_local long t_diskReadsSeen = -1;
 
 // Reads this thread has waited on the disk for: blocks read and page
