@@ -66,6 +66,8 @@ public:
 
     // Transactions committed so far, for tests and benchmarks.
     uint64_t groupsCommitted() const { return m_groups.load(std::memory_order_relaxed); }
+    // Passes the checkpointer has made so far, likewise.
+    uint64_t checkpointPasses() const { return m_checkpointPasses.load(std::memory_order_relaxed); }
 
 private:
     // A caller of run sleeps on its own semaphore, so a commit wakes
@@ -96,8 +98,10 @@ private:
     int64_t m_dataVersion = -1;
     std::atomic<uint64_t> m_elsewhere{0};
     std::atomic<uint64_t> m_groups{0};
-    // Frames in the log after the last commit, as SQLite reports them.
+    // Frames in the log after the last commit, as SQLite reports them, and
+    // how many of them the last checkpoint had copied back.
     std::atomic<int> m_logPages{0};
+    std::atomic<int> m_copiedPages{0};
     std::thread m_thread;
 
     // The checkpointer: its own connection, woken when the log has grown.
@@ -106,6 +110,7 @@ private:
     std::condition_variable m_checkpointWake;
     bool m_checkpointDue = false;
     bool m_checkpointStopping = false;
+    std::atomic<uint64_t> m_checkpointPasses{0};
     std::thread m_checkpointer;
 };
 
