@@ -15,16 +15,18 @@ namespace {
 constexpr size_t kMaxGroup = 512;
 // How often an idle writer looks for commits made by other processes.
 constexpr auto kIdleCheck = std::chrono::seconds(1);
-// Log pages not yet copied back after which a checkpoint is started.
-constexpr int kCheckpointPages = 1000;
+// Log pages not yet copied back after which a checkpoint is started. Passes
+// of 1,000 pages took a little less of the cores than passes of 250, but
+// each one's sync of the database file held up the log's syncs behind it:
+// uploads alone, p99 20 ms against 12 ms.
+constexpr int kCheckpointPages = 250;
 // Log pages after which the writer checkpoints itself between two groups.
 // The log starts again from its beginning only when a write begins with
 // every frame copied back, which the checkpointer alone never sees while
 // groups follow each other: each pass ends behind the commits made meanwhile.
-// It does so only once the checkpointer has copied all but kCatchUpPages,
-// so that a group never waits for a long copy and a sync behind it.
-constexpr int kRestartPages = 4 * kCheckpointPages;
-constexpr int kCatchUpPages = kCheckpointPages / 4;
+// It first wakes the checkpointer and waits for one more of its passes, so
+// that a group waits only for the frames committed during that pass.
+constexpr int kRestartPages = 16 * kCheckpointPages;
 // What a restarted log file is cut back to, so one burst does not keep it
 // large for good.
 constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 67108864";
@@ -56,9 +58,9 @@ std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::
             // (below), so between the two a count of all its frames woke the
             // checkpointer after every group, and each pass then copied a few
             // frames and synced the database file for them. In a mix of
-            // uploads and listings the checkpointer took some 44 us of the
-            // cores per upload that way and 8 us this way, and wrote a
-            // quarter of the bytes to the database file.
+            // uploads and listings the checkpointer took some 50 us of the
+            // cores per upload that way and 14 us this way, and wrote a third
+            // of the bytes to the database file.
             int copied = w->m_copiedPages.load(std::memory_order_relaxed);
             if (copied > pages) copied = 0; // the log has started again since
             if (pages - copied >= kCheckpointPages) {
@@ -85,6 +87,9 @@ void SqliteWriter::checkpointLoop() {
         m_checkpointDue = false;
         lock.unlock();
         // PASSIVE: copies what no reader still needs and waits for no one.
+        // The frames this pass will copy count as copied while it runs, or
+        // every commit meanwhile would ask for one more pass right after it.
+        m_copiedPages.store(m_logPages.load(std::memory_order_relaxed), std::memory_order_relaxed);
         int logPages = 0, copied = 0;
         int rc = sqlite3_wal_checkpoint_v2(m_checkpointDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
                                            &copied);
@@ -182,11 +187,13 @@ void SqliteWriter::loop() {
         lock.unlock();
         commitGroup(group);
         for (Job* job : group) finish(job);
-        const int logPages = m_logPages.load(std::memory_order_relaxed);
-        if (logPages >= kRestartPages) {
-            if (logPages - m_copiedPages.load(std::memory_order_relaxed) <= kCatchUpPages) {
+        if (m_logPages.load(std::memory_order_relaxed) >= kRestartPages) {
+            const uint64_t passes = m_checkpointPasses.load(std::memory_order_relaxed);
+            if (m_passesBeforeCatchUp && passes > *m_passesBeforeCatchUp) {
+                m_passesBeforeCatchUp.reset();
                 catchUpLog();
-            } else {
+            } else if (!m_passesBeforeCatchUp) {
+                m_passesBeforeCatchUp = passes;
                 std::lock_guard wake(m_checkpointMutex);
                 m_checkpointDue = true;
                 m_checkpointWake.notify_one();

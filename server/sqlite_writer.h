@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -102,6 +103,9 @@ private:
     // how many of them the last checkpoint had copied back.
     std::atomic<int> m_logPages{0};
     std::atomic<int> m_copiedPages{0};
+    // Set while the writer waits for a checkpointer pass before catching
+    // the log up: the passes made when it began waiting. Writer thread only.
+    std::optional<uint64_t> m_passesBeforeCatchUp;
     std::thread m_thread;
 
     // The checkpointer: its own connection, woken when the log has grown.

@@ -316,9 +316,11 @@ TEST(SqliteWriterLog, StaysBoundedUnderSteadyWritesAndReads) {
     EXPECT_EQ(failed, 0);
     // 2,000 commits of 16 pages each would be 130 MB of log without a restart.
     EXPECT_LT(logBytes, uint64_t(32) << 20) << "the log was never restarted";
-    // 32,000 frames make some 32 passes of 1,000 each; a pass after nearly
-    // every commit would copy a few frames and sync the file each time.
+    // A commit writes some 32 frames (the new row's pages and the freed
+    // ones'), so a pass every 250 frames is one every 8 commits or so; a
+    // pass after nearly every commit would copy a few frames and sync the
+    // file each time.
     EXPECT_GT(passes, 0u);
-    EXPECT_LT(passes, uint64_t(kCommits / 10)) << "the checkpointer ran after nearly every commit";
+    EXPECT_LT(passes, uint64_t(kCommits / 4)) << "the checkpointer ran after nearly every commit";
     std::filesystem::remove_all(dir);
 }
