@@ -48,14 +48,17 @@ inline __attribute__((always_inline)) uint64_t eightDigits(uint32_t u) {
     return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030ull;
 }
 
-// Writes `value` (every field is an int32) and returns its end; the 8 bytes
-// from the start may all be written.
+// Writes `value` (a field's int32 or a design's number) and returns its end;
+// the 8 bytes from the start may all be written.
 inline __attribute__((always_inline)) char* putInt(char* out, int64_t value) {
     *out = '-';
     out += value < 0 ? 1 : 0;
-    const auto u = uint32_t(value < 0 ? -value : value);
+    const uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
     // The word's bytes are in memory order only on a little-endian machine.
-    if (std::endian::native != std::endian::little || u >= 100000000) return std::to_chars(out, out + 10, u).ptr;
+    if (std::endian::native != std::endian::little || magnitude >= 100000000) {
+        return std::to_chars(out, out + 20, magnitude).ptr;
+    }
+    const auto u = uint32_t(magnitude);
     const int n = digitCount(u);
     const uint64_t digits = eightDigits(u) >> (8 * (8 - n));
     std::memcpy(out, &digits, 8);
@@ -104,31 +107,51 @@ size_t ListingRender::maxDesignSize(int32_t jitemCnt) const {
     return m_fixedKeyBytes + jewels * m_jewelKeyBytes + members * kMaxDigits + kCopy;
 }
 
-char* ListingRender::writeDesign(char* out, int i, const ListedDesign& design, std::span<const unsigned char> fields,
-                                 std::span<const unsigned char> jewels) const {
+namespace {
+
+// Copies key `k` of a position's key table to `at` and returns its end.
+inline __attribute__((always_inline)) char* putKey(char* at, const char* text, const uint32_t* begin, size_t k,
+                                                    size_t copy) {
+    // A copy of fixed size compiles to a few moves; the padding and the
+    // slack in maxDesignSize keep both ends inside their buffers.
+    const size_t n = begin[k + 1] - begin[k];
+    if (n <= copy) std::memcpy(at, text + begin[k], copy);
+    else std::memcpy(at, text + begin[k], n);
+    return at + n;
+}
+
+} // namespace
+
+char* ListingRender::writeFragment(char* out, int i, int64_t infoNo, int32_t jitemCnt,
+                                   std::span<const unsigned char> fields, std::span<const unsigned char> jewels) const {
     // The key table in locals: through the object it would be loaded again
     // after every byte written, as a char store may alias anything.
     const Keys& keys = m_keys[size_t(i)];
     const char* const text = keys.text.data();
     const uint32_t* const begin = keys.begin.data();
-    auto put = [text, begin](char* at, size_t k) __attribute__((always_inline)) {
-        // A copy of fixed size compiles to a few moves; the padding and the
-        // slack in maxDesignSize keep both ends inside their buffers.
-        const size_t n = begin[k + 1] - begin[k];
-        if (n <= kCopy) std::memcpy(at, text + begin[k], kCopy);
-        else std::memcpy(at, text + begin[k], n);
-        return at + n;
-    };
-    out = putInt(put(out, kInfoNoKey), design.infoNo);
+    out = putInt(putKey(out, text, begin, kInfoNoKey, kCopy), infoNo);
     const unsigned char* value = fields.data();
-    for (size_t f = 0; f < kFields; ++f, value += 4) out = putInt(put(out, kFirstFieldKey + f), storedInt(value));
-    out = putInt(put(out, kJitemCntKey), design.jitemCnt);
+    for (size_t f = 0; f < kFields; ++f, value += 4) {
+        out = putInt(putKey(out, text, begin, kFirstFieldKey + f, kCopy), storedInt(value));
+    }
+    out = putInt(putKey(out, text, begin, kJitemCntKey, kCopy), jitemCnt);
     value = jewels.data();
-    const size_t jewelValues = size_t(design.jitemCnt) * kJewelFields;
-    for (size_t k = 0; k < jewelValues; ++k, value += 4) out = putInt(put(out, kFirstJewelKey + k), storedInt(value));
-    out = putInt(put(out, kGoodCntKey), design.goodCnt);
-    out = putInt(put(out, kChkGoodKey), design.liked ? 1 : 0);
-    return putInt(put(out, kDlcntKey), design.dlcnt);
+    const size_t jewelValues = size_t(jitemCnt) * kJewelFields;
+    for (size_t k = 0; k < jewelValues; ++k, value += 4) {
+        out = putInt(putKey(out, text, begin, kFirstJewelKey + k, kCopy), storedInt(value));
+    }
+    return out;
+}
+
+char* ListingRender::writeDesign(char* out, int i, const ListedDesign& design, std::span<const unsigned char> fields,
+                                 std::span<const unsigned char> jewels) const {
+    out = writeFragment(out, i, design.infoNo, design.jitemCnt, fields, jewels);
+    const Keys& keys = m_keys[size_t(i)];
+    const char* const text = keys.text.data();
+    const uint32_t* const begin = keys.begin.data();
+    out = putInt(putKey(out, text, begin, kGoodCntKey, kCopy), design.goodCnt);
+    out = putInt(putKey(out, text, begin, kChkGoodKey, kCopy), design.liked ? 1 : 0);
+    return putInt(putKey(out, text, begin, kDlcntKey, kCopy), design.dlcnt);
 }
 
 } // namespace brastel::server

@@ -31,6 +31,11 @@ public:
     // (storedDesignFits).
     char* writeDesign(char* out, int i, const ListedDesign& design, std::span<const unsigned char> fields,
                       std::span<const unsigned char> jewels) const;
+    // The same without the counts that change ("goodCnt", "chkGood",
+    // "dlcnt"): "infoNo", the fields, "jitemCnt" and the jewels, which
+    // never change after the upload.
+    char* writeFragment(char* out, int i, int64_t infoNo, int32_t jitemCnt, std::span<const unsigned char> fields,
+                        std::span<const unsigned char> jewels) const;
 
 private:
     ListingRender();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/hex.h"
+#include "server/design_blob.h"
 #include "server/json_writer.h"
 #include "server/listing_render.h"
 #include "server/text_pool.h"
@@ -191,18 +192,17 @@ void ShareService::followOtherProcesses() {
 std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemInfo& design) {
     int64_t cacheKey = design.infoNo * protocol::kPageItemMax + i;
     if (auto known = m_fragments.find(cacheKey)) return *known;
-    const ListingKeys& keys = ListingKeys::get();
-    auto jewels = design.jewels();
-    JsonWriter out(7000 + jewels.size() * 240);
-    out.member(keys.infoNo(i), design.infoNo);
-    auto fields = recordFields();
-    for (size_t f = 0; f < fields.size(); ++f) out.member(keys.field(i, f), design.*fields[f].member);
-    out.member(keys.jitemCnt(i), int64_t(jewels.size()));
-    auto jewelDesc = jewelFields();
-    for (size_t j = 0; j < jewels.size(); ++j) {
-        for (size_t f = 0; f < jewelDesc.size(); ++f) out.member(keys.jewel(i, f, int(j)), jewels[j].*jewelDesc[f].member);
-    }
-    auto text = std::make_shared<const std::string>(out.membersText());
+    // Written from the stored bytes, as a listing without the page cache
+    // is: member by member through JsonWriter it took some 6 us a design,
+    // and every upload moves the four designs of the first page newest
+    // first to places whose keys were never written.
+    const auto fields = encodeFields(design), jewels = encodeJewels(design);
+    const auto jitemCnt = int32_t(design.jewels().size());
+    const ListingRender& render = ListingRender::get();
+    std::string written(render.maxDesignSize(jitemCnt), '\0');
+    char* end = render.writeFragment(written.data(), i, design.infoNo, jitemCnt, fields, jewels);
+    // As JsonWriter::members takes them: without the first comma.
+    auto text = std::make_shared<const std::string>(written.data() + 1, size_t(end - written.data()) - 1);
     m_fragments.put(cacheKey, text);
     return text;
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <map>
 
 #include "server/pg_store.h"
 
@@ -54,8 +55,34 @@ public:
         nlohmann::json a = call(protocol::kUploadScript, form, p.address);
         EXPECT_EQ(a.value("errorstatus", 1), 0) << a.dump();
         m_now += 3600;
-        return a.value("infoNo", int64_t(0));
+        int64_t infoNo = a.value("infoNo", int64_t(0));
+        m_uploaded[infoNo] = design;
+        return infoNo;
     }
+
+    // Every design of every page newest first, read back as the app reads
+    // it, is the one uploaded: both ways write from the same key tables, so
+    // this is what checks the writing itself.
+    void expectUploadedDesigns(ShareService& service, const Phone& viewer, int perPage) {
+        size_t seen = 0;
+        for (int page = 1; seen < m_uploaded.size() && page < 100; ++page) {
+            auto answer = nlohmann::json::parse(listText(service, viewer, 1, page, perPage));
+            for (int i = 0; i < answer.value("getswCnt", 0); ++i, ++seen) {
+                auto read = readListedDesign(i, [&](std::string_view key) -> std::optional<int64_t> {
+                    auto it = answer.find(std::string(key));
+                    if (it == answer.end() || !it->is_number_integer()) return std::nullopt;
+                    return it->get<int64_t>();
+                });
+                ASSERT_TRUE(read) << "page " << page << " design " << i;
+                auto uploaded = m_uploaded.find(read->infoNo);
+                ASSERT_NE(uploaded, m_uploaded.end()) << read->infoNo;
+                EXPECT_TRUE(read->sameDesign(uploaded->second)) << "design " << read->infoNo << " at " << i;
+            }
+        }
+        EXPECT_EQ(seen, m_uploaded.size());
+    }
+
+    std::map<int64_t, saveItemInfo> m_uploaded;
 
     // Every page of every mode, for each viewer and page size, both ways.
     void expectSameBytes(const std::vector<Phone>& viewers, int designs) {
@@ -111,6 +138,35 @@ TEST_F(ServiceListing, BothWaysGiveTheSameBytesInEveryMode) {
     for (const Phone& p : {b, c}) ASSERT_EQ(react(protocol::kDownloadScript, p, no[6])["errorstatus"], 0);
     ASSERT_EQ(react(protocol::kDownloadScript, a, no[1])["errorstatus"], 0);
     expectSameBytes({a, b, c}, 7);
+    auto keepsNothing = serviceOn(*m_store, 0), keepsPages = serviceOn(*m_store, 4096);
+    for (int perPage : {1, 3, 4}) {
+        expectUploadedDesigns(*keepsNothing, a, perPage);
+        expectUploadedDesigns(*keepsPages, a, perPage);
+    }
+}
+
+TEST_F(ServiceListing, DesignNumbersPastThirtyTwoBitsAreWrittenWhole) {
+    if (kOnPostgres) GTEST_SKIP() << "the number is moved on through SQLite's own sequence table";
+    Phone a = registerFrom("192.0.2.1");
+    uploadFull(a, 1, 2);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE sqlite_sequence SET seq = 4294967396 WHERE name = 'design'", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const int64_t big = uploadFull(a, 2, 3);
+    ASSERT_EQ(big, 4294967397);
+    expectSameBytes({a}, 2);
+    auto keepsNothing = serviceOn(*m_store, 0), keepsPages = serviceOn(*m_store, 4096);
+    for (ShareService* service : {keepsNothing.get(), keepsPages.get()}) {
+        auto page = nlohmann::json::parse(listText(*service, a, 1, 1, 4));
+        EXPECT_EQ(page["infoNo0"], big);
+        expectUploadedDesigns(*service, a, 4);
+    }
 }
 
 TEST_F(ServiceListing, ADamagedDesignIsLeftOutBothWays) {
