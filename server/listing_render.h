@@ -1,10 +1,9 @@
 // Writes a listed design's keys straight from its stored bytes: every key
 // is pre-built with its comma, quotes and colon, and each value goes from
-// the blob to its digits in a buffer the caller sized. The text is the one
-// JsonWriter makes member by member from a saveItemInfo (the fragment, then
-// "goodCnt", "chkGood" and "dlcnt"), without the decoded design or an
-// allocation per field; a listing that reads every page from the database
-// writes some 1,400 members a page this way.
+// the blob to its digits in a buffer the caller sized, without the decoded
+// design or an allocation per field. A listing that reads every page from
+// the database writes some 1,400 members a page this way, and the page
+// cache writes the keys it keeps (writeFragment) the same way.
 #pragma once
 
 #include <array>

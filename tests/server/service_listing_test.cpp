@@ -1,7 +1,8 @@
 // A server that keeps nothing in memory reads each listing in one go and
 // writes it straight from the stored bytes; one that keeps pages builds it
-// from decoded designs. The app cannot tell them apart: every page of every
-// mode must come out byte for byte the same.
+// from the keys it kept and counts it follows. The app cannot tell them
+// apart: every page of every mode must come out byte for byte the same, and
+// every design must read back as the one uploaded.
 #include "service_fixture.h"
 
 #include <sqlite3.h>
