@@ -42,14 +42,14 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // quick. One that takes longer than kInlineBudget on a thread that read
 // from the disk since its last slow one (the database is larger than the
 // memory that caches it) sends this thread's listings to the workers for
-// kAwayTime, so that the loop's other connections do not wait on the disk. A listing that was only slow
-// because it waited for a lock or another thread's read of the same page,
-// or because other threads took the core, does not: the workers would
-// share the cores and wait just the same, and the hand-offs made every
-// listing slower for a second. Counting every sleep instead sent the
-// listings away after nearly every upload in a mix of the two, which then
-// ran at about two thirds of its rate without the hand-offs (two cores, same
-// runs).
+// kAwayTime, so that the loop's other connections do not wait on the disk.
+// A listing that was only slow because it waited for a lock or another
+// thread's read of the same page, or because other threads took the core,
+// does not: the workers would share the cores and wait just the same, and
+// the hand-offs made every listing slower for a second. Counting every
+// sleep instead sent the listings away after nearly every upload in a mix
+// of the two, which then ran at about two thirds of its rate without the
+// hand-offs (two cores, same runs).
 // Every other script but an upload may wait on a commit and runs on the
 // workers.
 constexpr auto kInlineBudget = std::chrono::microseconds(500);

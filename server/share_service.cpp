@@ -193,9 +193,10 @@ std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemI
     int64_t cacheKey = design.infoNo * protocol::kPageItemMax + i;
     if (auto known = m_fragments.find(cacheKey)) return *known;
     // Written from the stored bytes, as a listing without the page cache
-    // is: member by member through JsonWriter it took some 6 us a design,
-    // and every upload moves the four designs of the first page newest
-    // first to places whose keys were never written.
+    // is. Every upload moves the four designs of the first page newest
+    // first to places whose keys were never written; written member by
+    // member through JsonWriter instead, the I/O threads took 18-42 us more
+    // per upload in a mix of uploads and listings.
     const auto fields = encodeFields(design), jewels = encodeJewels(design);
     const auto jitemCnt = int32_t(design.jewels().size());
     const ListingRender& render = ListingRender::get();
