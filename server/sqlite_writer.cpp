@@ -63,11 +63,7 @@ std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::
             // of the bytes to the database file.
             int copied = w->m_copiedPages.load(std::memory_order_relaxed);
             if (copied > pages) copied = 0; // the log has started again since
-            if (pages - copied >= kCheckpointPages) {
-                std::lock_guard lock(w->m_checkpointMutex);
-                w->m_checkpointDue = true;
-                w->m_checkpointWake.notify_one();
-            }
+            if (pages - copied >= kCheckpointPages) w->askForCheckpoint();
             return SQLITE_OK;
         },
         writer.get());
@@ -76,6 +72,12 @@ std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::
     writer->m_thread = std::thread([w = writer.get()] { w->loop(); });
     writer->m_checkpointer = std::thread([w = writer.get()] { w->checkpointLoop(); });
     return writer;
+}
+
+void SqliteWriter::askForCheckpoint() {
+    std::lock_guard lock(m_checkpointMutex);
+    m_checkpointDue = true;
+    m_checkpointWake.notify_one();
 }
 
 void SqliteWriter::checkpointLoop() {
@@ -194,9 +196,7 @@ void SqliteWriter::loop() {
                 catchUpLog();
             } else if (!m_passesBeforeCatchUp) {
                 m_passesBeforeCatchUp = passes;
-                std::lock_guard wake(m_checkpointMutex);
-                m_checkpointDue = true;
-                m_checkpointWake.notify_one();
+                askForCheckpoint();
             }
         }
         lock.lock();

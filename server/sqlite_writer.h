@@ -81,6 +81,8 @@ private:
         std::binary_semaphore done{0};
     };
     void finish(Job* job);
+    // Wakes the checkpointer for one more pass (several asks make one).
+    void askForCheckpoint();
     bool enqueue(Job* job);
 
     SqliteWriter() = default;
@@ -100,7 +102,7 @@ private:
     std::atomic<uint64_t> m_elsewhere{0};
     std::atomic<uint64_t> m_groups{0};
     // Frames in the log after the last commit, as SQLite reports them, and
-    // how many of them the last checkpoint had copied back.
+    // how many of them are copied back (or being copied by a running pass).
     std::atomic<int> m_logPages{0};
     std::atomic<int> m_copiedPages{0};
     // Set while the writer waits for a checkpointer pass before catching
