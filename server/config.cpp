@@ -92,6 +92,10 @@ const std::vector<Setting>& settings() {
         numberSetting("PAGE_CACHE",
                       "listing pages kept in memory between changes; 0 when several servers share one database",
                       &ServerConfig::pageCache, 0, 1 << 24),
+        numberSetting("DESIGN_CACHE",
+                      "designs whose listing text is kept in memory, page cache or not (a design never changes after "
+                      "its upload); 0: none",
+                      &ServerConfig::designCache, 0, 1 << 24),
         numberSetting("REPORT_THRESHOLD", "distinct devices whose reports take a design out of every listing",
                       &ServerConfig::reportThreshold, 1, 1 << 20),
         numberSetting("REPORT_ADDRESSES",

@@ -31,6 +31,7 @@ struct ServerConfig {
     int keepAliveMax = 100000;
     int connectionLifetime = 300;
     int pageCache = 1024;
+    int designCache = 4096;
     int reportThreshold = 3;
     // Distinct addresses the reporters must have registered from.
     int reportAddresses = 2;

@@ -42,6 +42,7 @@ struct ListedDesign {
     int64_t infoNo = 0;
     int32_t goodCnt = 0, dlcnt = 0, jitemCnt = 0;
     bool liked = false; // by the viewer ("chkGood")
+    bool known = false; // read without its bytes: ListingRead::known had its text
     size_t fieldsAt = 0, fieldsSize = 0, jewelsAt = 0, jewelsSize = 0;
 };
 
@@ -55,6 +56,11 @@ struct ListingRead {
     int64_t total = 0; // designs in the mode ("ttlSWCnt")
     std::vector<ListedDesign> designs;
     std::vector<unsigned char> bytes;
+    // Set by the caller, and asked of each design found whole, with the
+    // place it takes on the page: true when the caller already holds the
+    // text written from its bytes (a design never changes after its
+    // upload), and the design then comes without them. Kept across clear().
+    std::function<bool(int64_t infoNo, size_t place)> known;
 
     void clear() {
         error = StoreError::None;
@@ -67,9 +73,15 @@ struct ListingRead {
     // Appends a design whose blobs the store has already put at the end of
     // `bytes` (fields first, then jewels).
     void add(int64_t infoNo, int32_t goodCnt, int32_t dlcnt, int32_t jitemCnt, size_t fieldsAt, size_t fieldsSize) {
-        designs.push_back({infoNo, goodCnt, dlcnt, jitemCnt, false, fieldsAt, fieldsSize, fieldsAt + fieldsSize,
+        designs.push_back({infoNo, goodCnt, dlcnt, jitemCnt, false, false, fieldsAt, fieldsSize, fieldsAt + fieldsSize,
                            bytes.size() - fieldsAt - fieldsSize});
     }
+    // Appends a design that `known` had, without bytes.
+    void addKnown(int64_t infoNo, int32_t goodCnt, int32_t dlcnt, int32_t jitemCnt) {
+        designs.push_back({infoNo, goodCnt, dlcnt, jitemCnt, false, true, 0, 0, 0, 0});
+    }
+    // Whether `known` has the design about to be appended.
+    bool isKnown(int64_t infoNo) const { return known && known(infoNo, designs.size()); }
 };
 
 // Positions [from, to) of a listing mode's order (0-based) where a change

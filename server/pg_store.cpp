@@ -431,6 +431,11 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
                 out->bytes.resize(at);
                 continue;
             }
+            if (out->isKnown(infoNo)) {
+                out->bytes.resize(at);
+                out->addKnown(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt);
+                continue;
+            }
             out->add(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt, at, fieldsSize);
         }
     };

@@ -101,7 +101,7 @@ std::string_view to_string(ServerError error) {
 
 ShareService::ShareService(DesignStore& store, ServiceSettings settings, Clock clock)
     : m_store(store), m_settings(std::move(settings)), m_clock(std::move(clock)),
-      m_pages(std::max<size_t>(m_settings.pageCache, 1)) {}
+      m_fragments(std::max<size_t>(m_settings.designTexts, 1)), m_pages(std::max<size_t>(m_settings.pageCache, 1)) {}
 
 std::optional<Device> ShareService::device(const std::string& uuid, StoreError* error) {
     if (auto known = m_devices.find(uuid)) {
@@ -190,22 +190,35 @@ void ShareService::followOtherProcesses() {
 }
 
 std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemInfo& design) {
-    int64_t cacheKey = design.infoNo * protocol::kPageItemMax + i;
-    if (auto known = m_fragments.find(cacheKey)) return *known;
-    // Written from the stored bytes, as a listing without the page cache
-    // is. Every upload moves the four designs of the first page newest
-    // first to places whose keys were never written; written member by
-    // member through JsonWriter instead, the I/O threads took 18-42 us more
-    // per upload in a mix of uploads and listings.
+    if (auto known = m_fragments.find(design.infoNo * protocol::kPageItemMax + i)) return *known;
     const auto fields = encodeFields(design), jewels = encodeJewels(design);
-    const auto jitemCnt = int32_t(design.jewels().size());
+    return fragment(i, design.infoNo, int32_t(design.jewels().size()), fields, jewels);
+}
+
+std::shared_ptr<const std::string> ShareService::fragment(int i, int64_t infoNo, int32_t jitemCnt,
+                                                          std::span<const unsigned char> fields,
+                                                          std::span<const unsigned char> jewels) {
+    // Written from the stored bytes, as a listing with nothing kept is.
+    // Every upload moves the four designs of the first page newest first to
+    // places whose keys were never written; written member by member through
+    // JsonWriter instead, the I/O threads took 18-42 us more per upload in a
+    // mix of uploads and listings.
     const ListingRender& render = ListingRender::get();
     std::string written(render.maxDesignSize(jitemCnt), '\0');
-    char* end = render.writeFragment(written.data(), i, design.infoNo, jitemCnt, fields, jewels);
+    char* end = render.writeFragment(written.data(), i, infoNo, jitemCnt, fields, jewels);
     // As JsonWriter::members takes them: without the first comma.
     auto text = std::make_shared<const std::string>(written.data() + 1, size_t(end - written.data()) - 1);
-    m_fragments.put(cacheKey, text);
+    if (m_settings.designTexts > 0) m_fragments.put(infoNo * protocol::kPageItemMax + i, text);
     return text;
+}
+
+void ShareService::writeListed(JsonWriter& out, Answer& answer, int i, const std::shared_ptr<const std::string>& text,
+                               int32_t goodCnt, bool liked, int32_t dlcnt) {
+    const ListingKeys& keys = ListingKeys::get();
+    out.members(text, answer);
+    out.member(keys.goodCnt(i), goodCnt);
+    out.member(keys.chkGood(i), liked ? 1 : 0);
+    out.member(keys.dlcnt(i), dlcnt);
 }
 
 namespace {
@@ -425,7 +438,6 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
         if (!found) return refuse(ServerError::Unavailable);
         liked = std::move(*found);
     }
-    const ListingKeys& keys = ListingKeys::get();
     Answer answer;
     JsonWriter out(512);
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
@@ -435,10 +447,8 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
         const CachedDesign& d = listed->designs[i];
         RaisedCounts raised;
         if (m_settings.pageCache > 0) raised = m_raised.find(d.infoNo).value_or(RaisedCounts{});
-        out.members(d.fragment, answer);
-        out.member(keys.goodCnt(int(i)), std::max(d.goodCnt, raised.goodCnt));
-        out.member(keys.chkGood(int(i)), std::find(liked.begin(), liked.end(), d.infoNo) != liked.end() ? 1 : 0);
-        out.member(keys.dlcnt(int(i)), std::max(d.dlcnt, raised.dlcnt));
+        writeListed(out, answer, int(i), d.fragment, std::max(d.goodCnt, raised.goodCnt),
+                    std::find(liked.begin(), liked.end(), d.infoNo) != liked.end(), std::max(d.dlcnt, raised.dlcnt));
     }
     note->error = ServerError::None;
     answer.append(out.finish());
@@ -458,11 +468,40 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
     }
     // Reused by every listing of this thread.
     thread_local ListingRead read;
+    // The kept texts of designs the read finds, by their place on the page.
+    std::array<std::shared_ptr<const std::string>, protocol::kPageItemMax> kept;
+    read.known = nullptr;
+    if (m_settings.designTexts > 0) {
+        read.known = [this, &kept](int64_t infoNo, size_t place) {
+            if (place >= kept.size()) return false;
+            auto text = m_fragments.find(infoNo * protocol::kPageItemMax + int64_t(place));
+            if (!text) return false;
+            kept[place] = std::move(*text);
+            return true;
+        };
+    }
     m_store.readListing(uuid, request->mode, request->offset, request->count, &read);
+    read.known = nullptr;
     if (read.error != StoreError::None) {
         return refuse(read.error == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
     }
     note->accountId = read.accountId;
+    if (m_settings.designTexts > 0) {
+        // Sent as the kept texts themselves, as the page cache sends them.
+        Answer answer;
+        JsonWriter out(512);
+        writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
+        out.member(p::kTtlSWCnt, read.total);
+        out.member(p::kGetswCnt, int64_t(read.designs.size()));
+        for (size_t i = 0; i < read.designs.size(); ++i) {
+            const ListedDesign& d = read.designs[i];
+            const auto text = d.known ? kept[i] : fragment(int(i), d.infoNo, d.jitemCnt, read.fields(d), read.jewels(d));
+            writeListed(out, answer, int(i), text, d.goodCnt, d.liked, d.dlcnt);
+        }
+        note->error = ServerError::None;
+        answer.append(out.finish());
+        return answer;
+    }
 
     JsonWriter head(512);
     writeFrame(head, ServerError::None, now, uuid, m_settings.chkKey);

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ struct ServiceSettings {
     // this process alone writes: the cache learns of changes from the
     // scripts that make them.
     size_t pageCache = 1024;
+    // Designs whose listing text (every key but the counts) is kept, by
+    // design and place on the page (0: none). A design never changes after
+    // its upload and its number is never given out again, so these hold
+    // for any number of servers on one database, page cache or not.
+    size_t designTexts = 4096;
 };
 
 // What the access log may say about a request: no key, no full identity.
@@ -141,6 +147,14 @@ private:
     std::string refused(ServerError error, int64_t now, std::string_view uuid, RequestNote* note);
     std::optional<Device> device(const std::string& uuid, StoreError* error);
     std::shared_ptr<const std::string> fragment(int i, const saveItemInfo& design);
+    // Writes design `i` of a page from its stored bytes and keeps the text.
+    std::shared_ptr<const std::string> fragment(int i, int64_t infoNo, int32_t jitemCnt,
+                                                std::span<const unsigned char> fields,
+                                                std::span<const unsigned char> jewels);
+    // One design's members of a listing answer: its kept text, then the
+    // counts that change.
+    static void writeListed(JsonWriter& out, Answer& answer, int i, const std::shared_ptr<const std::string>& text,
+                            int32_t goodCnt, bool liked, int32_t dlcnt);
     std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
                                            StoreError* error);
     std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, StoreError* error);
@@ -158,7 +172,7 @@ private:
     // account for good, so both are cached without expiry. The listing keys
     // carry the design's position on the page, hence the position in the
     // key: infoNo * 4 + position.
-    ShardedCache<int64_t, std::shared_ptr<const std::string>> m_fragments{4096};
+    ShardedCache<int64_t, std::shared_ptr<const std::string>> m_fragments;
     ShardedCache<std::string, int64_t> m_devices{262144};
     // Pages of the listing modes, each kept while no change recorded in
     // m_validity since it was read touches it.

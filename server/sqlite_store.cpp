@@ -479,10 +479,14 @@ void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, in
     }
     auto take = [&](SqliteStatement& row) {
         const int64_t infoNo = row.columnInt(0);
-        auto fields = row.columnBlob(4), jewels = row.columnBlob(5);
         const auto jitemCnt = int32_t(row.columnInt(3));
+        auto fields = row.columnBlob(4), jewels = row.columnBlob(5);
         if (!storedDesignFits(fields.size(), jewels.size(), jitemCnt)) {
             logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
+            return;
+        }
+        if (out->isKnown(infoNo)) {
+            out->addKnown(infoNo, int32_t(row.columnInt(1)), int32_t(row.columnInt(2)), jitemCnt);
             return;
         }
         const size_t at = out->bytes.size();

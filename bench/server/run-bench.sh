@@ -2,7 +2,8 @@
 # The server's load table, side by side on pinned cores: brastel-server, nginx
 # serving files of exactly the same answer bytes, and bare-beast (the same
 # HTTP library answering the same bytes with no work at all). Rows:
-#   listing page 1 and page 25,000 of one million designs, page cache on/off
+#   listing page 1 and page 25,000 of one million designs, page cache on;
+#   page cache off (the designs' texts still kept); nothing kept at all
 #   the bare library, same bytes
 #   uploads of 60-jewel designs, 64 connections, against a plain SQLite
 #   insert-and-commit loop on the same disk
@@ -22,9 +23,10 @@
 # printed; BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7)
 # and BRASTEL_BENCH_SLOW_CPUS (8) are the cores the servers, wrk and the slow
 # clients are pinned to. BRASTEL_BENCH_ROWS (all) runs only the rows named in
-# a comma-separated list of: listing (page cache on), nginx, uncached, bare,
-# upload (with the SQLite loop), mixed, slow, hostile; a row whose comparison
-# was not run prints without a ratio.
+# a comma-separated list of: listing (page cache on), nginx, uncached (page
+# cache off), nothing (nothing kept), bare, upload (with the SQLite loop),
+# mixed, slow, hostile; a row whose comparison was not run prints without a
+# ratio.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -100,12 +102,13 @@ start_server() { # NAME PORT DB EXTRA-FLAGS...
 }
 
 # The listing server (page cache on), the same database without a page
-# cache, an upload server on a database of its own, and the mixed row's
+# cache and with nothing kept at all, an upload server on a database of its own, and the mixed row's
 # server on a copy of the seeded one, so that the listing rows always list
 # the seeded designs.
-LPORT=$(free_port); OPORT=$(free_port); UPORT=$(free_port); MPORT=$(free_port); NPORT=$(free_port); BPORT=$(free_port)
+LPORT=$(free_port); OPORT=$(free_port); XPORT=$(free_port); UPORT=$(free_port); MPORT=$(free_port); NPORT=$(free_port); BPORT=$(free_port)
 start_server cached "$LPORT" "$DB" --page-cache 1024
 start_server uncached "$OPORT" "$DB" --page-cache 0
+start_server nothing "$XPORT" "$DB" --page-cache 0 --design-cache 0
 rm -f "$WORK/uploads.sqlite"* "$WORK/mixed.sqlite"*
 # Every upload comes from one address and one device: without these the
 # per-address limit would answer all but the first ten a minute with a
@@ -217,6 +220,7 @@ for round in $(seq "$ROUNDS"); do
     if want listing; then add "cached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$LPORT$LIST")"; fi
     if want nginx; then add "nginx-$page" "$(run_wrk "http://127.0.0.1:$NPORT/answer-$page.json")"; fi
     if want uncached; then add "uncached-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$OPORT$LIST")"; fi
+    if want nothing; then add "nothing-$page" "$(BRASTEL_BENCH_BODY="$WORK/body-$page.txt" run_wrk -s "$LUA" "http://127.0.0.1:$XPORT$LIST")"; fi
   done
   if want bare; then add bare "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$BPORT$LIST")"; fi
   if want upload; then
@@ -259,6 +263,9 @@ for page in 1 25000; do
 done
 for page in 1 25000; do
   row "listing page $page, cache off" "${size[$page]}" "$(median "${result[uncached-$page]:-}")" "$(median "${result[nginx-$page]:-}")" nginx
+done
+for page in 1 25000; do
+  row "listing page $page, nothing kept" "${size[$page]}" "$(median "${result[nothing-$page]:-}")" "$(median "${result[nginx-$page]:-}")" nginx
 done
 row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]:-}")" "$(median "${result[nginx-1]:-}")" nginx
 row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]:-}")" "$(median "${result[loop]:-}")" "sqlite"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "server/server_app.h"
 #include "wire/check_key.h"
@@ -607,13 +608,17 @@ TEST_F(ServerProtocol, ConcurrentLikesFromManyDevicesAllCount) {
 }
 
 // Pages are kept in memory between changes; every change must show on the
-// next page fetched, and "chkGood" must stay each device's own.
+// next page fetched, and "chkGood" must stay each device's own. Without the
+// page cache the same holds with the designs' texts kept and with nothing.
 TEST_F(ServerProtocol, PagesFollowEveryChangeWithAndWithoutThePageCache) {
-    for (int pageCache : {4096, 0}) {
+    for (auto [pageCache, designCache] : {std::pair{4096, 4096}, std::pair{0, 4096}, std::pair{0, 0}}) {
         shutdown();
         std::filesystem::remove_all(m_dir);
-        start([pageCache](ServerConfig& c) { c.pageCache = pageCache; });
-        std::string context = "page cache " + std::to_string(pageCache);
+        start([pageCache, designCache](ServerConfig& c) {
+            c.pageCache = pageCache;
+            c.designCache = designCache;
+        });
+        std::string context = "page cache " + std::to_string(pageCache) + ", design cache " + std::to_string(designCache);
         Phone a = registerNew(), b = registerNew(), c = registerNew("127.0.0.2");
         int64_t older = uploadOk(a, makeDesign(1, 1));
         int64_t newer = uploadOk(b, makeDesign(2, 1));

@@ -120,7 +120,7 @@ TEST_F(ServiceCache, SomeoneElsesUploadKeepsMyLikesAndThePagesAboveTheNewDesign)
 // Random changes through a service that keeps pages, checked after each one
 // against a service over the same database that keeps nothing.
 TEST_F(ServiceCache, RandomChangesNeverLeaveAStalePage) {
-    auto fresh = serviceOn(*m_store, 0);
+    auto fresh = serviceOn(*m_store, 0, 0);
     std::mt19937 rng(12);
     std::vector<Phone> phones;
     for (int i = 0; i < 5; ++i) phones.push_back(registerFrom("198.51.100." + std::to_string(i % 3)));

@@ -52,8 +52,8 @@ public:
         ASSERT_TRUE(m_store) << error;
         m_service = serviceOn(*m_store, pageCache);
     }
-    std::unique_ptr<ShareService> serviceOn(DesignStore& store, size_t pageCache) {
-        return std::make_unique<ShareService>(store, ServiceSettings{kServiceKey, "var.1", pageCache},
+    std::unique_ptr<ShareService> serviceOn(DesignStore& store, size_t pageCache, size_t designTexts = 4096) {
+        return std::make_unique<ShareService>(store, ServiceSettings{kServiceKey, "var.1", pageCache, designTexts},
                                               [this] { return m_now.load(); });
     }
     const std::string& dbPath() const { return m_db; }

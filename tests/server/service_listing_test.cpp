@@ -1,8 +1,10 @@
 // A server that keeps nothing in memory reads each listing in one go and
-// writes it straight from the stored bytes; one that keeps pages builds it
-// from the keys it kept and counts it follows. The app cannot tell them
-// apart: every page of every mode must come out byte for byte the same, and
-// every design must read back as the one uploaded.
+// writes it straight from the stored bytes; one that keeps only the
+// designs' texts reads the same but writes just the designs it has not
+// seen; one that keeps pages builds it from the keys it kept and counts it
+// follows. The app cannot tell them apart: every page of every mode must
+// come out byte for byte the same, and every design must read back as the
+// one uploaded.
 #include "service_fixture.h"
 
 #include <sqlite3.h>
@@ -85,16 +87,25 @@ public:
 
     std::map<int64_t, saveItemInfo> m_uploaded;
 
-    // Every page of every mode, for each viewer and page size, both ways.
+    // The three ways a server can keep what it lists.
+    struct Services {
+        std::unique_ptr<ShareService> nothing, texts, pages;
+        std::vector<ShareService*> all() const { return {nothing.get(), texts.get(), pages.get()}; }
+    };
+    Services services() { return {serviceOn(*m_store, 0, 0), serviceOn(*m_store, 0, 4096), serviceOn(*m_store, 4096)}; }
+
+    // Every page of every mode, for each viewer and page size, every way.
+    // The later viewers are listed from the texts the first one left.
     void expectSameBytes(const std::vector<Phone>& viewers, int designs) {
-        auto keepsNothing = serviceOn(*m_store, 0);
-        auto keepsPages = serviceOn(*m_store, 4096);
+        Services keeps = services();
         for (const Phone& viewer : viewers) {
             for (int mode = 1; mode <= 4; ++mode) {
                 for (int perPage : {1, 3, 4}) {
                     for (int page = 1; page <= designs / perPage + 2; ++page) {
-                        std::string read = listText(*keepsNothing, viewer, mode, page, perPage);
-                        ASSERT_EQ(read, listText(*keepsPages, viewer, mode, page, perPage))
+                        std::string read = listText(*keeps.nothing, viewer, mode, page, perPage);
+                        ASSERT_EQ(read, listText(*keeps.texts, viewer, mode, page, perPage))
+                            << "texts kept: mode " << mode << ", " << perPage << " a page, page " << page;
+                        ASSERT_EQ(read, listText(*keeps.pages, viewer, mode, page, perPage))
                             << "mode " << mode << ", " << perPage << " a page, page " << page;
                         ASSERT_NE(read.find("\"errorstatus\":0,"), std::string::npos) << read.substr(0, 200);
                     }
@@ -139,10 +150,9 @@ TEST_F(ServiceListing, BothWaysGiveTheSameBytesInEveryMode) {
     for (const Phone& p : {b, c}) ASSERT_EQ(react(protocol::kDownloadScript, p, no[6])["errorstatus"], 0);
     ASSERT_EQ(react(protocol::kDownloadScript, a, no[1])["errorstatus"], 0);
     expectSameBytes({a, b, c}, 7);
-    auto keepsNothing = serviceOn(*m_store, 0), keepsPages = serviceOn(*m_store, 4096);
+    Services keeps = services();
     for (int perPage : {1, 3, 4}) {
-        expectUploadedDesigns(*keepsNothing, a, perPage);
-        expectUploadedDesigns(*keepsPages, a, perPage);
+        for (ShareService* service : keeps.all()) expectUploadedDesigns(*service, a, perPage);
     }
 }
 
@@ -162,8 +172,8 @@ TEST_F(ServiceListing, DesignNumbersPastThirtyTwoBitsAreWrittenWhole) {
     const int64_t big = uploadFull(a, 2, 3);
     ASSERT_EQ(big, 4294967397);
     expectSameBytes({a}, 2);
-    auto keepsNothing = serviceOn(*m_store, 0), keepsPages = serviceOn(*m_store, 4096);
-    for (ShareService* service : {keepsNothing.get(), keepsPages.get()}) {
+    Services keeps = services();
+    for (ShareService* service : keeps.all()) {
         auto page = nlohmann::json::parse(listText(*service, a, 1, 1, 4));
         EXPECT_EQ(page["infoNo0"], big);
         expectUploadedDesigns(*service, a, 4);
@@ -175,20 +185,26 @@ TEST_F(ServiceListing, ADamagedDesignIsLeftOutBothWays) {
     std::vector<int64_t> no;
     for (int i = 0; i < 5; ++i) no.push_back(uploadFull(a, 10 * i, i));
     ASSERT_EQ(react(protocol::kGoodScript, a, no[3])["errorstatus"], 0);
+    // Listed once before the damage, so that the texts kept of the designs
+    // after it are for places they no longer take.
+    auto keepsTexts = serviceOn(*m_store, 0, 4096);
+    listText(*keepsTexts, a, 1, 1, 4);
     damage(no[2]);
-    auto keepsNothing = serviceOn(*m_store, 0);
-    nlohmann::json first = nlohmann::json::parse(listText(*keepsNothing, a, 1, 1, 4));
-    EXPECT_EQ(first["ttlSWCnt"], 5) << "still counted: the count is kept, not scanned";
-    EXPECT_EQ(numbers(first), (std::vector<int64_t>{no[4], no[3], no[1]}));
-    EXPECT_EQ(first["chkGood1"], 1);
+    auto keepsNothing = serviceOn(*m_store, 0, 0);
+    for (ShareService* service : {keepsNothing.get(), keepsTexts.get()}) {
+        nlohmann::json first = nlohmann::json::parse(listText(*service, a, 1, 1, 4));
+        EXPECT_EQ(first["ttlSWCnt"], 5) << "still counted: the count is kept, not scanned";
+        EXPECT_EQ(numbers(first), (std::vector<int64_t>{no[4], no[3], no[1]}));
+        EXPECT_EQ(first["chkGood1"], 1);
+    }
+    EXPECT_EQ(listText(*keepsNothing, a, 1, 1, 4), listText(*keepsTexts, a, 1, 1, 4));
     expectSameBytes({a}, 5);
 }
 
 TEST_F(ServiceListing, RefusalsAreTheSameBothWays) {
     Phone a = registerFrom("192.0.2.1"), stranger{"0123456789abcdef0123456789abcdef"};
     uploadFull(a, 1, 1);
-    auto keepsNothing = serviceOn(*m_store, 0);
-    auto keepsPages = serviceOn(*m_store, 4096);
+    Services keeps = services();
     struct Case {
         const Phone& who;
         int mode, page, perPage;
@@ -201,8 +217,9 @@ TEST_F(ServiceListing, RefusalsAreTheSameBothWays) {
         {a, 1, 1, 5, ServerError::BadListing},
     };
     for (const Case& c : cases) {
-        std::string read = listText(*keepsNothing, c.who, c.mode, c.page, c.perPage);
-        EXPECT_EQ(read, listText(*keepsPages, c.who, c.mode, c.page, c.perPage));
+        std::string read = listText(*keeps.nothing, c.who, c.mode, c.page, c.perPage);
+        EXPECT_EQ(read, listText(*keeps.texts, c.who, c.mode, c.page, c.perPage));
+        EXPECT_EQ(read, listText(*keeps.pages, c.who, c.mode, c.page, c.perPage));
         EXPECT_EQ(nlohmann::json::parse(read).value("errorstatusSub", 0), int(c.error)) << read;
     }
 }
