@@ -15,6 +15,23 @@ namespace {
 constexpr size_t kMaxGroup = 512;
 // How often an idle writer looks for commits made by other processes.
 constexpr auto kIdleCheck = std::chrono::seconds(1);
+// Gathering a group. A commit's own costs (the frames of the pages every
+// change touches, the sync, waking the writer, page 1 read again by the
+// listings) are the same for one change as for many: with one upload in ten
+// among listings most groups held one or two uploads, and the writer took
+// some 80 us of the cores an upload against some 30 us with uploads alone.
+// So while changes come from several clients at once (a group held more
+// than one of them without waiting) and keep coming (the first change
+// arrived less than kBusyGap after the last group ended), a group of fewer
+// than kGatherTarget changes waits up to kGatherWindow from its first
+// change's arrival for more: in that mix the writer then took some 58 us an
+// upload (1 ms: 65 us, 0.5 ms: 73 us). A wait that brings nothing (one
+// client writing in turn, whose next change waits for this commit) stops
+// the waiting until a group is shared again, and an idle writer commits at
+// once.
+constexpr size_t kGatherTarget = 8;
+constexpr auto kGatherWindow = std::chrono::milliseconds(2);
+constexpr auto kBusyGap = std::chrono::milliseconds(2);
 // Log pages not yet copied back after which a checkpoint is started. Passes
 // of 1,000 pages took a little less of the cores than passes of 250, but
 // each one's sync of the database file held up the log's syncs behind it:
@@ -123,7 +140,8 @@ bool SqliteWriter::enqueue(Job* job) {
     std::lock_guard lock(m_mutex);
     if (m_stopping) return false;
     m_queue.push_back(job);
-    if (m_queue.size() == 1) m_wake.notify_one();
+    if (m_queue.size() == 1) m_firstQueued = std::chrono::steady_clock::now();
+    if (m_queue.size() == 1 || m_queue.size() == kGatherTarget) m_wake.notify_one();
     return true;
 }
 
@@ -181,14 +199,26 @@ void SqliteWriter::loop() {
             }
             continue;
         }
+        if (m_gather && m_queue.size() < kGatherTarget && m_firstQueued - m_lastGroupEnd < kBusyGap) {
+            const size_t before = m_queue.size();
+            m_wake.wait_until(lock, m_firstQueued + kGatherWindow,
+                              [this] { return m_queue.size() >= kGatherTarget || m_stopping; });
+            m_gatherWaits.fetch_add(1, std::memory_order_relaxed);
+            if (m_queue.size() == before) {
+                m_gather = false;
+                m_idleGatherWaits.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
         std::deque<Job*> group;
         while (!m_queue.empty() && group.size() < kMaxGroup) {
             group.push_back(m_queue.front());
             m_queue.pop_front();
         }
+        if (group.size() > 1) m_gather = true;
         lock.unlock();
         commitGroup(group);
         for (Job* job : group) finish(job);
+        m_lastGroupEnd = std::chrono::steady_clock::now();
         if (m_logPages.load(std::memory_order_relaxed) >= kRestartPages) {
             const uint64_t passes = m_checkpointPasses.load(std::memory_order_relaxed);
             if (m_passesBeforeCatchUp && passes > *m_passesBeforeCatchUp) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -69,6 +70,10 @@ public:
     uint64_t groupsCommitted() const { return m_groups.load(std::memory_order_relaxed); }
     // Passes the checkpointer has made so far, likewise.
     uint64_t checkpointPasses() const { return m_checkpointPasses.load(std::memory_order_relaxed); }
+    // Times a small group waited for more changes, and how many of those
+    // waits brought none, likewise.
+    uint64_t gatherWaits() const { return m_gatherWaits.load(std::memory_order_relaxed); }
+    uint64_t idleGatherWaits() const { return m_idleGatherWaits.load(std::memory_order_relaxed); }
 
 private:
     // A caller of run sleeps on its own semaphore, so a commit wakes
@@ -97,6 +102,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job*> m_queue;
+    // When the queue last went from empty to one change; when the writer
+    // last finished a group (writer thread only).
+    std::chrono::steady_clock::time_point m_firstQueued, m_lastGroupEnd;
+    // Whether a small group waits for more changes (see kGatherWindow).
+    bool m_gather = false;
+    std::atomic<uint64_t> m_gatherWaits{0}, m_idleGatherWaits{0};
     bool m_stopping = false;
     int64_t m_dataVersion = -1;
     std::atomic<uint64_t> m_elsewhere{0};

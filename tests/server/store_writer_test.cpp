@@ -164,6 +164,43 @@ TEST(SqliteWriterGroups, AFailedChangeTakesBackOnlyItselfAndManyShareOneCommit) 
     std::filesystem::remove_all(dir);
 }
 
+// A small group waits for more changes only while several clients write at
+// once: one client writing in turn (whose next change waits for this
+// commit) is never kept waiting more than once, and clients writing
+// together then share their groups again.
+TEST(SqliteWriterGroups, SmallGroupsWaitForMoreOnlyWhileSeveralClientsWrite) {
+    auto dir = freshTestDir("writer-gather");
+    std::string path = (dir / "w.sqlite").string(), error;
+    ASSERT_TRUE(createNumbersTable(path, &error)) << error;
+    auto writer = SqliteWriter::start(path, &error);
+    ASSERT_TRUE(writer) << error;
+    auto insert = [&](int n) {
+        return writer->run([n](SqliteConnection& db) { return db.prepare("INSERT INTO t (n) VALUES (?1)").bind(1, n).run(); });
+    };
+    auto inTurn = [&](int from) {
+        for (int i = 0; i < 100; ++i) ASSERT_TRUE(insert(from + i));
+    };
+    auto together = [&](int from) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 40; ++i) EXPECT_TRUE(insert(from + t * 1000 + i));
+            });
+        }
+        for (std::thread& t : threads) t.join();
+    };
+
+    inTurn(0);
+    EXPECT_EQ(writer->gatherWaits(), 0u) << "groups of one never start the waiting";
+    uint64_t groups = writer->groupsCommitted();
+    together(10000);
+    EXPECT_LT(writer->groupsCommitted() - groups, 8u * 40u);
+    const uint64_t idle = writer->idleGatherWaits();
+    inTurn(20000);
+    EXPECT_LE(writer->idleGatherWaits() - idle, 1u) << "one wait that brings nothing stops the waiting";
+    std::filesystem::remove_all(dir);
+}
+
 // Changes handed over without waiting: each is told its outcome exactly
 // once, only after its group is committed (a row it wrote is then visible
 // to another connection), and a writer shut down with changes queued still
