@@ -226,6 +226,10 @@ for round in $(seq "$ROUNDS"); do
   if want upload; then
     add upload "$(BRASTEL_BENCH_BODY="$WORK/body-upload.txt" run_wrk -s "$LUA" "http://127.0.0.1:$UPORT/brastel/app_updataBrastelData.php")"
     add loop "$(sqlite_loop)"
+    # The two rows leave a gigabyte or more of written pages for the kernel
+    # to write back; flushed here, so that this is not done under the next
+    # row's load.
+    sync
   fi
   if want mixed; then
     add mixed "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$mixed_uploads" \
