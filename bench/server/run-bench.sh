@@ -254,29 +254,41 @@ done
 median() { printf '%s' "$1" | grep . | sort -g -k1,1 | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
-row() { # label bytes "rps p99 max" "rps p99 max" baseline-name
-  [ -n "$3" ] || return 0
-  local ar ap am br bp bm
-  read -r ar ap am <<<"$3"
-  read -r br bp bm <<<"$4"
-  printf '%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s\n' "$1" "$2" "$ar" "$ap" "$am" "$5" "$br" "$bp" "$(ratio "$ar" "$br")"
+# The median of the rounds' own ratios: each pair ran minutes apart at most,
+# so this follows the machine's drift over a run better than the ratio of
+# the two medians does.
+round_ratio() { # key basekey
+  paste -d' ' <(printf '%s' "${result[$1]:-}" | grep .) <(printf '%s' "${result[$2]:-}" | grep .) |
+    awk 'NF >= 4 && $4 > 0 { print $1 / $4 }' | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", v[int((NR + 1) / 2)]; else print "-" }'
 }
-printf '\n%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s\n' "row" "bytes" "req/s" "p99" "max" "against" "req/s" "p99" "ratio"
+row() { # label bytes key basekey baseline-name
+  local a b ar ap am br bp bm
+  a=$(median "${result[$3]:-}" || true)
+  b=$(median "${result[$4]:-}" || true)
+  [ -n "$a" ] || return 0
+  read -r ar ap am <<<"$a"
+  read -r br bp bm <<<"$b"
+  printf '%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s %8s\n' "$1" "$2" "$ar" "$ap" "$am" "$5" "$br" "$bp" \
+    "$(ratio "$ar" "$br")" "$(round_ratio "$3" "$4")"
+}
+printf '\n%-34s %7s %10s %9s %9s | %-9s %10s %9s %6s %8s\n' "row" "bytes" "req/s" "p99" "max" "against" "req/s" "p99" "ratio" \
+  "by round"
 for page in 1 25000; do
-  row "listing page $page, cache on" "${size[$page]}" "$(median "${result[cached-$page]:-}")" "$(median "${result[nginx-$page]:-}")" nginx
+  row "listing page $page, cache on" "${size[$page]}" "cached-$page" "nginx-$page" nginx
 done
 for page in 1 25000; do
-  row "listing page $page, cache off" "${size[$page]}" "$(median "${result[uncached-$page]:-}")" "$(median "${result[nginx-$page]:-}")" nginx
+  row "listing page $page, cache off" "${size[$page]}" "uncached-$page" "nginx-$page" nginx
 done
 for page in 1 25000; do
-  row "listing page $page, nothing kept" "${size[$page]}" "$(median "${result[nothing-$page]:-}")" "$(median "${result[nginx-$page]:-}")" nginx
+  row "listing page $page, nothing kept" "${size[$page]}" "nothing-$page" "nginx-$page" nginx
 done
-row "bare Beast, same bytes" "${size[1]}" "$(median "${result[bare]:-}")" "$(median "${result[nginx-1]:-}")" nginx
-row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "$(median "${result[upload]:-}")" "$(median "${result[loop]:-}")" "sqlite"
-row "10% uploads + 90% listings" "-" "$(median "${result[mixed]:-}")" "$(median "${result[cached-1]:-}")" listing
-row "  uploads of 60 jewels instead" "-" "$(median "${result[mixed-60]:-}")" "$(median "${result[cached-1]:-}")" listing
-row "  the same, vs its page alone" "-" "$(median "${result[mixed-60]:-}")" "$(median "${result[mixed-alone]:-}")" "same page"
-row "listing with 2,000 slow clients" "${size[1]}" "$(median "${result[slow]:-}")" "$(median "${result[cached-1]:-}")" listing
+row "bare Beast, same bytes" "${size[1]}" "bare" "nginx-1" nginx
+row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "upload" "loop" "sqlite"
+row "10% uploads + 90% listings" "-" "mixed" "cached-1" listing
+row "  uploads of 60 jewels instead" "-" "mixed-60" "cached-1" listing
+row "  the same, vs its page alone" "-" "mixed-60" "mixed-alone" "same page"
+row "listing with 2,000 slow clients" "${size[1]}" "slow" "cached-1" listing
 # Any upload answered with an error code is a refusal; the upload rows are
 # only worth reading with none.
 refusals=$(cat "$WORK/access-uploads.log" "$WORK/access-mixed.log" | grep -c 'app_updataBrastelData.php .* sub=[1-9]' || true)
