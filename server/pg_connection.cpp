@@ -46,6 +46,12 @@ bool PgResult::appendBytes(int row, int column, std::vector<unsigned char>* out)
     return true;
 }
 
+std::optional<size_t> PgResult::byteLength(int row, int column) const {
+    std::string_view hex = text(row, column);
+    if (hex.size() < 2 || hex[0] != '\\' || hex[1] != 'x' || hex.size() % 2 != 0) return std::nullopt;
+    return (hex.size() - 2) / 2;
+}
+
 std::string PgResult::sqlState() const {
     if (!m_result) return "";
     const char* state = PQresultErrorField(m_result.get(), PG_DIAG_SQLSTATE);

@@ -51,6 +51,9 @@ public:
     // The same, appended to `out`; false (and `out` as it was) when the
     // text is not bytea's hex form.
     bool appendBytes(int row, int column, std::vector<unsigned char>* out) const;
+    // The length of that column once decoded, read off its text without
+    // decoding it; nothing when the text is not bytea's hex form.
+    std::optional<size_t> byteLength(int row, int column) const;
     // The SQLSTATE of a failure, "" when none.
     std::string sqlState() const;
     int64_t affected() const;

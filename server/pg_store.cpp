@@ -422,21 +422,21 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
         for (int r = 0; r < rows.rows(); ++r) {
             const int64_t infoNo = rows.integer(r, 0);
             const auto jitemCnt = int32_t(rows.integer(r, 3));
+            // Sized from their text first, so that a design whose text is
+            // known is never decoded.
+            const auto fieldsSize = rows.byteLength(r, 4), jewelsSize = rows.byteLength(r, 5);
+            const bool fits = fieldsSize && jewelsSize && storedDesignFits(*fieldsSize, *jewelsSize, jitemCnt);
+            if (fits && out->isKnown(infoNo)) {
+                out->addKnown(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt);
+                continue;
+            }
             const size_t at = out->bytes.size();
-            bool read = rows.appendBytes(r, 4, &out->bytes);
-            const size_t fieldsSize = out->bytes.size() - at;
-            read = read && rows.appendBytes(r, 5, &out->bytes);
-            if (!read || !storedDesignFits(fieldsSize, out->bytes.size() - at - fieldsSize, jitemCnt)) {
+            if (!fits || !rows.appendBytes(r, 4, &out->bytes) || !rows.appendBytes(r, 5, &out->bytes)) {
                 logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
                 out->bytes.resize(at);
                 continue;
             }
-            if (out->isKnown(infoNo)) {
-                out->bytes.resize(at);
-                out->addKnown(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt);
-                continue;
-            }
-            out->add(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt, at, fieldsSize);
+            out->add(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt, at, *fieldsSize);
         }
     };
     if (!pageRows(*db, mode, out->accountId, offset, count, &out->total, take)) return;

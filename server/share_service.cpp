@@ -60,6 +60,16 @@ void writeFrame(JsonWriter& out, ServerError error, int64_t now, std::string_vie
     out.member(p::kChkKey, getNetChkKey(time, uuid, key));
 }
 
+// Every listing answer begins with the frame, the mode's total and the
+// number of designs that follow.
+JsonWriter listingHead(int64_t now, std::string_view uuid, std::string_view key, int64_t total, size_t listed) {
+    JsonWriter out(512);
+    writeFrame(out, ServerError::None, now, uuid, key);
+    out.member(p::kTtlSWCnt, total);
+    out.member(p::kGetswCnt, int64_t(listed));
+    return out;
+}
+
 // What a listing request asks for; nothing when a field is missing or out
 // of range.
 struct ListingRequest {
@@ -439,10 +449,7 @@ Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer,
         liked = std::move(*found);
     }
     Answer answer;
-    JsonWriter out(512);
-    writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
-    out.member(p::kTtlSWCnt, total);
-    out.member(p::kGetswCnt, int64_t(listed->designs.size()));
+    JsonWriter out = listingHead(now, uuid, m_settings.chkKey, total, listed->designs.size());
     for (size_t i = 0; i < listed->designs.size(); ++i) {
         const CachedDesign& d = listed->designs[i];
         RaisedCounts raised;
@@ -489,10 +496,7 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
     if (m_settings.designTexts > 0) {
         // Sent as the kept texts themselves, as the page cache sends them.
         Answer answer;
-        JsonWriter out(512);
-        writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
-        out.member(p::kTtlSWCnt, read.total);
-        out.member(p::kGetswCnt, int64_t(read.designs.size()));
+        JsonWriter out = listingHead(now, uuid, m_settings.chkKey, read.total, read.designs.size());
         for (size_t i = 0; i < read.designs.size(); ++i) {
             const ListedDesign& d = read.designs[i];
             const auto text = d.known ? kept[i] : fragment(int(i), d.infoNo, d.jitemCnt, read.fields(d), read.jewels(d));
@@ -503,10 +507,7 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
         return answer;
     }
 
-    JsonWriter head(512);
-    writeFrame(head, ServerError::None, now, uuid, m_settings.chkKey);
-    head.member(p::kTtlSWCnt, read.total);
-    head.member(p::kGetswCnt, int64_t(read.designs.size()));
+    JsonWriter head = listingHead(now, uuid, m_settings.chkKey, read.total, read.designs.size());
     const ListingRender& render = ListingRender::get();
     size_t most = head.text().size() + 1;
     for (const ListedDesign& d : read.designs) most += render.maxDesignSize(d.jitemCnt);

@@ -102,8 +102,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job*> m_queue;
-    // When the queue last went from empty to one change; when the writer
-    // last finished a group (writer thread only).
+    // When the queue last went from empty to one change (under m_mutex);
+    // when the writer last finished a group (writer thread only).
     std::chrono::steady_clock::time_point m_firstQueued, m_lastGroupEnd;
     // Whether a small group waits for more changes (see kGatherWindow).
     bool m_gather = false;
