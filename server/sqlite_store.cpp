@@ -330,6 +330,22 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         return collect(rows, &got);
     }
     const int m = int(mode);
+    if (offset < (int64_t(1) << kRankFineShift)) {
+        // Near the top the index is stepped from its start: past fewer
+        // entries than the walk below steps within its last run, and
+        // without its statements (the first pages are the most read, and
+        // after a change every level of the walk would be read afresh).
+        const char* top = m == kModeNewest ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                             "WHERE hidden = 0 ORDER BY info_no DESC LIMIT ?1 OFFSET ?2"
+                          : m == kModeLiked
+                              ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                "WHERE hidden = 0 ORDER BY good_cnt DESC, info_no DESC LIMIT ?1 OFFSET ?2"
+                              : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                                "WHERE hidden = 0 ORDER BY dl_cnt DESC, info_no DESC LIMIT ?1 OFFSET ?2";
+        auto rows = db.prepare(top);
+        rows.bind(1, count).bind(2, offset);
+        return collect(rows, &got);
+    }
     // Walk the counts down the mode's order, level by level, to the
     // block holding the design at `offset`: each walk returns the
     // entry where the running count passes it.
