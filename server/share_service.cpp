@@ -24,6 +24,9 @@ namespace {
 
 // Free text from a device is kept, but not without bound.
 constexpr size_t kMaxDeviceText = 256;
+// What a thread's form reader keeps between requests: the app's largest
+// upload (60 jewels) with room to spare; a larger body's buffers are let go.
+constexpr size_t kFormKept = 64 * 1024;
 
 bool isIdentity(std::string_view text) {
     if (text.size() != 32) return false;
@@ -535,7 +538,15 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
          report = script == p::kReportScript, dl = script == p::kDownloadScript;
     if (!listing && !upload && !good && !report && !dl) return refuse(ServerError::UnknownScript);
 
-    FormReader form;
+    // Reused by every request of this thread: an upload's body, its fields
+    // and their slots are some 20 KB, allocated afresh for each otherwise.
+    // Nothing read from it outlives this call.
+    thread_local FormReader t_form;
+    FormReader& form = t_form;
+    struct Trim {
+        FormReader& form;
+        ~Trim() { form.release(kFormKept); }
+    } trim{form};
     // An upload's ~1,000 design fields are read into their slots as they come.
     if (form.parse(body, upload ? &uploadFormSchema() : nullptr) != FormError::None) {
         // Answer with the check key of the identity sent, when one was, so

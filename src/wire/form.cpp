@@ -219,6 +219,22 @@ FormError FormReader::parse(std::string_view body, const FormSchema* schema) {
     return duplicate ? FormError::DuplicateName : FormError::None;
 }
 
+void FormReader::release(size_t bytes) {
+    m_fields.clear();
+    m_others.clear();
+    m_otherIndex.clear();
+    m_schema = nullptr;
+    m_slots.clear();
+    auto release = [bytes](auto& buffer, size_t each) {
+        if (buffer.capacity() * each > bytes) std::remove_reference_t<decltype(buffer)>().swap(buffer);
+    };
+    release(m_body, 1);
+    release(m_decoded, 1);
+    release(m_fields, sizeof(FormFieldView));
+    release(m_slots, sizeof(uint32_t));
+    release(m_others, sizeof(uint32_t));
+}
+
 const std::string_view* FormReader::find(std::string_view name) const {
     if (m_schema) {
         if (auto s = m_schema->slotOf(name)) return slot(*s);

@@ -81,6 +81,10 @@ public:
     const std::string_view* find(std::string_view name) const;
     const FormView& fields() const { return m_fields; }
 
+    // Frees the buffers that have grown past `bytes`, for a reader kept
+    // between forms; the fields read are gone either way.
+    void release(size_t bytes);
+
     // The schema parse() was given, or nullptr.
     const FormSchema* schema() const { return m_schema; }
     // The value of the schema's field `slot`, or nullptr when the form lacks

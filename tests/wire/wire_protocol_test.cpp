@@ -88,8 +88,14 @@ TEST(WireForm, ReadsAgainstASchemaInAnyOrder) {
         {"a bad escape after a repeated name", "a=1&a=2&b=%zz", FormError::BadEscape, {}, {}},
         {"a bad escape in a name", "a=1&%g1=2", FormError::BadEscape, {}, {}},
     };
+    // One reader for every case, as a server thread keeps one: each form
+    // reads as if it were the first, after a release or without one.
+    FormReader reader;
+    bool released = false;
     for (const Case& c : cases) {
-        FormReader reader, plain;
+        if (released) reader.release(16);
+        released = !released;
+        FormReader plain;
         ASSERT_EQ(reader.parse(c.body, &schema), c.error) << c.what;
         ASSERT_EQ(plain.parse(c.body), c.error) << c.what;
         if (c.error != FormError::None) continue;
