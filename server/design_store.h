@@ -171,6 +171,15 @@ public:
     // Whether addDesignAsync returns without waiting for the database, so a
     // thread that must never wait may call it.
     virtual bool queuesWrites() const { return false; }
+    // From within a completion handed to addDesignAsync by a store that
+    // queues writes: runs `fn` on the same thread once every completion of
+    // the writes committed together with it has run, and returns true. Reads
+    // made from `fn` see every one of those writes. False (and `fn` dropped)
+    // where there is no such group.
+    virtual bool afterGroup(std::function<void()> fn) {
+        (void)fn;
+        return false;
+    }
 
     // `count` designs from position `offset` (0-based) of the mode's order;
     // `viewer` is the device whose own uploads mode 4 lists. Past the end: no

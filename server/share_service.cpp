@@ -250,24 +250,37 @@ std::shared_ptr<const ShareService::CachedPage> ShareService::page(protocol::Lis
         if (cached && m_validity.unchanged(channel, (*cached)->checked, offset, count, viewer.accountId)) return *cached;
         return nullptr;
     };
-    std::unique_lock<std::mutex> building;
-    if (m_settings.pageCache > 0) {
-        followOtherProcesses();
-        if (auto cached = kept()) {
-            *error = StoreError::None;
-            return cached;
-        }
-        // One thread reads a page that a change made stale; the others
-        // asking for it meanwhile wait and take what it read.
-        building = std::unique_lock(m_pageBuilds[PageKeyHash{}(key) % m_pageBuilds.size()]);
-        if (auto cached = kept()) {
-            *error = StoreError::None;
-            return cached;
-        }
+    auto served = [&](std::shared_ptr<const CachedPage> cached) {
+        if (!cached->served.load(std::memory_order_relaxed)) cached->served.store(true, std::memory_order_relaxed);
+        *error = StoreError::None;
+        return cached;
+    };
+    if (m_settings.pageCache == 0) return readPage(key, error);
+    followOtherProcesses();
+    if (auto cached = kept()) return served(std::move(cached));
+    // One thread reads a page that a change made stale; the others asking
+    // for it meanwhile wait and take what it read.
+    std::unique_lock building(m_pageBuilds[PageKeyHash{}(key) % m_pageBuilds.size()]);
+    if (auto cached = kept()) return served(std::move(cached));
+    {
+        std::lock_guard lock(m_hotMutex);
+        auto at = std::find(m_hot.begin(), m_hot.end(), key);
+        if (at == m_hot.end()) at = m_hot.insert(m_hot.begin(), key);
+        std::rotate(m_hot.begin(), at, at + 1);
+        if (m_hot.size() > kHotPages) m_hot.pop_back();
     }
+    return readPage(key, error);
+}
+
+std::shared_ptr<const ShareService::CachedPage> ShareService::readPage(const PageKey& key, StoreError* error) {
+    const auto mode = p::ListMode(key.mode);
+    const bool own = mode == protocol::ListMode::Own;
+    const Device viewer{key.accountId};
+    const int64_t offset = key.offset;
+    const int count = key.count;
     // Stamped before the store is read: a change committed meanwhile is
     // recorded later, so what is read now is never kept as newer than it is.
-    uint64_t stamp = m_validity.stamp(channel), totalStamp = m_validity.stamp(ListingValidity::Total);
+    uint64_t stamp = m_validity.stamp(channelOf(mode)), totalStamp = m_validity.stamp(ListingValidity::Total);
     ListingPage listed = m_store.listPage(mode, viewer, offset, count);
     *error = listed.error;
     if (listed.error != StoreError::None) return nullptr;
@@ -337,17 +350,75 @@ void ShareService::handleAsync(std::string_view script, std::string_view body, R
 }
 
 Answer ShareService::uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
-                                  RequestNote* note) {
+                                  RequestNote* note, bool record) {
     if (stored.error != StoreError::None) {
         return refused(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error), now,
                        uuid, note);
     }
-    uploaded(device, stored);
+    if (record) uploaded(device, stored);
     note->error = ServerError::None;
     JsonWriter out;
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
     out.member(p::kInfoNo, stored.infoNo);
     return out.finish();
+}
+
+bool ShareService::holdUntilGroupEnd(HeldUpload& held) {
+    std::lock_guard lock(m_heldMutex);
+    if (!m_groupEndAsked) m_groupEndAsked = m_store.afterGroup([this] { groupAnswered(); });
+    if (!m_groupEndAsked) return false;
+    m_held.push_back(std::move(held));
+    return true;
+}
+
+void ShareService::groupAnswered() {
+    std::vector<HeldUpload> held;
+    {
+        std::lock_guard lock(m_heldMutex);
+        held.swap(m_held);
+        m_groupEndAsked = false;
+    }
+    try {
+        std::vector<PageKey> hot;
+        {
+            std::lock_guard lock(m_hotMutex);
+            hot = m_hot;
+        }
+        // The build locks of those pages are held from before the uploads
+        // are recorded until the pages are read again, so a listing that
+        // finds one stale meanwhile waits for this read instead of making
+        // its own. Taken in one order; a listing takes at most one.
+        std::vector<size_t> stripes;
+        for (const PageKey& key : hot) stripes.push_back(PageKeyHash{}(key) % m_pageBuilds.size());
+        std::sort(stripes.begin(), stripes.end());
+        stripes.erase(std::unique(stripes.begin(), stripes.end()), stripes.end());
+        std::vector<std::unique_lock<std::mutex>> building;
+        for (size_t stripe : stripes) building.emplace_back(m_pageBuilds[stripe]);
+        for (const HeldUpload& h : held) uploaded(h.device, h.stored);
+        followOtherProcesses();
+        for (const PageKey& key : hot) {
+            auto cached = m_pages.find(key);
+            if (!cached || !(*cached)->served.load(std::memory_order_relaxed)) continue;
+            if (m_validity.unchanged(channelOf(p::ListMode(key.mode)), (*cached)->checked, key.offset, key.count,
+                                     key.accountId)) {
+                continue;
+            }
+            StoreError error = StoreError::None;
+            readPage(key, &error);
+        }
+    } catch (const std::exception& e) {
+        // Whatever of the group was not recorded, no page kept from before
+        // it is served again.
+        std::fprintf(stderr, "brastel-server: the end of a group of uploads failed: %s\n", e.what());
+        m_validity.everything();
+    }
+    for (HeldUpload& h : held) {
+        try {
+            h.reply(std::move(h.answer), std::move(h.note));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brastel-server: an upload's answer failed: %s\n", e.what());
+        }
+    }
 }
 
 Answer ShareService::failed(std::string_view script, const std::exception& e, RequestNote* note) {
@@ -587,11 +658,22 @@ Answer ShareService::dataScript(std::string_view script, std::string_view body, 
             // commit: the answer keeps copies.
             auto answerLater = [this, device = *device, now, uuid = std::string(uuid), note = *note,
                                 reply = std::move(**later)](const UploadResult& stored) mutable {
+                // A stored upload waits for the end of its group, so that the
+                // pages it makes stale are read again once for the group.
+                const bool hold = m_settings.pageCache > 0 && stored.error == StoreError::None;
                 Answer answer;
                 try {
-                    answer = uploadAnswer(device, stored, now, uuid, &note);
+                    answer = uploadAnswer(device, stored, now, uuid, &note, !hold);
                 } catch (const std::exception& e) {
                     answer = failed(p::kUploadScript, e, &note);
+                }
+                if (hold) {
+                    HeldUpload held{device, stored, std::move(reply), std::move(answer), std::move(note)};
+                    if (holdUntilGroupEnd(held)) return;
+                    uploaded(device, stored);
+                    reply = std::move(held.reply);
+                    answer = std::move(held.answer);
+                    note = std::move(held.note);
                 }
                 reply(std::move(answer), std::move(note));
             };

@@ -112,8 +112,10 @@ private:
     // commit, and the answer returned here means nothing.
     Answer dataScript(std::string_view script, std::string_view body, RequestNote* note,
                       std::optional<Reply>* later = nullptr);
+    // `record`: whether the upload is recorded for the caches here (an
+    // upload held for its group's end is recorded there).
     Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
-                        RequestNote* note);
+                        RequestNote* note, bool record = true);
     Answer listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
                               RequestNote* note);
     // A listing with nothing kept in memory: the device, the page and the
@@ -128,6 +130,8 @@ private:
     struct CachedPage {
         // The validity stamp this page was last found good at.
         mutable std::atomic<uint64_t> checked{0};
+        // Whether it was served since it was read.
+        mutable std::atomic<bool> served{false};
         int64_t total = 0; // mode 4's; the shared modes' comes from total()
         std::vector<CachedDesign> designs;
     };
@@ -157,6 +161,22 @@ private:
                             int32_t goodCnt, bool liked, int32_t dlcnt);
     std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
                                            StoreError* error);
+    // Reads the page again and keeps it; the caller holds its build lock.
+    std::shared_ptr<const CachedPage> readPage(const PageKey& key, StoreError* error);
+    // An upload committed and answered, waiting for the end of its group.
+    struct HeldUpload {
+        Device device;
+        UploadResult stored;
+        Reply reply;
+        Answer answer;
+        RequestNote note;
+    };
+    // Holds `held` (moving from it) until the end of its group in the
+    // store's writer; false, and `held` untouched, when there is none.
+    bool holdUntilGroupEnd(HeldUpload& held);
+    // At the end of a group, on the writer's thread: records the group's
+    // uploads, reads the pages most asked for again, then answers.
+    void groupAnswered();
     std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, StoreError* error);
     std::optional<std::vector<int64_t>> likedAmong(const Device& device, const std::vector<int64_t>& numbers);
     // What committed changes do to what is kept in memory.
@@ -180,6 +200,20 @@ private:
     ListingValidity m_validity;
     // Taken (by the page key's hash) while a stale page is read again.
     std::array<std::mutex, 64> m_pageBuilds;
+    // The pages last read again after a change, latest first. At the end of
+    // each group of uploads the writer reads again those of them served
+    // since, through its own connection, before the uploads are answered:
+    // otherwise the first listing after the group reads each of them on a
+    // connection that SQLite makes start again from the file after every
+    // change (and for page 1 that was most of what an upload cost beside
+    // the writer).
+    static constexpr size_t kHotPages = 8;
+    std::mutex m_hotMutex;
+    std::vector<PageKey> m_hot;
+    // Uploads waiting for the end of their group (see holdUntilGroupEnd).
+    std::mutex m_heldMutex;
+    std::vector<HeldUpload> m_held;
+    bool m_groupEndAsked = false;
     // The number of listed designs, the same in the three shared modes.
     std::mutex m_totalMutex;
     int64_t m_total = -1;

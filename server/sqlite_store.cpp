@@ -84,6 +84,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, const St
 }
 
 SqliteConnection* SqliteStore::connection() {
+    // The writer's thread reads only between groups (after a group's
+    // completions), through its own connection: that one's cache already
+    // holds what the group wrote, where any other connection would start
+    // again from the file after the change.
+    if (SqliteWriter* w = SqliteWriter::runningHere(); w && w == m_started.load(std::memory_order_acquire)) {
+        return &w->connection();
+    }
     // One connection per thread and store: SQLite connections must not be
     // shared between threads that use them at once.
     struct Cached {
@@ -134,8 +141,14 @@ SqliteWriter* SqliteStore::writer() {
         hooks.groupLost = [this] { m_rank.discard(); };
         m_writer = SqliteWriter::start(m_path, &error, std::move(hooks));
         if (!m_writer) logWarning(error);
+        m_started.store(m_writer.get(), std::memory_order_release);
     });
     return m_writer.get();
+}
+
+bool SqliteStore::afterGroup(std::function<void()> fn) {
+    SqliteWriter* w = m_started.load(std::memory_order_acquire);
+    return w && w->afterThisGroup(std::move(fn));
 }
 
 bool SqliteStore::write(const SqliteWriter::Work& work) {
@@ -152,7 +165,8 @@ std::optional<int64_t> SqliteStore::positionAfter(SqliteConnection& db, int mode
 uint64_t SqliteStore::changesFromElsewhere() const {
     // Before the first change there is no writer watching, and nothing in
     // memory that another process could have made stale through it.
-    return m_writer ? m_writer->changesFromElsewhere() : 0;
+    const SqliteWriter* w = m_started.load(std::memory_order_acquire);
+    return w ? w->changesFromElsewhere() : 0;
 }
 
 bool SqliteStore::withinLimit(SqliteConnection& db, std::string_view address, int action, int limit, int64_t now,

@@ -37,6 +37,7 @@ public:
     void addDesignAsync(const Device& device, const saveItemInfo& design, std::string_view address, int64_t now,
                         std::function<void(UploadResult)> done) override;
     bool queuesWrites() const override { return true; }
+    bool afterGroup(std::function<void()> fn) override;
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
@@ -109,6 +110,8 @@ private:
     // itself) never opens it.
     std::once_flag m_writerStarted;
     std::unique_ptr<SqliteWriter> m_writer;
+    // The same once started, for threads that must not wait for the start.
+    std::atomic<SqliteWriter*> m_started{nullptr};
     int64_t m_lastSweep = 0; // writer thread only: when old address counts were last dropped
     RankBatch m_rank;        // writer thread only: the open group's ranking changes
 };

@@ -164,6 +164,14 @@ void SqliteWriter::submit(Work work, Done done) {
     job.release(); // the writer's now: finish deletes it
 }
 
+thread_local SqliteWriter* SqliteWriter::t_running = nullptr;
+
+bool SqliteWriter::afterThisGroup(std::function<void()> fn) {
+    if (!onWriterThread() || !m_finishing) return false;
+    m_afterGroup.push_back(std::move(fn));
+    return true;
+}
+
 void SqliteWriter::finish(Job* job) {
     if (!job->then) return job->done.release();
     std::unique_ptr<Job> owned(job);
@@ -188,6 +196,7 @@ void SqliteWriter::noticeOtherWriters() {
 
 void SqliteWriter::loop() {
     pthread_setname_np(pthread_self(), "brastel-writer");
+    t_running = this;
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_queue.empty()) {
@@ -217,7 +226,17 @@ void SqliteWriter::loop() {
         if (group.size() > 1) m_gather = true;
         lock.unlock();
         commitGroup(group);
+        m_finishing = true;
         for (Job* job : group) finish(job);
+        m_finishing = false;
+        for (auto& fn : m_afterGroup) {
+            try {
+                fn();
+            } catch (const std::exception& e) {
+                logWarning(std::string("database: the end of a group's completions failed: ") + e.what());
+            }
+        }
+        m_afterGroup.clear();
         m_lastGroupEnd = std::chrono::steady_clock::now();
         if (m_logPages.load(std::memory_order_relaxed) >= kRestartPages) {
             const uint64_t passes = m_checkpointPasses.load(std::memory_order_relaxed);

@@ -22,6 +22,7 @@
 #include <semaphore>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/sqlite_handle.h"
 
@@ -61,6 +62,19 @@ public:
     using Done = std::function<void(bool ok)>;
     void submit(Work work, Done done);
 
+    // From a completion (a `done` of submit, on the writer thread): runs
+    // `fn` on this thread once every completion of the same group has run,
+    // before the next group begins, in the order asked. False, and `fn` is
+    // dropped, anywhere else.
+    bool afterThisGroup(std::function<void()> fn);
+    // Whether the calling thread is this writer's; the writer whose thread
+    // calls, or nullptr.
+    bool onWriterThread() const { return t_running == this; }
+    static SqliteWriter* runningHere() { return t_running; }
+    // The writer's own connection, for reads from an afterThisGroup call:
+    // no write is open then, and its cache holds what the group just wrote.
+    SqliteConnection& connection() { return m_db; }
+
     // Raised whenever the writer sees a commit it did not make (another
     // process, such as the moderation command, changed the file), so caches
     // of this process know to start again.
@@ -97,8 +111,14 @@ private:
     void checkpointLoop();
     void catchUpLog();
 
+    static thread_local SqliteWriter* t_running;
+
     SqliteConnection m_db;
     GroupHooks m_hooks;
+    // Asked for by the completions of the group being finished (writer
+    // thread only), and whether completions are running.
+    std::vector<std::function<void()>> m_afterGroup;
+    bool m_finishing = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job*> m_queue;

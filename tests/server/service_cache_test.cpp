@@ -28,6 +28,12 @@ public:
     UploadResult addDesign(const Device& d, const saveItemInfo& design, std::string_view address, int64_t now) override {
         return m_inner.addDesign(d, design, address, now);
     }
+    void addDesignAsync(const Device& d, const saveItemInfo& design, std::string_view address, int64_t now,
+                        std::function<void(UploadResult)> done) override {
+        m_inner.addDesignAsync(d, design, address, now, std::move(done));
+    }
+    bool queuesWrites() const override { return m_inner.queuesWrites(); }
+    bool afterGroup(std::function<void()> fn) override { return m_inner.afterGroup(std::move(fn)); }
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override {
         if (count > 0) ++pageReads;
         return m_inner.listPage(mode, viewer, offset, count);
@@ -57,7 +63,8 @@ public:
     StoreError restore(int64_t infoNo) override { return m_inner.restore(infoNo); }
     StoreError remove(int64_t infoNo) override { return m_inner.remove(infoNo); }
 
-    int pageReads = 0, likeReads = 0;
+    // Also counted on the writer's thread, which reads pages again.
+    std::atomic<int> pageReads = 0, likeReads = 0;
 
 private:
     DesignStore& m_inner;
@@ -109,12 +116,39 @@ TEST_F(ServiceCache, SomeoneElsesUploadKeepsMyLikesAndThePagesAboveTheNewDesign)
     EXPECT_EQ(after["ttlSWCnt"], 6) << "the count follows the upload";
     EXPECT_EQ(numbers(after), numbers(before)) << "the four liked designs stay on top";
     for (int i = 0; i < 4; ++i) EXPECT_EQ(after["chkGood" + std::to_string(i)], 1);
-    EXPECT_EQ(counting.pageReads, pageReads) << "a page above the new design is not read again";
-    EXPECT_EQ(counting.likeReads, likeReads) << "my likes are not read again";
+    EXPECT_EQ(counting.pageReads.load(), pageReads) << "a page above the new design is not read again";
+    EXPECT_EQ(counting.likeReads.load(), likeReads) << "my likes are not read again";
 
     // Newest first, the upload shifts every page: read again, and right.
     EXPECT_EQ(numbers(list(me, 1, 1))[0], no.back() + 1);
-    EXPECT_GT(counting.pageReads, pageReads);
+    EXPECT_GT(counting.pageReads.load(), pageReads);
+}
+
+// An upload answered later (as the front sends it) is answered only once
+// the pages it made stale and that were being read are read again, for its
+// whole group: the next listing is served from memory and shows it. Pages
+// nobody read since are left to be read when asked for.
+TEST_F(ServiceCache, AnUploadAnsweredLaterFindsThePagesBeingReadReadAgain) {
+    CountingStore counting(*m_store);
+    m_service = serviceOn(counting, 4096);
+    Phone me = registerFrom("192.0.2.1");
+    for (int i = 0; i < 5; ++i) uploadOk(me, i);
+    list(me, 1, 1);
+    list(me, 1, 1); // read again after the uploads, then served from memory
+    list(me, 1, 2); // read again once, never served after
+    const int before = counting.pageReads.load();
+
+    json up = uploadLater(me, 50);
+    ASSERT_EQ(up.value("errorstatus", 1), 0) << up.dump();
+    // A store without a writer of its own has no group to read pages in.
+    const int readForTheGroup = m_store->queuesWrites() ? 1 : 0;
+    EXPECT_EQ(counting.pageReads.load(), before + readForTheGroup) << "page 1 alone is read again, before the answer";
+    json first = list(me, 1, 1);
+    EXPECT_EQ(numbers(first)[0], up["infoNo"]) << first.dump().substr(0, 200);
+    EXPECT_EQ(first["ttlSWCnt"], 6);
+    EXPECT_EQ(counting.pageReads.load(), before + 1);
+    EXPECT_EQ(numbers(list(me, 1, 2)).size(), 2u);
+    EXPECT_EQ(counting.pageReads.load(), before + 2);
 }
 
 // Random changes through a service that keeps pages, checked after each one
@@ -133,7 +167,8 @@ TEST_F(ServiceCache, RandomChangesNeverLeaveAStalePage) {
         switch (rng() % 5) {
         case 0: {
             const Phone& p = anyPhone();
-            json a = upload(p, 100 + step);
+            // Half of them answered later, as the front sends them.
+            json a = upload(p, 100 + step, 1, step % 2 == 0);
             m_now += 3600;
             if (a.value("errorstatus", 1) == 0) designs.push_back(a["infoNo"]);
             what = "upload";

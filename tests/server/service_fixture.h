@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "server/share_service.h"
@@ -66,6 +68,19 @@ public:
     nlohmann::json call(std::string_view script, const Form& form, const std::string& address) {
         return call(*m_service, script, form, address);
     }
+    // As the front calls an upload: answered later, perhaps on the writer's
+    // thread; waits for the answer (null after ten seconds without one).
+    nlohmann::json callLater(ShareService& service, std::string_view script, const Form& form,
+                             const std::string& address) {
+        RequestNote note;
+        note.clientAddress = address;
+        auto answered = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> answer = answered->get_future();
+        service.handleAsync(script, encodeForm(form), note,
+                            [answered](Answer a, RequestNote) { answered->set_value(std::string(a.text())); });
+        if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return nullptr;
+        return nlohmann::json::parse(answer.get(), nullptr, false);
+    }
 
     static Form frame(const std::string& uuid) {
         return {{"uuid", uuid}, {"chkKey", getNetChkKey("77", uuid, kServiceKey)}, {"sendtime", "77"}};
@@ -78,7 +93,7 @@ public:
         return {a.value("uuid", ""), address};
     }
 
-    nlohmann::json upload(const Phone& p, int seed, int jewels = 1) {
+    nlohmann::json upload(const Phone& p, int seed, int jewels = 1, bool later = false) {
         saveItemInfo design;
         design.bodyColor_r = seed;
         auto array = std::make_shared<JewelArray>();
@@ -87,8 +102,10 @@ public:
         design.structJewelArr = array;
         Form form = frame(p.uuid);
         appendUploadFields(form, design);
+        if (later) return callLater(*m_service, protocol::kUploadScript, form, p.address);
         return call(protocol::kUploadScript, form, p.address);
     }
+    nlohmann::json uploadLater(const Phone& p, int seed) { return upload(p, seed, 1, true); }
     // Uploads, then moves the clock past the interval; the new infoNo.
     int64_t uploadOk(const Phone& p, int seed) {
         nlohmann::json a = upload(p, seed);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <semaphore>
 #include <set>
 #include <thread>
 
@@ -239,6 +240,70 @@ TEST(SqliteWriterGroups, SubmittedChangesAreAnsweredOnceEachAfterTheirCommit) {
         EXPECT_EQ(outcome[size_t(i)].load(), i % 7 != 0 ? 1 : 0) << "change " << i;
     }
     EXPECT_EQ(notVisible.load(), 0) << "an answer came before its commit, or a failed change's row stayed";
+    std::filesystem::remove_all(dir);
+}
+
+// What an answer asks for at the end of its group runs once per asking,
+// after every answer of that group and before any answer of the next, and
+// reads through the writer's connection see the whole group. Anywhere but
+// inside an answer the asking is refused.
+TEST(SqliteWriterGroups, WorkAskedForAtAGroupsEndRunsAfterAllItsAnswers) {
+    auto dir = freshTestDir("writer-group-end");
+    std::string path = (dir / "w.sqlite").string(), error;
+    ASSERT_TRUE(createNumbersTable(path, &error)) << error;
+    constexpr int kChanges = 300;
+    struct Event {
+        bool end;
+        uint64_t group;
+        int64_t rows;
+    };
+    std::vector<Event> events; // written on the writer thread only
+    {
+        auto writer = SqliteWriter::start(path, &error);
+        ASSERT_TRUE(writer) << error;
+        EXPECT_FALSE(writer->afterThisGroup([] {})) << "asked from outside an answer";
+        std::vector<std::thread> clients;
+        for (int t = 0; t < 6; ++t) {
+            clients.emplace_back([&, t] {
+                for (int i = t; i < kChanges; i += 6) {
+                    std::binary_semaphore answered{0};
+                    writer->submit(
+                        [i](SqliteConnection& db) {
+                            return db.prepare("INSERT INTO t (n) VALUES (?1)").bind(1, i).run();
+                        },
+                        [&](bool ok) {
+                            EXPECT_TRUE(ok);
+                            const uint64_t group = writer->groupsCommitted();
+                            events.push_back({false, group, 0});
+                            bool asked = writer->afterThisGroup([&, group] {
+                                auto rows = writer->connection().prepare("SELECT count(*) FROM t");
+                                events.push_back({true, group, rows.step() == SQLITE_ROW ? rows.columnInt(0) : -1});
+                            });
+                            EXPECT_TRUE(asked);
+                            answered.release();
+                        });
+                    answered.acquire();
+                }
+            });
+        }
+        for (std::thread& c : clients) c.join();
+    }
+    ASSERT_EQ(events.size(), size_t(2 * kChanges));
+    // Per group: its answers, then its ends, each end seeing every row
+    // committed so far.
+    int64_t committed = 0;
+    for (size_t i = 0; i < events.size();) {
+        const uint64_t group = events[i].group;
+        size_t answers = 0, ends = 0;
+        for (; i < events.size() && events[i].group == group && !events[i].end; ++i) ++answers;
+        committed += int64_t(answers);
+        for (; i < events.size() && events[i].group == group && events[i].end; ++i) {
+            ++ends;
+            EXPECT_EQ(events[i].rows, committed) << "group " << group;
+        }
+        ASSERT_GT(answers, 0u) << "an end before its group's answers, group " << group;
+        EXPECT_EQ(ends, answers) << "group " << group;
+    }
     std::filesystem::remove_all(dir);
 }
 
