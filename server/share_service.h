@@ -222,12 +222,15 @@ private:
     // read: a count moves no page outside its own order, so pages of the
     // other orders stay and take the count from here. Counts only grow, so
     // the larger of the two is the newer. Never dropped piecemeal (a
-    // dropped count would bring back a stale one): past kMaxRaised entries
-    // it is emptied together with every page.
+    // dropped count would bring back a stale one): past kMaxRaised counts
+    // it is emptied together with every page. Small, so that memory stays
+    // flat under steady likes and downloads (about 40 bytes an entry):
+    // even a thousand new counts a second empty it only once a minute, and
+    // refilling the pages then costs far less than a second of listings.
     struct RaisedCounts {
         int32_t goodCnt = -1, dlcnt = -1;
     };
-    static constexpr size_t kMaxRaised = size_t(1) << 20;
+    static constexpr size_t kMaxRaised = size_t(1) << 16;
     ShardedCache<int64_t, RaisedCounts> m_raised{SIZE_MAX / 2};
     std::atomic<size_t> m_raisedEntries{0};
     // Each device's likes (ascending), for "chkGood" on pages from memory.
