@@ -61,6 +61,12 @@ struct ListingRead {
     // text written from its bytes (a design never changes after its
     // upload), and the design then comes without them. Kept across clear().
     std::function<bool(int64_t infoNo, size_t place)> known;
+    // Set by a caller whose thread comes back with the next listing and
+    // calls DesignStore::endHeldRead before it waits for other work: the
+    // store may then leave its read open for the next listing of the
+    // thread, which reads the same state while nothing has changed and
+    // saves beginning and ending a read each time. Kept across clear().
+    bool holdRead = false;
 
     void clear() {
         error = StoreError::None;
@@ -194,6 +200,10 @@ public:
     // `out` is cleared first.
     virtual void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                              ListingRead* out) = 0;
+    // Ends the read a listing with holdRead left open on the calling
+    // thread, if any: until then it keeps the state it read from being
+    // folded back into the database file.
+    virtual void endHeldRead() {}
 
     // Each counted once per device and design; NotFound for an unknown design.
     // Likes and reports count against the client address's limits.

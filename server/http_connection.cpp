@@ -286,6 +286,8 @@ void HttpConnection::runScript(std::string script) {
         if (t_diskReadsSeen < 0) t_diskReadsSeen = diskReads();
         RequestNote note;
         note.clientAddress = m_peer;
+        // The loop ends the read before it waits (HttpFront::run).
+        note.mayHoldRead = true;
         Answer answer = serve(script, m_parser->get().body(), &note);
         if (Clock::now() - began > kInlineBudget) {
             const long reads = diskReads();

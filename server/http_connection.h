@@ -37,8 +37,9 @@ struct FrontShared {
     const ServerConfig& config;
     ShareService& service;
     AccessLog& log;
-    // The scripts run here, never on an I/O thread: a query that waits on
-    // the disk must not hold up the other connections of that thread.
+    // The scripts that may wait on a commit or on the disk run here, not on
+    // an I/O thread: they must not hold up the other connections of that
+    // thread.
     boost::asio::thread_pool& workers;
     std::atomic<int> open{0};
     std::atomic<bool> stopping{false};

@@ -113,11 +113,18 @@ void HttpFront::accept() {
 bool HttpFront::run() {
     if (m_port < 0 || m_stopped.load()) return false;
     m_running = true;
-    auto serve = [](asio::io_context& context) {
+    auto serve = [this](asio::io_context& context) {
         for (;;) {
             try {
-                context.run();
-                return;
+                // Whatever is ready first; before the loop waits for more,
+                // the read a listing held on this thread is ended, so that
+                // it never keeps an old state of the database while the
+                // thread sleeps (listings run here, see HttpConnection).
+                for (;;) {
+                    if (context.poll() > 0) continue;
+                    m_shared->service.endHeldRead();
+                    if (context.run_one() == 0) return;
+                }
             } catch (const std::exception& e) {
                 // One connection's fault (say, memory ran out) ends that
                 // connection, not the server.

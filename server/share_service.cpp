@@ -324,6 +324,8 @@ std::string ShareService::newIdentity() {
 }
 
 Answer ShareService::handle(std::string_view script, std::string_view body, RequestNote* note) {
+    // A read is held only from one listing to the next.
+    if (script != p::kListScript) endHeldRead();
     if (script == p::kInitScript) return registration(body, note);
     return dataScript(script, body, note);
 }
@@ -337,6 +339,7 @@ void ShareService::handleAsync(std::string_view script, std::string_view body, R
         Answer answer = handle(script, body, &note);
         return reply(std::move(answer), std::move(note));
     }
+    endHeldRead();
     std::optional<Reply> later(std::move(reply));
     Answer answer;
     try {
@@ -552,6 +555,7 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
     // The kept texts of designs the read finds, by their place on the page.
     std::array<std::shared_ptr<const std::string>, protocol::kPageItemMax> kept;
     read.known = nullptr;
+    read.holdRead = note->mayHoldRead;
     if (m_settings.designTexts > 0) {
         read.known = [this, &kept](int64_t infoNo, size_t place) {
             if (place >= kept.size()) return false;

@@ -70,6 +70,10 @@ struct RequestNote {
     std::string uuidPrefix; // the first 8 characters of "uuid"
     int64_t accountId = 0;
     std::string clientAddress;
+    // Set by a caller that calls ShareService::endHeldRead on this thread
+    // before it waits for other work: a listing read from the store may
+    // then leave its read open for the thread's next one.
+    bool mayHoldRead = false;
 };
 
 class ShareService {
@@ -80,6 +84,8 @@ public:
     // The answer body for `script` ("app_init.php", …) and `body` (the form);
     // a listing's cached parts are shared, not copied.
     Answer handle(std::string_view script, std::string_view body, RequestNote* note);
+    // Ends the read a listing held on this thread (RequestNote::mayHoldRead).
+    void endHeldRead() { m_store.endHeldRead(); }
 
     // The same, with the answer and the note handed to `reply` exactly once:
     // at once when the request is settled before the store is asked, else on

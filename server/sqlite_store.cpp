@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/log.h"
 #include "server/design_blob.h"
@@ -83,7 +84,55 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, const St
     return store;
 }
 
+namespace {
+
+// The read a listing left open on this thread (see ListingRead::holdRead):
+// its store and connection, and the store's changesSeen when it began.
+struct HeldRead {
+    uint64_t storeId = 0;
+    SqliteConnection* db = nullptr;
+    uint64_t changes = 0;
+};
+thread_local HeldRead t_held;
+
+void endHeld() {
+    // Only a read still open is ended: a failed statement may have ended it.
+    if (t_held.db && !sqlite3_get_autocommit(t_held.db->handle())) t_held.db->prepare("COMMIT").run();
+    t_held = HeldRead{};
+}
+
+} // namespace
+
 SqliteConnection* SqliteStore::connection() {
+    SqliteConnection* db = threadConnection();
+    if (db && t_held.db == db && t_held.storeId == m_id) endHeld();
+    return db;
+}
+
+void SqliteStore::endHeldRead() {
+    if (t_held.storeId == m_id) endHeld();
+}
+
+uint64_t SqliteStore::changesSeen() const {
+    const SqliteWriter* w = m_started.load(std::memory_order_acquire);
+    return w ? w->changesSeen() : 0;
+}
+
+bool SqliteStore::holdRead(SqliteConnection& db) {
+    // Read before the read begins, so that a change committed meanwhile
+    // makes the next listing begin again rather than be missed.
+    const uint64_t changes = changesSeen();
+    if (t_held.storeId == m_id && t_held.db == &db && t_held.changes == changes &&
+        !sqlite3_get_autocommit(db.handle())) {
+        return true;
+    }
+    if (t_held.storeId == m_id) endHeld();
+    if (!db.prepare("BEGIN").run()) return false;
+    t_held = HeldRead{m_id, &db, changes};
+    return true;
+}
+
+SqliteConnection* SqliteStore::threadConnection() {
     // The writer's thread reads only between groups (after a group's
     // completions), through its own connection: that one's cache already
     // holds what the group wrote, where any other connection would start
@@ -491,10 +540,25 @@ void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, in
                               ListingRead* out) {
     out->clear();
     out->error = StoreError::Unavailable;
-    SqliteConnection* db = connection();
+    const bool hold = out->holdRead && !SqliteWriter::runningHere();
+    SqliteConnection* db = hold ? threadConnection() : connection();
     if (!db || offset < 0 || count < 0 || count > 4) return;
-    SqliteTransaction txn(*db, SqliteTransaction::Kind::Read);
-    if (!txn.begun()) return;
+    std::optional<SqliteTransaction> txn;
+    if (hold) {
+        if (!holdRead(*db)) return;
+    } else {
+        txn.emplace(*db, SqliteTransaction::Kind::Read);
+        if (!txn->begun()) return;
+    }
+    // A held read the database failed in is not kept for the next listing.
+    struct EndUnlessRead {
+        SqliteStore& store;
+        const ListingRead& out;
+        bool hold;
+        ~EndUnlessRead() {
+            if (hold && out.error != StoreError::None && out.error != StoreError::NotFound) store.endHeldRead();
+        }
+    } endUnlessRead{*this, *out, hold};
     {
         // The device and both totals in one statement.
         auto device = db->prepare("SELECT account_id, listed_uploads, (SELECT n FROM rank_key WHERE mode = 1 AND "
@@ -537,7 +601,7 @@ void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, in
         }
         if (rc != SQLITE_DONE) return;
     }
-    txn.commit();
+    if (txn) txn->commit();
     out->error = StoreError::None;
 }
 

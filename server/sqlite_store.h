@@ -41,6 +41,7 @@ public:
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
+    void endHeldRead() override;
     ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
     ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
     ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
@@ -71,7 +72,16 @@ public:
 
 private:
     SqliteStore(std::string path, StoreLimits limits);
+    // This thread's connection (on the writer's thread, the writer's), with
+    // any read a listing held on it ended.
     SqliteConnection* connection();
+    // The same, leaving open a read a listing held on it.
+    SqliteConnection* threadConnection();
+    // Opens a read on `db` for a listing that holds it, or keeps the one
+    // held since nothing changed; false when the database failed.
+    bool holdRead(SqliteConnection& db);
+    // Commits so far and changes seen from elsewhere (see SqliteWriter).
+    uint64_t changesSeen() const;
     SqliteWriter* writer();
     // Runs `work` on the writer; false (and nothing changed) when the
     // database failed.

@@ -307,7 +307,7 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
         failSince(first, group.size());
         return;
     }
-    m_groups.fetch_add(1, std::memory_order_relaxed);
+    m_groups.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace brastel::server

@@ -79,6 +79,12 @@ public:
     // process, such as the moderation command, changed the file), so caches
     // of this process know to start again.
     uint64_t changesFromElsewhere() const { return m_elsewhere.load(std::memory_order_acquire); }
+    // Raised by every commit, before its changes are acknowledged, and by
+    // every change from elsewhere: a read begun when this was read sees
+    // everything acknowledged so far while it stays the same.
+    uint64_t changesSeen() const {
+        return m_groups.load(std::memory_order_acquire) + m_elsewhere.load(std::memory_order_acquire);
+    }
 
     // Transactions committed so far, for tests and benchmarks.
     uint64_t groupsCommitted() const { return m_groups.load(std::memory_order_relaxed); }

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "server/server_app.h"
+#include "server/sqlite_handle.h"
 #include "test_dir.h"
 #include "wire/check_key.h"
 #include "wire/design_form.h"
@@ -332,6 +333,53 @@ TEST_F(HttpFrontTest, RefusesConnectionsOverTheCapAndServesAgainBelowIt) {
         if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(served);
+}
+
+// Without the page cache a listing on an I/O thread keeps its read open for
+// the thread's next one: each must still see the uploads answered before
+// it, and the read must end once the thread has nothing left to do, or it
+// would keep the log from being folded back into the database.
+TEST_F(HttpFrontTest, ListingsWithoutThePageCacheSeeEveryUploadAndEndTheirReadWhenIdle) {
+    startServer([](ServerConfig& c) {
+        c.pageCache = 0;
+        c.ioThreads = 1;
+        c.uploadInterval = 0;
+        c.uploadsPerMinute = 0;
+    });
+    const std::string uuid = identity(91);
+    RawClient client(m_app->port());
+    ASSERT_TRUE(client.send(registration(uuid)));
+    ASSERT_TRUE(client.answer());
+    const std::string listing =
+        post("/brastel/app_getDataListBrastel.php",
+             encodeForm({{"uuid", uuid}, {"chkKey", getNetChkKey("1", uuid, kKey)}, {"sendtime", "1"},
+                         {"PAGEITEMCNT", "4"}, {"pageCnt", "1"}, {"selectMode", "1"}}));
+    auto listedTotal = [&]() -> std::string {
+        if (!client.send(listing)) return "no answer";
+        auto res = client.answer();
+        if (!res) return "no answer";
+        size_t at = res->body().find("\"ttlSWCnt\":");
+        return at == std::string::npos ? res->body() : res->body().substr(at + 11, 1);
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(listedTotal(), std::to_string(i));
+        ASSERT_TRUE(client.send(upload(uuid, i, 2)));
+        auto res = client.answer();
+        ASSERT_TRUE(res);
+        ASSERT_NE(res->body().find("\"errorstatus\":0"), std::string::npos) << res->body();
+    }
+    EXPECT_EQ(listedTotal(), "3");
+
+    std::string error;
+    SqliteConnection other;
+    ASSERT_TRUE(other.open(m_config.db, 10, &error)) << error;
+    bool restarted = false;
+    for (int i = 0; i < 200 && !restarted; ++i) {
+        auto checkpoint = other.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        restarted = checkpoint.step() == SQLITE_ROW && checkpoint.columnInt(0) == 0;
+        if (!restarted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(restarted) << "an idle I/O thread still holds a read";
 }
 
 // A client that half-closes after its request still gets the answer; one

@@ -426,3 +426,41 @@ TEST(SqliteWriterLog, StaysBoundedUnderSteadyWritesAndReads) {
     EXPECT_LT(passes, uint64_t(kCommits / 4)) << "the checkpointer ran after nearly every commit";
     std::filesystem::remove_all(dir);
 }
+
+// A listing that holds its read open for the thread's next one must still
+// see every change acknowledged before it, must give way to the thread's
+// other reads, and once ended must let the log be folded back and
+// restarted.
+TEST_F(StoreWriter, AHeldListingReadSeesEveryAcknowledgedChangeAndEndsWhenAsked) {
+    const Device device = newDevice(1);
+    ListingRead read;
+    read.holdRead = true;
+    auto listed = [&] {
+        m_store->readListing("device1", ListMode::Newest, 0, 4, &read);
+        EXPECT_EQ(read.error, StoreError::None);
+        return read.total;
+    };
+    EXPECT_EQ(listed(), 0);
+    for (int i = 1; i <= 3; ++i) {
+        // Past the upload interval each time.
+        ASSERT_EQ(m_store->addDesign(device, saveItemInfo{}, "", 4000 * i).error, StoreError::None);
+        EXPECT_EQ(listed(), i) << "a held read missed an acknowledged upload";
+        EXPECT_EQ(listed(), i);
+    }
+    // The thread's other reads begin their own.
+    EXPECT_EQ(m_store->listPage(ListMode::Newest, device, 0, 4).total, 3);
+    EXPECT_EQ(listed(), 3);
+
+    std::string error;
+    SqliteConnection other;
+    ASSERT_TRUE(other.open(path(), 10, &error)) << error;
+    auto logRestarted = [&] {
+        auto checkpoint = other.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        return checkpoint.step() == SQLITE_ROW && checkpoint.columnInt(0) == 0;
+    };
+    // A change after the read began: the log cannot be restarted under it.
+    ASSERT_EQ(m_store->addDesign(device, saveItemInfo{}, "", 20000).error, StoreError::None);
+    EXPECT_FALSE(logRestarted());
+    m_store->endHeldRead();
+    EXPECT_TRUE(logRestarted());
+}
