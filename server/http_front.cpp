@@ -113,9 +113,16 @@ void HttpFront::accept() {
 bool HttpFront::run() {
     if (m_port < 0 || m_stopped.load()) return false;
     m_running = true;
-    auto serve = [this](asio::io_context& context) {
+    // Only listings read from the store hold a read, and only without the
+    // page cache (see ShareService::listingRead).
+    const bool readsHeld = m_config.pageCache == 0;
+    auto serve = [this, readsHeld](asio::io_context& context) {
         for (;;) {
             try {
+                if (!readsHeld) {
+                    context.run();
+                    return;
+                }
                 // Whatever is ready first; before the loop waits for more,
                 // the read a listing held on this thread is ended, so that
                 // it never keeps an old state of the database while the

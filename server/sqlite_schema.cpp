@@ -106,6 +106,20 @@ constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
         PRIMARY KEY (address, action, period)
     ) WITHOUT ROWID;
     )sql",
+    // Newest first, each block's count of listed designs older than it, so
+    // that a page is found with one seek instead of a walk down the super
+    // blocks and blocks. Only the newest order: an upload adds to its top
+    // block, above which nothing lies, while a like or download moves a
+    // design between sort keys of the other two and would shift the counts
+    // of every block after it.
+    R"sql(
+    ALTER TABLE rank_block ADD COLUMN below INTEGER NOT NULL DEFAULT 0;
+    UPDATE rank_block SET below = older.below FROM (
+        SELECT block, coalesce(sum(n) OVER (ORDER BY block ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+            AS below FROM rank_block WHERE mode = 1 AND sort_key = 0
+    ) AS older WHERE rank_block.mode = 1 AND rank_block.sort_key = 0 AND rank_block.block = older.block;
+    CREATE INDEX rank_block_below ON rank_block(mode, sort_key, below) WHERE mode = 1;
+    )sql",
 };
 
 } // namespace
@@ -140,12 +154,24 @@ bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKe
     if (level != RankLevel::KeyGroup) add.bind(2, sortKey);
     if (level != RankLevel::Key) add.bind(3, unit);
     if (!add.run()) return false;
-    if (delta >= 0) return true;
-    auto drop = db.prepare(sql.drop);
-    drop.bind(1, mode);
-    if (level != RankLevel::KeyGroup) drop.bind(2, sortKey);
-    if (level != RankLevel::Key) drop.bind(3, unit);
-    return drop.run();
+    if (delta < 0) {
+        auto drop = db.prepare(sql.drop);
+        drop.bind(1, mode);
+        if (level != RankLevel::KeyGroup) drop.bind(2, sortKey);
+        if (level != RankLevel::Key) drop.bind(3, unit);
+        if (!drop.run()) return false;
+    }
+    if (level != RankLevel::Block || mode != kModeNewest) return true;
+    // The newer blocks have `delta` more older designs; the block itself
+    // (new, or still there) has those of the nearest older one. Blocks
+    // changed in one group come in ascending order, so each reads an older
+    // neighbour already right.
+    auto shift = db.prepare("UPDATE rank_block SET below = below + ?2 WHERE mode = 1 AND sort_key = 0 AND block > ?1");
+    if (!shift.bind(1, unit).bind(2, delta).run()) return false;
+    auto own = db.prepare("UPDATE rank_block SET below = coalesce((SELECT older.below + older.n FROM rank_block AS older "
+                          "WHERE older.mode = 1 AND older.sort_key = 0 AND older.block < ?1 "
+                          "ORDER BY older.block DESC LIMIT 1), 0) WHERE mode = 1 AND sort_key = 0 AND block = ?1");
+    return own.bind(1, unit).run();
 }
 
 std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKey) {
@@ -195,6 +221,11 @@ bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
                    error) &&
            db.exec("INSERT INTO rank_block (mode, sort_key, block, n) SELECT 3, dl_cnt, info_no >> 10, count(*) "
                    "FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10",
+                   error) &&
+           db.exec("UPDATE rank_block SET below = older.below FROM (SELECT block, coalesce(sum(n) OVER (ORDER BY block "
+                   "ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS below FROM rank_block "
+                   "WHERE mode = 1 AND sort_key = 0) AS older "
+                   "WHERE rank_block.mode = 1 AND rank_block.sort_key = 0 AND rank_block.block = older.block",
                    error) &&
            db.exec("INSERT INTO rank_super (mode, sort_key, super, n) "
                    "SELECT mode, sort_key, block >> 6, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6",

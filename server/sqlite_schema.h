@@ -45,7 +45,8 @@ enum class RankLevel { KeyGroup, Key, Super, Block, Fine };
 // Adds `delta` to one count row of `mode`: the group of sort keys `unit`
 // (KeyGroup), the sort key `sortKey` (Key), or that key's super-block, block
 // or 32-number run `unit`; drops the row when it reaches zero, so that the
-// walk over them stays short. Runs inside the caller's transaction; changes
+// walk over them stays short, and keeps the newest order's counts of older
+// designs per block ("below") right. Runs inside the caller's transaction; changes
 // of a whole group of writes are summed first (sqlite_rank_batch.h).
 bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit, int64_t delta);
 

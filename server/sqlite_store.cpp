@@ -412,27 +412,51 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
     // Walk the counts down the mode's order, level by level, to the
     // block holding the design at `offset`: each walk returns the
     // entry where the running count passes it.
-    int64_t before = 0, sortKey = 0;
+    int64_t before = 0, sortKey = 0, found = 0; // found: the count of the entry returned
     auto walk = [&](SqliteStatement& counts) -> std::optional<int64_t> {
         while (counts.step() == SQLITE_ROW) {
             int64_t n = counts.columnInt(1);
-            if (before + n > offset) return counts.columnInt(0);
+            if (before + n > offset) {
+                found = n;
+                return counts.columnInt(0);
+            }
             before += n;
         }
         return std::nullopt;
     };
+    // Newest first, a block or run whose every number is a listed design
+    // has the one at `offset` at a number known without stepping to it.
+    auto fromNumber = [&](int64_t infoNo) {
+        auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
+                               "WHERE hidden = 0 AND info_no <= ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
+        rows.bind(1, infoNo).bind(2, count).bind(3, 0);
+        return collect(rows, &got);
+    };
     std::optional<int64_t> group, key, super, block, fine;
     if (m == kModeNewest) {
-        // Newest first has one sort key, 0, holding every listed
-        // design (the total): its group and key are known.
-        group = key = 0;
+        // Newest first has one sort key, 0, holding every listed design,
+        // and each of its blocks knows how many listed designs are older:
+        // the design at `offset` has total - 1 - offset older ones, and
+        // its block is the one with the most older designs not past that.
+        auto located = db.prepare("SELECT block, n, below FROM rank_block WHERE mode = 1 AND sort_key = 0 "
+                                  "AND below <= ?1 ORDER BY below DESC LIMIT 1");
+        int rc = located.bind(1, total - 1 - offset).step();
+        if (rc == SQLITE_ROW) {
+            block = located.columnInt(0);
+            found = located.columnInt(1);
+            before = total - located.columnInt(2) - found;
+        } else if (rc != SQLITE_DONE) {
+            return false;
+        }
+        constexpr int64_t kBlockNumbers = int64_t(1) << kRankBlockShift;
+        if (block && found == kBlockNumbers) return fromNumber((*block + 1) * kBlockNumbers - 1 - (offset - before));
     } else {
         auto groups = db.prepare(
             "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
         groups.bind(1, m);
         group = walk(groups);
     }
-    if (group && m != kModeNewest) {
+    if (group) {
         auto keys = db.prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 AND sort_key BETWEEN ?2 "
                                 "AND ?3 ORDER BY sort_key DESC");
         keys.bind(1, m).bind(2, *group << kRankKeyGroupShift).bind(3, ((*group + 1) << kRankKeyGroupShift) - 1);
@@ -470,7 +494,9 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         // past (the offset skips them before any row is read).
         const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
         const int64_t skip = offset - before;
-        if (m == kModeNewest) {
+        if (m == kModeNewest && found == (int64_t(1) << kRankFineShift)) {
+            if (!fromNumber(lastInFine - skip)) return false;
+        } else if (m == kModeNewest) {
             auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
                                    "WHERE hidden = 0 AND info_no <= ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
             rows.bind(1, lastInFine).bind(2, count).bind(3, skip);

@@ -20,7 +20,7 @@ namespace brastel::server {
 
 // The schema version this build writes; older files are migrated forward,
 // newer ones are refused.
-inline constexpr int kSqliteSchemaVersion = 5;
+inline constexpr int kSqliteSchemaVersion = 6;
 
 class SqliteStore final : public DesignStore {
 public:

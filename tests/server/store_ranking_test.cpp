@@ -129,6 +129,24 @@ TEST_F(StoreRanking, EveryPageMatchesAPlainSortAcrossBlocks) {
     checkAll(3);
 }
 
+// Uploads past the last block of numbers open a new one: it must count the
+// designs older than it, or every page newest first past it is misplaced.
+TEST_F(StoreRanking, UploadsIntoANewBlockKeepEveryPageInPlace) {
+    seed(2040); // up to 7 numbers short of the third block
+    for (int i = 0; i < 20; ++i) {
+        const Device& device = m_devices[size_t(i) % m_devices.size()];
+        saveItemInfo design;
+        const int64_t infoNo = int64_t(m_model.size()) + 1;
+        design.bodyColor_r = int32_t(infoNo);
+        // Each device past its upload interval each time.
+        UploadResult stored = m_store->addDesign(device, design, "", 4000 * (i / 6 + 1));
+        ASSERT_EQ(stored.error, StoreError::None);
+        ASSERT_EQ(stored.infoNo, infoNo);
+        m_model.push_back({infoNo, device.accountId, 0, 0, {}, false});
+    }
+    checkAll(4);
+}
+
 TEST_F(StoreRanking, CountsAboveAKeyMatchAPlainCountOnEitherSideOfItsGroup) {
     seed(2600);
     SqliteConnection db;

@@ -361,7 +361,7 @@ TEST_F(StoreWriter, CountsKeptThroughConcurrentGroupsEqualCountsRebuiltFromTheDe
         for (const char* sql : {"SELECT mode, key_group, n FROM rank_key_group ORDER BY 1, 2",
                                 "SELECT mode, sort_key, n FROM rank_key ORDER BY 1, 2",
                                 "SELECT mode, sort_key, super, n FROM rank_super ORDER BY 1, 2, 3",
-                                "SELECT mode, sort_key, block, n FROM rank_block ORDER BY 1, 2, 3",
+                                "SELECT mode, sort_key, block, n, below FROM rank_block ORDER BY 1, 2, 3",
                                 "SELECT mode, sort_key, fine, n FROM rank_fine ORDER BY 1, 2, 3",
                                 "SELECT account_id, listed_uploads FROM device ORDER BY 1"}) {
             auto rows = db.prepare(sql);
