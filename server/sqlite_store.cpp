@@ -410,8 +410,8 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         return collect(rows, &got);
     }
     // Walk the counts down the mode's order, level by level, to the
-    // block holding the design at `offset`: each walk returns the
-    // entry where the running count passes it.
+    // block holding the design at `offset` (newest first seeks it, below):
+    // each walk returns the entry where the running count passes it.
     int64_t before = 0, sortKey = 0, found = 0; // found: the count of the entry returned
     auto walk = [&](SqliteStatement& counts) -> std::optional<int64_t> {
         while (counts.step() == SQLITE_ROW) {
@@ -424,12 +424,13 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         }
         return std::nullopt;
     };
-    // Newest first, a block or run whose every number is a listed design
-    // has the one at `offset` at a number known without stepping to it.
-    auto fromNumber = [&](int64_t infoNo) {
+    // Newest first, the page from the design `skip` entries past the
+    // number `last` down. A block or run whose every number is a listed
+    // design has the one at `offset` at a number known outright (skip 0).
+    auto newestFrom = [&](int64_t last, int64_t skip) {
         auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
                                "WHERE hidden = 0 AND info_no <= ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
-        rows.bind(1, infoNo).bind(2, count).bind(3, 0);
+        rows.bind(1, last).bind(2, count).bind(3, skip);
         return collect(rows, &got);
     };
     std::optional<int64_t> group, key, super, block, fine;
@@ -449,7 +450,7 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
             return false;
         }
         constexpr int64_t kBlockNumbers = int64_t(1) << kRankBlockShift;
-        if (block && found == kBlockNumbers) return fromNumber((*block + 1) * kBlockNumbers - 1 - (offset - before));
+        if (block && found == kBlockNumbers) return newestFrom((*block + 1) * kBlockNumbers - 1 - (offset - before), 0);
     } else {
         auto groups = db.prepare(
             "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
@@ -494,13 +495,9 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         // past (the offset skips them before any row is read).
         const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
         const int64_t skip = offset - before;
-        if (m == kModeNewest && found == (int64_t(1) << kRankFineShift)) {
-            if (!fromNumber(lastInFine - skip)) return false;
-        } else if (m == kModeNewest) {
-            auto rows = db.prepare("SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design "
-                                   "WHERE hidden = 0 AND info_no <= ?1 ORDER BY info_no DESC LIMIT ?2 OFFSET ?3");
-            rows.bind(1, lastInFine).bind(2, count).bind(3, skip);
-            if (!collect(rows, &got)) return false;
+        if (m == kModeNewest) {
+            const bool full = found == (int64_t(1) << kRankFineShift);
+            if (!(full ? newestFrom(lastInFine - skip, 0) : newestFrom(lastInFine, skip))) return false;
         } else {
             // Within the sort key first, then on into the lower keys.
             // The run holds the design at `offset`, so the skipped
