@@ -113,9 +113,7 @@ void HttpFront::accept() {
 bool HttpFront::run() {
     if (m_port < 0 || m_stopped.load()) return false;
     m_running = true;
-    // Only listings read from the store hold a read, and only without the
-    // page cache (see ShareService::listingRead).
-    const bool readsHeld = m_config.pageCache == 0;
+    const bool readsHeld = m_shared->service.mayHoldReads();
     auto serve = [this, readsHeld](asio::io_context& context) {
         for (;;) {
             try {

@@ -86,6 +86,9 @@ public:
     Answer handle(std::string_view script, std::string_view body, RequestNote* note);
     // Ends the read a listing held on this thread (RequestNote::mayHoldRead).
     void endHeldRead() { m_store.endHeldRead(); }
+    // Whether any listing may hold a read: only those read from the store,
+    // which without the page cache all are.
+    bool mayHoldReads() const { return m_settings.pageCache == 0; }
 
     // The same, with the answer and the note handed to `reply` exactly once:
     // at once when the request is settled before the store is asked, else on
