@@ -113,6 +113,12 @@ const std::vector<Setting>& settings() {
                       &ServerConfig::reportsPerMinute, 0, 1 << 30),
         textSetting("ACCESS_LOG", "access log: a file to append to, - for stderr, off for none",
                     &ServerConfig::accessLog),
+        {"ACCESS_LOG_FORMAT", "access log lines: text, or json (one object a line)",
+         [](ServerConfig* c, const std::string& v) {
+             auto format = accessLogFormatNamed(v);
+             return format && (c->accessLogFormat = *format, true);
+         },
+         [](const ServerConfig& c) { return std::string(c.accessLogFormat == AccessLogFormat::Json ? "json" : "text"); }},
         {"CHKKEY_FILE",
          "file holding the shared request key (else BRASTEL_CHKKEY; the built-in development key on loopback only)",
          [](ServerConfig* c, const std::string& v) { return (c->chkKeyFile = v, true); },

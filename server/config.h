@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "server/access_log.h"
+
 namespace brastel::server {
 
 struct ServerConfig {
@@ -43,6 +45,7 @@ struct ServerConfig {
     int likesPerMinute = 60;
     int reportsPerMinute = 10;
     std::string accessLog = "-";
+    AccessLogFormat accessLogFormat = AccessLogFormat::Text;
     std::string chkKeyFile;
 
     std::string chkKey;       // secret

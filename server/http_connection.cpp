@@ -192,16 +192,45 @@ void HttpConnection::awaitRequest() {
 void HttpConnection::readHeader() {
     m_phase = Phase::Reading;
     m_parser.emplace();
-    m_parser->header_limit(kHeaderLimit);
     m_parser->body_limit(uint64_t(m_front.config.maxBody));
+    m_headerBytes = 0;
     // One deadline for the whole request from its first byte: a client that
     // trickles a header line every few seconds is cut off all the same.
     m_stream.expires_at(m_requestStart + std::chrono::seconds(m_front.config.readTimeout));
-    http::async_read_header(m_stream, m_buffer, *m_parser,
-                            [self = shared_from_this()](beast::error_code ec, size_t) { self->onHeader(ec); });
+    parseHeader();
+}
+
+// The parser takes whole header lines as they arrive and its own limit
+// bounds only what one call sees, so many small lines would pass any limit
+// in pieces. The header is therefore fed here, with the limit lowered by
+// what earlier calls already took: the start line, the fields and the blank
+// line together stay within kHeaderLimit.
+void HttpConnection::parseHeader() {
+    while (m_buffer.size() > 0) {
+        m_parser->header_limit(kHeaderLimit - m_headerBytes);
+        beast::error_code ec;
+        size_t used = m_parser->put(m_buffer.data(), ec);
+        m_buffer.consume(used);
+        m_headerBytes += uint32_t(used);
+        if (ec == http::error::need_more) {
+            // No end of the header within the limit among what is here.
+            if (m_headerBytes + m_buffer.size() >= kHeaderLimit) return onHeader(http::error::header_limit);
+            break;
+        }
+        if (ec) return onHeader(ec);
+        if (m_parser->is_header_done()) return onHeader({});
+    }
+    m_stream.async_read_some(m_buffer.prepare(kReadChunk), [self = shared_from_this()](beast::error_code ec, size_t n) {
+        if (ec == asio::error::eof && !self->m_parser->got_some()) ec = http::error::end_of_stream;
+        else if (ec == asio::error::eof) ec = http::error::partial_message;
+        if (ec) return self->onHeader(ec);
+        self->m_buffer.commit(n);
+        self->parseHeader();
+    });
 }
 
 void HttpConnection::onHeader(beast::error_code ec) {
+    if (ec == http::error::header_limit) return refuse(http::status::bad_request, ServerError::BadForm, true);
     if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, ServerError::BodyTooLarge, true);
     if (ec) return onReadFailed(ec);
     const auto& req = m_parser->get();

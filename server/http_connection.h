@@ -74,6 +74,7 @@ private:
 
     void awaitRequest();
     void readHeader();
+    void parseHeader();
     void onHeader(boost::beast::error_code ec);
     void readBody();
     void onBody(boost::beast::error_code ec);
@@ -101,6 +102,7 @@ private:
     std::string m_method = "-", m_path = "-";
     Clock::time_point m_opened, m_requestStart;
     int m_served = 0;
+    uint32_t m_headerBytes = 0; // of the request being read, taken by the parser so far
     Phase m_phase = Phase::Idle;
     bool m_stopping = false;
     std::unique_ptr<char[]> m_drainSpace;

@@ -22,7 +22,7 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
                          config.reportsPerMinute};
     app->m_store = openStore(config.db, limits, config.dbPool, error);
     if (!app->m_store) return nullptr;
-    if (!app->m_log.open(config.accessLog, error)) return nullptr;
+    if (!app->m_log.open(config.accessLog, config.accessLogFormat, error)) return nullptr;
     ServiceSettings settings{config.chkKey, config.versionTag, size_t(config.pageCache), size_t(config.designCache)};
     app->m_service = std::make_unique<ShareService>(*app->m_store, std::move(settings), std::move(clock));
     app->m_front = std::make_unique<HttpFront>(app->m_config, *app->m_service, app->m_log);

@@ -13,9 +13,11 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -380,6 +382,87 @@ TEST_F(HttpFrontTest, ListingsWithoutThePageCacheSeeEveryUploadAndEndTheirReadWh
         if (!restarted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(restarted) << "an idle I/O thread still holds a read";
+}
+
+// The header limit holds for the start line, the fields and the blank line
+// together: the parser's own limit counts only what one read brings, so
+// many small fields used to pass it in pieces.
+TEST_F(HttpFrontTest, RefusesHeadersAboveSixteenKilobytesInTotal) {
+    startServer();
+    auto fields = [](int count, size_t valueSize) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "X-F" + std::to_string(i) + ": " + std::string(valueSize, 'v') + "\r\n";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string extra;
+        int status;
+    } cases[] = {
+        {"many small fields, 15 KB in all", fields(300, 40), 200},
+        {"one field of 15 KB", fields(1, 15 * 1024), 200},
+        {"many small fields, 20 KB in all", fields(400, 40), 400},
+        {"many small fields, 64 KB in all", fields(1300, 40), 400},
+        {"one field of 17 KB", fields(1, 17 * 1024), 400},
+    };
+    for (const Case& c : cases) {
+        RawClient client(m_app->port());
+        ASSERT_TRUE(client.send("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.extra + "\r\n")) << c.what;
+        auto res = client.answer();
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->result_int(), c.status) << c.what;
+        if (c.status == 400) {
+            EXPECT_NE(res->body().find("\"errorstatusSub\":20100"), std::string::npos) << c.what << ": " << res->body();
+        }
+    }
+    // Requests pipelined behind each other are each held to the limit on
+    // their own, not together.
+    std::string burst;
+    for (int i = 0; i < 4; ++i) burst += "GET /healthz HTTP/1.1\r\nHost: a\r\n" + fields(200, 40) + "\r\n";
+    RawClient client(m_app->port());
+    ASSERT_TRUE(client.send(burst));
+    for (int i = 0; i < 4; ++i) {
+        auto res = client.answer();
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->result_int(), 200) << i;
+    }
+}
+
+// Every line reaches the file within a second while the server runs, also
+// when nothing follows it: the last lines before a crash are not lost.
+TEST_F(HttpFrontTest, AccessLogLinesReachTheFileWithinASecond) {
+    for (const char* format : {"text", "json"}) {
+        std::filesystem::path logPath;
+        startServer([&](ServerConfig& c) {
+            logPath = std::filesystem::path(c.db).parent_path() / "access.log";
+            c.accessLog = logPath.string();
+            c.accessLogFormat = *accessLogFormatNamed(format);
+        });
+        RawClient client(m_app->port());
+        // A path with a quote and a backslash: the JSON line must still parse.
+        ASSERT_TRUE(client.send("GET /x\"y\\z HTTP/1.1\r\nHost: a\r\n\r\n"));
+        ASSERT_TRUE(client.answer());
+        const auto answered = std::chrono::steady_clock::now();
+        std::string line;
+        while (line.empty() && std::chrono::steady_clock::now() - answered < std::chrono::seconds(1)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::ifstream in(logPath);
+            std::getline(in, line);
+        }
+        ASSERT_FALSE(line.empty()) << format << ": no line a second after the answer";
+        if (std::string_view(format) == "json") {
+            auto parsed = nlohmann::json::parse(line, nullptr, false);
+            ASSERT_TRUE(parsed.is_object()) << line;
+            EXPECT_EQ(parsed["path"], "/x\"y\\z") << line;
+            EXPECT_EQ(parsed["status"], 404) << line;
+            EXPECT_EQ(parsed["client"], "127.0.0.1") << line;
+            EXPECT_EQ(parsed["sub"], 20110) << line;
+        } else {
+            EXPECT_NE(line.find(" 127.0.0.1 GET /x\"y\\z 404 sub=20110 dev=- acct=0 bytes="), std::string::npos) << line;
+        }
+        stopServer();
+        std::filesystem::remove_all(m_dir);
+    }
 }
 
 // A client that half-closes after its request still gets the answer; one
