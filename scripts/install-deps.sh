@@ -35,6 +35,8 @@ group_test=(
   libgtest-dev libgmock-dev
   # a throwaway database cluster per test run (the package starts a service)
   postgresql
+  # the proxy in front of the server in the tests of client addresses
+  nginx-light
   # the fuzz target the suite builds and runs briefly
   clang libclang-rt-14-dev
   # checks of the built packages

@@ -111,6 +111,15 @@ const std::vector<Setting>& settings() {
                       &ServerConfig::likesPerMinute, 0, 1 << 30),
         numberSetting("REPORTS_PER_MINUTE", "reports from one client address per minute; 0: no limit",
                       &ServerConfig::reportsPerMinute, 0, 1 << 30),
+        {"TRUSTED_PROXY",
+         "CIDR ranges (comma-separated) of proxies whose X-Forwarded-For or Forwarded header names the client; "
+         "none: every peer is the client",
+         [](ServerConfig* c, const std::string& v) {
+             std::string ignored;
+             auto proxies = TrustedProxies::parse(v, &ignored);
+             return proxies && (c->trustedProxies = std::move(*proxies), true);
+         },
+         [](const ServerConfig& c) { return c.trustedProxies.empty() ? std::string("(none)") : c.trustedProxies.text(); }},
         textSetting("ACCESS_LOG", "access log: a file to append to, - for stderr, off for none",
                     &ServerConfig::accessLog),
         {"ACCESS_LOG_FORMAT", "access log lines: text, or json (one object a line)",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/access_log.h"
+#include "server/proxy_address.h"
 
 namespace brastel::server {
 
@@ -44,6 +45,9 @@ struct ServerConfig {
     int uploadsPerMinute = 10;
     int likesPerMinute = 60;
     int reportsPerMinute = 10;
+    // Peers whose "X-Forwarded-For" or "Forwarded" names the client (the
+    // per-address limits and the report rule count by that client).
+    TrustedProxies trustedProxies;
     std::string accessLog = "-";
     AccessLogFormat accessLogFormat = AccessLogFormat::Text;
     std::string chkKeyFile;

@@ -126,7 +126,12 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, FrontShared& front)
     m_front.open.fetch_add(1, std::memory_order_relaxed);
     beast::error_code ec;
     auto peer = m_stream.socket().remote_endpoint(ec);
-    m_peer = ec ? "-" : peer.address().to_string();
+    if (!ec) {
+        m_peerAddress = TrustedProxies::plain(peer.address());
+        m_peerIsProxy = m_front.config.trustedProxies.contains(m_peerAddress);
+    }
+    m_peer = ec ? "-" : m_peerAddress.to_string();
+    m_client = m_peer;
     // Without it an answer of a few KB waits for the peer's delayed ACK.
     m_stream.socket().set_option(asio::ip::tcp::no_delay(true), ec);
 }
@@ -172,6 +177,7 @@ void HttpConnection::awaitRequest() {
     m_phase = Phase::Idle;
     if (m_stopping && m_served > 0) return closeGracefully();
     m_method = m_path = "-";
+    m_client = m_peer;
     if (m_buffer.size() > 0) {
         // The next pipelined request is already here.
         m_requestStart = Clock::now();
@@ -237,6 +243,7 @@ void HttpConnection::onHeader(beast::error_code ec) {
     m_method = std::string(req.method_string());
     std::string_view target = req.target();
     m_path = std::string(target.substr(0, target.find('?')));
+    if (m_peerIsProxy) m_client = clientBehindProxy(req);
     // The scripts read forms as they are: a compressed body would be read
     // as junk, and unpacking one is a way to turn a small request into a
     // huge one.
@@ -268,6 +275,20 @@ void HttpConnection::onBody(beast::error_code ec) {
     if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, ServerError::BodyTooLarge, true);
     if (ec) return onReadFailed(ec);
     route();
+}
+
+std::string HttpConnection::clientBehindProxy(const http::fields& fields) const {
+    // A few header lines at most; more than that are not a proxy's.
+    constexpr size_t kMaxLines = 16;
+    std::string_view forwardedFor[kMaxLines], forwarded[kMaxLines];
+    size_t nForwardedFor = 0, nForwarded = 0;
+    for (auto [it, end] = fields.equal_range("X-Forwarded-For"); it != end && nForwardedFor < kMaxLines; ++it)
+        forwardedFor[nForwardedFor++] = it->value();
+    for (auto [it, end] = fields.equal_range(http::field::forwarded); it != end && nForwarded < kMaxLines; ++it)
+        forwarded[nForwarded++] = it->value();
+    return m_front.config.trustedProxies
+        .clientAddress(m_peerAddress, std::span(forwardedFor, nForwardedFor), std::span(forwarded, nForwarded))
+        .to_string();
 }
 
 void HttpConnection::onReadFailed(beast::error_code ec) {
@@ -314,7 +335,7 @@ void HttpConnection::runScript(std::string script) {
         auto began = Clock::now();
         if (t_diskReadsSeen < 0) t_diskReadsSeen = diskReads();
         RequestNote note;
-        note.clientAddress = m_peer;
+        note.clientAddress = m_client;
         // The loop ends the read before it waits (HttpFront::run).
         note.mayHoldRead = true;
         Answer answer = serve(script, m_parser->get().body(), &note);
@@ -333,7 +354,7 @@ void HttpConnection::runScript(std::string script) {
         // worker asleep on the commit; in a mix of uploads and listings on
         // two cores those hand-offs took more of the cores than the uploads.
         RequestNote note;
-        note.clientAddress = m_peer;
+        note.clientAddress = m_client;
         auto reply = [self = shared_from_this(), work = asio::make_work_guard(m_stream.get_executor())](
                          Answer answer, RequestNote answered) {
             self->respondFromElsewhere(std::move(answer), std::move(answered));
@@ -352,8 +373,7 @@ void HttpConnection::runScript(std::string script) {
                                  body = std::move(m_parser->get().body()),
                                  work = asio::make_work_guard(m_stream.get_executor())]() mutable {
         RequestNote note;
-        // The peer as the socket sees it: no proxy header is trusted.
-        note.clientAddress = self->m_peer;
+        note.clientAddress = self->m_client;
         Answer answer = self->serve(script, body, &note);
         self->respondFromElsewhere(std::move(answer), std::move(note));
     });
@@ -379,7 +399,8 @@ void HttpConnection::respond(http::status status, Answer body, const char* conte
     m_response->prepare_payload();
 
     AccessEntry entry;
-    entry.peer = m_peer;
+    entry.peer = m_client;
+    if (m_client != m_peer) entry.via = m_peer;
     entry.method = m_method;
     entry.path = m_path;
     entry.status = int(status);

@@ -88,6 +88,7 @@ private:
                  bool closeAfter);
     void refuse(boost::beast::http::status status, ServerError error, bool closeAfter);
     void onReadFailed(boost::beast::error_code ec);
+    std::string clientBehindProxy(const boost::beast::http::fields& fields) const;
     void onWritten(boost::beast::error_code ec, bool keepOpen);
     void closeGracefully();
     void drain(size_t drained);
@@ -98,7 +99,11 @@ private:
     boost::beast::flat_buffer m_buffer;
     std::optional<Parser> m_parser;
     std::optional<Response> m_response;
+    boost::asio::ip::address m_peerAddress;
+    bool m_peerIsProxy = false; // inside the trusted proxies' ranges
     std::string m_peer;
+    // The request's client: the peer, or whom a trusted proxy names.
+    std::string m_client;
     std::string m_method = "-", m_path = "-";
     Clock::time_point m_opened, m_requestStart;
     int m_served = 0;

@@ -67,6 +67,31 @@ TEST_F(ServerConfigTest, FlagsBeatEnvironmentWhichBeatsTheFile) {
     EXPECT_EQ(c.versionTag, "var.2");
 }
 
+TEST_F(ServerConfigTest, TrustedProxiesComeFromTheFileTheEnvironmentOrAFlag) {
+    std::string file = write("p.conf", "TRUSTED_PROXY = 10.0.0.0/8, fd00::/8\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        const char* trusted;
+        const char* untrusted;
+    } cases[] = {
+        {{"--config", file}, {}, "fd00::1", "192.168.0.1"},
+        {{"--config", file}, {{"BRASTEL_TRUSTED_PROXY", "192.168.0.0/16"}}, "192.168.0.1", "10.0.0.1"},
+        {{"--config", file, "--trusted-proxy", "127.0.0.2"}, {{"BRASTEL_TRUSTED_PROXY", "192.168.0.0/16"}},
+         "127.0.0.2", "192.168.0.1"},
+        {{}, {}, nullptr, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        ServerConfig config;
+        ConfigOutcome out = loadConfig(c.args, Env{c.env}.lookup(), &config);
+        ASSERT_TRUE(out.ok) << out.text;
+        if (c.trusted) {
+            EXPECT_TRUE(config.trustedProxies.contains(boost::asio::ip::make_address(c.trusted))) << c.trusted;
+        }
+        EXPECT_FALSE(config.trustedProxies.contains(boost::asio::ip::make_address(c.untrusted))) << c.untrusted;
+    }
+}
+
 TEST_F(ServerConfigTest, KeyComesFromEnvironmentOrKeyFileOnly) {
     std::string keyFile = write("key", "AbCdEfGh12345678\n");
     {
@@ -103,6 +128,9 @@ TEST_F(ServerConfigTest, RefusesBadSettingsWithAMessage) {
         {{}, {{"BRASTEL_MAX_BODY", "lots"}}, "BRASTEL_MAX_BODY"},
         {{"--db"}, {}, "needs a value"},
         {{"--frobnicate", "1"}, {}, "unknown argument"},
+        {{"--trusted-proxy", "10.0.0.0/40"}, {}, "bad value for --trusted-proxy"},
+        {{}, {{"BRASTEL_TRUSTED_PROXY", "proxy.example"}}, "BRASTEL_TRUSTED_PROXY"},
+        {{"--access-log-format", "xml"}, {}, "bad value for --access-log-format"},
     };
     for (const Case& c : cases) {
         ServerConfig config;
