@@ -2,7 +2,9 @@
 // the data directory (see save_file_store.h for how the files are kept safe).
 #include "storage/save_data.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -51,20 +53,39 @@ bool util_SaveData::initData() {
     report.removedTempFiles = store->dir().removeLeftoverTempFiles();
     report.removedRecoveredFiles = brastel::SetAsideFiles(store->dir()).removeOldRecovered(now);
 
-    // The first-start time: the preferences', or when they lost it, the copy
-    // kept beside the save files; with neither, this is a first start.
+    // The first-start time is whichever candidate verifies the save files:
+    // the preference first, then the copy kept beside the save files (intact,
+    // else whatever time a damaged copy still names). The check is salted
+    // MD5 over the whole file, so a time it matches is the right one, and a
+    // wrong preference or a damaged copy costs nothing while the other holds.
     const bool known = prefs->getInt(KEY_KeyInitFile, 0) != 0;
-    const std::optional<int32_t> copy = store->initCopy(salt);
-    g_InitDataTime = known ? prefs->getInt(KEY_KeyInitDataTime, 0) : copy.value_or(now);
-    brastel::SaveFileStore::Loaded loaded = store->load(salt, g_InitDataTime);
+    const std::optional<int32_t> preference =
+        known ? std::optional<int32_t>(prefs->getInt(KEY_KeyInitDataTime, 0)) : std::nullopt;
+    const brastel::SaveFileStore::InitCopy copy = store->initCopy(salt);
+    std::vector<int32_t> candidates;
+    for (const std::optional<int32_t>& t : {preference, copy.intact, copy.unchecked}) {
+        if (t && std::find(candidates.begin(), candidates.end(), *t) == candidates.end()) candidates.push_back(*t);
+    }
+    brastel::SaveFileStore::Loaded loaded = store->load(salt, candidates);
     if (loaded.ok()) {
+        g_InitDataTime = loaded.initDataTime;
         g_saveItemInfoArr = std::move(loaded.content.records);
         brastel::checkRecords(g_saveItemInfoArr, "the save file");
+        // The copy is repaired only with a time that verified the files.
         store->ensureInitCopy(salt, g_InitDataTime);
         report.loaded = loaded.source == brastel::SaveFileStore::Source::Current ? brastel::StoreReport::Loaded::Current
                                                                                  : brastel::StoreReport::Loaded::Previous;
     } else {
+        // Nothing verifies. The intact copy is kept (it has a check of its
+        // own, the preference has none, and neither may be replaced by a time
+        // that verified nothing); with no copy, the preference; with neither,
+        // this is a first start.
+        g_InitDataTime = copy.intact ? *copy.intact : preference.value_or(now);
         report.loaded = known ? brastel::StoreReport::Loaded::Nothing : brastel::StoreReport::Loaded::FirstStart;
+    }
+    if (loaded.ok() && preference && *preference != g_InitDataTime) {
+        brastel::logWarning("the preference " + std::string(KEY_KeyInitDataTime) +
+                            " does not match the save files; using the copy beside them and mending the preference");
     }
     // Only files that matched nothing are set aside, at once, so the user
     // hears of them now rather than at the next save.
@@ -83,6 +104,16 @@ bool util_SaveData::initData() {
         // files found match the copy. On a failed first write the preferences
         // stay untouched, so the next start repeats this.
         if (!loaded.ok() && !saveData()) return false;
+        ok = true;
+    } else if (!ok && !report.setAside.empty()) {
+        // The damaged files are kept aside; an empty store in their place
+        // makes the next start a clean one.
+        saveData();
+    }
+    // The preferences follow the time that verified the files: lost or
+    // wrong, they are mended now. When nothing verified, a preference that is
+    // there stays as it is: only a verified time replaces a time.
+    if (!known || (loaded.ok() && *preference != g_InitDataTime)) {
         prefs->setInt(KEY_KeyInitDataTime, g_InitDataTime);
         prefs->setInt(KEY_KeyInitFile, 1);
         g_storeReport.preferencesRestored = loaded.ok();
@@ -97,11 +128,6 @@ bool util_SaveData::initData() {
             brastel::logWarning("cannot save the preferences after preparing the save files; "
                                 "the next start finds the first-start time beside them");
         }
-        ok = true;
-    } else if (!ok && !report.setAside.empty()) {
-        // The damaged files are kept aside; an empty store in their place
-        // makes the next start a clean one.
-        saveData();
     }
     return ok;
 }

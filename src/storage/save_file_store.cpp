@@ -1,5 +1,6 @@
 #include "storage/save_file_store.h"
 
+#include <algorithm>
 #include <ctime>
 #include <future>
 #include <system_error>
@@ -41,15 +42,26 @@ bool SaveFileStore::pairExists(std::string_view saveName, std::string_view check
 }
 
 SaveFileContent SaveFileStore::loadPair(std::string_view saveName, std::string_view checkName,
-                                        std::string_view salt, int32_t initDataTime, PairState& state) const {
+                                        std::string_view salt, std::span<const int32_t> initDataTimes,
+                                        PairState& state, int32_t& matched) const {
     // A file that cannot be read counts as empty text, as does a missing one.
     const std::string check = m_dir.readText(checkName).value_or(std::string());
     // Read with room for the parser to read ahead, so the text is parsed in
     // place rather than copied.
     const std::optional<std::string> text = m_dir.readTextPadded(saveName, kSaveFileReadAhead);
-    SaveFileContent content = text ? loadSaveFiles(*text, check, salt, initDataTime, Hashing::Alongside,
-                                                   text->capacity() - text->size())
-                                   : loadSaveFiles({}, check, salt, initDataTime);
+    SaveFileContent content;
+    content.error = SaveFileError::CheckMismatch;
+    for (const int32_t initDataTime : initDataTimes) {
+        content = text ? loadSaveFiles(*text, check, salt, initDataTime, Hashing::Alongside,
+                                       text->capacity() - text->size())
+                       : loadSaveFiles({}, check, salt, initDataTime);
+        // Any other outcome means the check matched this time: the text is
+        // what was written with it, loadable or not.
+        if (content.error != SaveFileError::CheckMismatch) {
+            matched = initDataTime;
+            break;
+        }
+    }
     if (content.ok()) {
         state = PairState::Consistent;
     } else {
@@ -62,9 +74,9 @@ bool SaveFileStore::anyFiles() const {
     return pairExists(kSaveFile, kCheckFile) || pairExists(m_prevSave, m_prevCheck);
 }
 
-SaveFileStore::Loaded SaveFileStore::load(std::string_view salt, int32_t initDataTime) {
+SaveFileStore::Loaded SaveFileStore::load(std::string_view salt, std::span<const int32_t> initDataTimes) {
     Loaded out;
-    out.content = loadPair(kSaveFile, kCheckFile, salt, initDataTime, m_current);
+    out.content = loadPair(kSaveFile, kCheckFile, salt, initDataTimes, m_current, out.initDataTime);
     // The previous generation is only an older copy while the current pair is
     // good: the next write replaces it without further ado.
     m_previous = PairState::Unknown;
@@ -73,12 +85,14 @@ SaveFileStore::Loaded SaveFileStore::load(std::string_view salt, int32_t initDat
         return out;
     }
 
-    SaveFileContent previous = loadPair(m_prevSave, m_prevCheck, salt, initDataTime, m_previous);
+    int32_t previousTime = 0;
+    SaveFileContent previous = loadPair(m_prevSave, m_prevCheck, salt, initDataTimes, m_previous, previousTime);
     if (previous.ok()) {
         logWarning("the save files did not load (" + out.content.describe() +
                    "); loaded the previous generation of saved designs instead");
         out.content = std::move(previous);
         out.source = Source::Previous;
+        out.initDataTime = previousTime;
         return out;
     }
     if (m_current == PairState::Damaged || m_previous == PairState::Damaged) {
@@ -112,15 +126,18 @@ std::vector<std::string> SaveFileStore::setAsideDamaged(int64_t now) {
 
 std::vector<std::string> SaveFileStore::takeSetAside() { return std::exchange(m_setAside, {}); }
 
-std::optional<int32_t> SaveFileStore::initCopy(std::string_view salt) const {
+SaveFileStore::InitCopy SaveFileStore::initCopy(std::string_view salt) const {
+    InitCopy out;
     const std::optional<std::string> text = m_dir.readText(kStoreInitFileName);
-    if (!text) return std::nullopt;
-    return parseStoreInitFile(*text, salt);
+    if (!text) return out;
+    out.intact = parseStoreInitFile(*text, salt);
+    if (!out.intact) out.unchecked = uncheckedStoreInitTime(*text);
+    return out;
 }
 
 bool SaveFileStore::ensureInitCopy(std::string_view salt, int32_t initDataTime) {
     if (m_initCopyWritten == initDataTime && m_dir.exists(kStoreInitFileName)) return true;
-    if (initCopy(salt) == initDataTime) {
+    if (initCopy(salt).intact == initDataTime) {
         m_initCopyWritten = initDataTime;
         return true;
     }

@@ -40,12 +40,21 @@ public:
     struct Loaded {
         SaveFileContent content; // what loaded, or the current pair's reason
         Source source = Source::Nothing;
+        // The first-start time whose check the loaded pair matched.
+        int32_t initDataTime = 0;
         bool ok() const { return content.ok(); }
     };
 
     // The current pair, or when it does not load, the previous generation.
     // Fails (with the current pair's reason) only when neither loads.
-    Loaded load(std::string_view salt, int32_t initDataTime);
+    Loaded load(std::string_view salt, int32_t initDataTime) { return load(salt, std::span(&initDataTime, 1)); }
+    // The same with several candidate first-start times, most trusted first:
+    // the current pair is checked with each in turn before the previous
+    // generation is, so a wrong candidate never makes an older generation
+    // win over the current one. The check is salted MD5 over the whole text,
+    // so a time that matches it is the time the files were written with,
+    // wherever the candidate came from.
+    Loaded load(std::string_view salt, std::span<const int32_t> initDataTimes);
     // Whether any save file or check file (current or previous) exists.
     bool anyFiles() const;
 
@@ -56,8 +65,15 @@ public:
     // Names of files that write() had to move aside since the last call.
     std::vector<std::string> takeSetAside();
 
-    // The first-start time kept beside the save files, if that copy is intact.
-    std::optional<int32_t> initCopy(std::string_view salt) const;
+    // The first-start time kept beside the save files: `intact` when the
+    // copy's own check matches, else `unchecked`, whatever time a damaged
+    // copy still names (worth trying against the save files' check, never to
+    // be trusted on its own).
+    struct InitCopy {
+        std::optional<int32_t> intact;
+        std::optional<int32_t> unchecked;
+    };
+    InitCopy initCopy(std::string_view salt) const;
     // Writes that copy unless it already holds `initDataTime`. Every write()
     // does this first; start-up too, for stores older than the copy.
     bool ensureInitCopy(std::string_view salt, int32_t initDataTime);
@@ -78,8 +94,10 @@ private:
         Damaged,    // present but failed to load (or half written)
     };
 
+    // The pair checked with each candidate time in turn; `matched` is the one
+    // that verified it.
     SaveFileContent loadPair(std::string_view saveName, std::string_view checkName, std::string_view salt,
-                             int32_t initDataTime, PairState& state) const;
+                             std::span<const int32_t> initDataTimes, PairState& state, int32_t& matched) const;
     // Renames whichever of the two files exist to dated names, noting each
     // new name in `names`. False when a present file could not be moved.
     bool moveAside(std::string_view saveName, std::string_view checkName, int64_t now,

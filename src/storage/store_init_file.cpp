@@ -1,5 +1,7 @@
 #include "storage/store_init_file.h"
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/md5.h"
@@ -36,6 +38,17 @@ std::optional<int32_t> parseStoreInitFile(std::string_view text, std::string_vie
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     if (check->get<std::string>() != checkOf(salt, int32_t(value))) return std::nullopt;
     return int32_t(value);
+}
+
+std::optional<int32_t> uncheckedStoreInitTime(std::string_view text) {
+    const std::string key = "\"" + std::string(kTimeKey) + "\":";
+    const size_t at = text.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    const char* from = text.data() + at + key.size();
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(from, text.data() + text.size(), value);
+    if (ec != std::errc() || end == from) return std::nullopt;
+    return value;
 }
 
 } // namespace brastel

@@ -104,6 +104,35 @@ TEST_F(StorePanels, ADamagedCurrentFileIsToldOnceAndItsNewestDesignComesBack) {
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 3u);
 }
 
+// One digit changed in the preferences used to hide every saved design
+// ("Data load failure") and rewrite the copy of the time kept beside the
+// save files with the wrong value.
+TEST_F(StorePanels, APreferenceOffByOneHidesNoDesign) {
+    toMain();
+    const std::vector<saveItemInfo> saved = saveThree();
+    ASSERT_EQ(saved.size(), 3u);
+    const std::filesystem::path data = root / "data";
+    const std::string copy = readAll(data / "FILENAME_INITDATA");
+    std::string prefs = readAll(data / "prefs.json");
+    const std::string key = "\"strKeyInitDataTime\":";
+    const size_t last = prefs.find_first_not_of("0123456789", prefs.find(key) + key.size()) - 1;
+    prefs[last] = prefs[last] == '9' ? '8' : char(prefs[last] + 1);
+    writeAll(data / "prefs.json", prefs);
+
+    restartProcess();
+    run({"expect-hidden m_storeMsgPanel", "tap m_loadBtn", "expect-shown obj_selectDataPanel",
+         "expect-shown obj_selectDataPanel/cell_0", "expect-shown obj_selectDataPanel/cell_1",
+         "expect-shown obj_selectDataPanel/cell_2", "expect-hidden obj_selectDataPanel/cell_3",
+         "expect-hidden obj_selectDataPanel/m_nodataText"});
+    ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), 3u);
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(util_SaveData::g_saveItemInfoArr[i].sameDesign(saved[i]));
+    EXPECT_EQ(readAll(data / "FILENAME_INITDATA"), copy);
+    EXPECT_EQ(prefsOnDisk().getInt("strKeyInitDataTime", 0), util_SaveData::g_InitDataTime) << "mended";
+    for (const auto& e : std::filesystem::directory_iterator(data)) {
+        EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+    }
+}
+
 TEST_F(StorePanels, DriverFileCommandsRoundTrip) {
     toMain();
     run({"tap item_200003"});

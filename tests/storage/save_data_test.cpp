@@ -14,6 +14,7 @@
 #include "storage/save_data.h"
 #include "storage/save_file_check.h"
 #include "storage/save_file_writer.h"
+#include "storage/store_init_file.h"
 #include "wire/fixed_point.h"
 #include "store_test_support.h"
 
@@ -138,7 +139,7 @@ TEST_F(SaveData, ChangedFilesAreRejected) {
     } cases[] = {
         {"tampered value", tampered, check, 0},
         {"upper-case check", text, upper, 0},
-        {"changed first-start time", text, check, 1},
+        {"changed first-start time (the preference and its copy)", text, check, 1},
         {"missing check", text, "", 0},
     };
     for (const Case& c : cases) {
@@ -152,6 +153,8 @@ TEST_F(SaveData, ChangedFilesAreRejected) {
         }
         services().prefs->setInt("strKeyInitDataTime", int32_t(kFirstStart) + c.initTimeShift);
         ASSERT_TRUE(services().prefs->save());
+        writeFile(file("FILENAME_INITDATA"),
+                  storeInitFileText(appSettings().SAVE_HASH, int32_t(kFirstStart) + c.initTimeShift));
         EXPECT_FALSE(restart()) << c.what;
         EXPECT_TRUE(util_SaveData::g_saveItemInfoArr.empty()) << c.what;
         // Restore the good pair for the next case.

@@ -8,6 +8,7 @@
 #include "storage/design_record.h"
 #include "storage/save_file_salvage.h"
 #include "storage/save_file_writer.h"
+#include "storage/store_init_file.h"
 #include "store_test_support.h"
 
 using namespace store_test;
@@ -88,6 +89,117 @@ TEST_F(StoreRecovery, LostPreferencesStillLoadTheThreeDesigns) {
         expectStoreHolds(saved);
         EXPECT_FALSE(util_SaveData::takeReport().preferencesRestored) << c.what;
         EXPECT_EQ(services().prefs->getInt("strKeyInitDataTime"), firstStart) << c.what;
+    }
+}
+
+// One digit changed in the preferences used to hide every saved design and
+// rewrite the copy of the time with the wrong value. Now the time is
+// whichever of the preference and the copy verifies the save files; the other
+// is mended, and nothing that verified is ever replaced.
+TEST_F(StoreRecovery, TheStartTimeIsWhicheverCopyVerifiesTheFiles) {
+    enum class Pref { Intact, Wrong, Lost };
+    enum class Copy { Intact, Wrong, CheckDamaged, Missing };
+    enum class Saves { Intact, CurrentDamaged, AllDamaged };
+    using Loaded = StoreReport::Loaded;
+    const char* prefNames[] = {"preference intact", "preference off by one", "preferences lost"};
+    const char* copyNames[] = {"copy intact", "copy off by one (its check matching)", "copy's check damaged",
+                               "copy missing"};
+    const char* saveNames[] = {"save files intact", "current pair damaged", "both pairs damaged"};
+    // Whether the right time is among the candidates: the preference, an
+    // intact copy, or the time a damaged copy still names.
+    struct Row {
+        Pref pref;
+        Copy copy;
+        bool timeFound;
+    } rows[] = {
+        {Pref::Intact, Copy::Intact, true},        {Pref::Intact, Copy::Wrong, true},
+        {Pref::Intact, Copy::CheckDamaged, true},  {Pref::Intact, Copy::Missing, true},
+        {Pref::Wrong, Copy::Intact, true},         {Pref::Wrong, Copy::Wrong, false},
+        {Pref::Wrong, Copy::CheckDamaged, true},   {Pref::Wrong, Copy::Missing, false},
+        {Pref::Lost, Copy::Intact, true},          {Pref::Lost, Copy::Wrong, false},
+        {Pref::Lost, Copy::CheckDamaged, true},    {Pref::Lost, Copy::Missing, false},
+    };
+    const std::string salt = appSettings().SAVE_HASH;
+    const int32_t right = int32_t(kFirstStart);
+    for (const Row& row : rows) {
+        for (Saves saves : {Saves::Intact, Saves::CurrentDamaged, Saves::AllDamaged}) {
+            const std::string what = std::string(prefNames[int(row.pref)]) + ", " + copyNames[int(row.copy)] + ", " +
+                                     saveNames[int(saves)];
+            wipe();
+            m_services->clock().set(kFirstStart);
+            ASSERT_TRUE(util_SaveData::initData()) << what;
+            const std::vector<saveItemInfo> saved = saveDesigns(3);
+
+            // Check files are damaged rather than save texts, so every design
+            // stays readable whole from the files set aside.
+            if (saves != Saves::Intact) writeFile(file(kCheck), "garbage");
+            if (saves == Saves::AllDamaged) writeFile(file(kCheck + ".prev"), "garbage");
+            if (row.pref == Pref::Wrong) {
+                services().prefs->setInt("strKeyInitDataTime", right + 1);
+                ASSERT_TRUE(services().prefs->save());
+            }
+            if (row.pref == Pref::Lost) fs::remove(file("prefs.json"));
+            std::string copy = readFile(file("FILENAME_INITDATA"));
+            if (row.copy == Copy::Wrong) copy = storeInitFileText(salt, right + 1);
+            if (row.copy == Copy::CheckDamaged) {
+                const size_t at = copy.find("\"check\":\"") + 9;
+                copy[at] = copy[at] == '0' ? '1' : '0';
+            }
+            if (row.copy == Copy::Missing) {
+                fs::remove(file("FILENAME_INITDATA"));
+            } else {
+                writeFile(file("FILENAME_INITDATA"), copy);
+            }
+            m_services->clock().advance(86400);
+
+            const bool loads = row.timeFound && saves != Saves::AllDamaged;
+            const bool known = row.pref != Pref::Lost;
+            const bool started = restart();
+            const StoreReport report = util_SaveData::takeReport();
+            EXPECT_EQ(started, loads || !known) << what;
+            const Loaded expected = !loads                      ? (known ? Loaded::Nothing : Loaded::FirstStart)
+                                    : saves == Saves::Intact ? Loaded::Current
+                                                             : Loaded::Previous;
+            EXPECT_EQ(report.loaded, expected) << what;
+            const size_t designs = !loads ? 0 : saves == Saves::Intact ? 3 : 2;
+            ASSERT_EQ(util_SaveData::g_saveItemInfoArr.size(), designs) << what;
+            for (size_t i = 0; i < designs; ++i) {
+                EXPECT_TRUE(util_SaveData::g_saveItemInfoArr[i].sameDesign(saved[i])) << what << ", design " << i;
+            }
+            // The user hears of it only when a pair was damaged or nothing
+            // loaded, never for a mended preference or copy.
+            EXPECT_EQ(report.needsNotice(), saves != Saves::Intact || !loads) << what;
+
+            // No good copy is destroyed: what verified stays; the copy is
+            // replaced only by a time that verified the files.
+            const std::string copyAfter = fs::exists(file("FILENAME_INITDATA")) ? readFile(file("FILENAME_INITDATA")) : "";
+            const int32_t prefAfter = services().prefs->getInt("strKeyInitDataTime", 0);
+            if (row.copy == Copy::Intact) {
+                EXPECT_EQ(copyAfter, copy) << what;
+            }
+            if (row.pref == Pref::Intact) {
+                EXPECT_EQ(prefAfter, right) << what;
+            }
+            if (loads) {
+                EXPECT_EQ(parseStoreInitFile(copyAfter, salt), right) << what;
+                EXPECT_EQ(prefAfter, right) << what;
+            } else if (row.copy == Copy::Wrong) {
+                EXPECT_EQ(copyAfter, copy) << what << ": a time that verified nothing is no reason to write";
+            }
+            // Every saved design is in the list or readable from a set-aside file.
+            const std::vector<SetAsideFile> aside = util_SaveData::setAsideFiles();
+            for (size_t i = 0; i < saved.size(); ++i) {
+                bool kept = i < util_SaveData::g_saveItemInfoArr.size();
+                for (const SetAsideFile& f : aside) {
+                    for (const saveItemInfo& d : f.content.designs) kept = kept || d.sameDesign(saved[i]);
+                }
+                EXPECT_TRUE(kept) << what << ": design " << i << " is nowhere";
+            }
+            // The next start is an ordinary one with the same designs.
+            ASSERT_TRUE(restart()) << what;
+            EXPECT_FALSE(util_SaveData::takeReport().needsNotice()) << what;
+            EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), designs) << what;
+        }
     }
 }
 
