@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,6 +17,7 @@
 #include "core/settings.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/ui/audio.h"
 
 namespace brastel {
 
@@ -152,7 +155,13 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
 
 int runHeadless(const AppOptions& o, Services& services, FakeClock& clock, const std::filesystem::path& assets) {
     // No window and no sound device: the dummy drivers, unless the caller
-    // chose others on purpose.
+    // chose others on purpose. Nobody hears SDL's dummy audio device, and
+    // closing it joins its mixing thread, which costs every run tens of
+    // milliseconds at exit; so the mixer opens a device only when the caller
+    // named a real audio driver, and is silent otherwise (it keeps the level
+    // the state dump reports either way).
+    const char* audioDriver = SDL_getenv("SDL_AUDIODRIVER");
+    const bool sound = audioDriver && *audioDriver && std::string_view(audioDriver) != "dummy";
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -169,7 +178,10 @@ int runHeadless(const AppOptions& o, Services& services, FakeClock& clock, const
     }
     int status = 0;
     {
-        sdl::SdlAudio audio;
+        ui::NullAudio silent;
+        std::optional<sdl::SdlAudio> mixer;
+        if (sound) mixer.emplace();
+        ui::Audio& audio = mixer ? static_cast<ui::Audio&>(*mixer) : silent;
         AppShell shell(renderer, nullptr, assets, audio, services);
         if (!shell.start()) {
             status = kExitCannotStart;
