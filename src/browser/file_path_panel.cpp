@@ -1,15 +1,16 @@
 #include "browser/file_path_panel.h"
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "browser/store_message_panel.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 namespace {
 constexpr float kCardW = 960, kCardH = 700;
@@ -17,9 +18,7 @@ constexpr size_t kPathWidth = 40; // characters per line of the path
 } // namespace
 
 obj_filePathPanel::obj_filePathPanel(std::string name) : View(std::move(name)) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard)->setSize(kCardW, kCardH);
     m_titleText = emplace<TextView>("m_titleText", "", 54, look::kInk);
     m_titleText->setBold(true);

@@ -4,14 +4,14 @@
 
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "browser/thumbnail_stage.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 namespace {
 // The stage the small figure stands on, in cell units.

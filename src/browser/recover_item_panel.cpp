@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "browser/thumbnail_stage.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
@@ -12,7 +12,7 @@
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 namespace {
 constexpr float kStageW = 400, kStageH = 440, kStageY = 50;

@@ -2,16 +2,17 @@
 
 #include <ctime>
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
 #include "storage/save_data.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 namespace ui = brastel::ui;
 
 namespace {
@@ -40,9 +41,7 @@ bool alreadySaved(const saveItemInfo& design) {
 } // namespace
 
 obj_recoverPanel::obj_recoverPanel(std::string name) : View(std::move(name)) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kSheet)->setSize(kSheetW, kSheetH);
 
     auto* title = emplace<TextView>("m_titleText", "Recover set-aside designs", 48, look::kInk);

@@ -9,14 +9,15 @@
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "storage/save_data.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 namespace {
 
@@ -31,10 +32,7 @@ int32_t savedCount() { return int32_t(util_SaveData::g_saveItemInfoArr.size()); 
 } // namespace
 
 obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name)) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    auto* dim = emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim);
-    dim->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     auto* sheet = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kSheet);
     sheet->setSize(kSheetW, kSheetH);
 
@@ -82,12 +80,12 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
     m_pageText->setPosition(0, kFooterY);
     m_rightBtn = pageButton("onRight", 300, "ui/page_next", [this] { onRight(); });
 
-    m_delKakuninPanel = emplace<ConfirmPanel>(
+    m_delKakuninPanel = emplace<DesignConfirmPanel>(
         "m_delKakuninPanel", ConfirmPanelLook{"Delete this design?", "", "Delete", "delItem2", "hideKakuninn",
                                               AcceptStyle::Destructive, true});
     m_delKakuninPanel->onAccept = [this] { delItem2(); };
     m_delKakuninPanel->onCancel = [this] { hideKakuninn(); };
-    m_loadDataKakuninnPanel = emplace<ConfirmPanel>(
+    m_loadDataKakuninnPanel = emplace<DesignConfirmPanel>(
         "m_loadDataKakuninnPanel",
         ConfirmPanelLook{"Load this design?",
                          "It replaces the design you are\nediting. Save that one first\nif you want to keep it.",

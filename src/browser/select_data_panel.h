@@ -12,7 +12,7 @@
 
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
-#include "browser/confirm_panel.h"
+#include "browser/design_confirm_panel.h"
 #include "browser/load_item_panel.h"
 #include "wire/save_item_info.h"
 
@@ -38,8 +38,8 @@ public:
     // the controller lives in the editor layer above this one.
     std::function<void()> m_go_Main_onPREVIEWBtn2;
 
-    ConfirmPanel* m_delKakuninPanel = nullptr;
-    ConfirmPanel* m_loadDataKakuninnPanel = nullptr;
+    DesignConfirmPanel* m_delKakuninPanel = nullptr;
+    DesignConfirmPanel* m_loadDataKakuninnPanel = nullptr;
     brastel::ui::TextView* m_nodataText = nullptr;
     brastel::ui::ButtonView* m_leftBtn = nullptr;
     brastel::ui::ButtonView* m_rightBtn = nullptr;

@@ -1,25 +1,23 @@
 #include "browser/store_menu_panel.h"
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 namespace {
 constexpr float kCardW = 860, kRowH = 124, kRowGap = 26, kHeadH = 200, kFootH = 60;
 } // namespace
 
 obj_storeMenuPanel::obj_storeMenuPanel(std::string name) : View(std::move(name)) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    auto* dim = emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim);
-    dim->setSize(6000, 6000);
+    auto* dim = brastel::widgets::addDimBackdrop(*this);
     // A tap beside the card closes it, as the close button does.
     dim->tapHandler = [this](View&, const brastel::ui::PointerEvent&) { hidePanl(); };
     m_card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);

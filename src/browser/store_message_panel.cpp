@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 namespace {
 
@@ -58,9 +59,7 @@ std::string wrapLines(const std::string& text, size_t width) {
 }
 
 StoreMessagePanel::StoreMessagePanel(std::string name) : View(std::move(name)) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     m_card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
     m_card->setSize(kCardW, kCardH);
 

@@ -1,7 +1,7 @@
 #include "browser/thumbnail_stage.h"
 
-#include "browser/browser_look.h"
-#include "browser/clip_view.h"
+#include "widgets/widget_look.h"
+#include "widgets/clip_view.h"
 #include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
@@ -16,7 +16,7 @@ obj_armorPanel* addThumbnailStage(ui::View& cell, ui::Vec2 stageSize, float stag
     const float scale = (stageSize.y - 20) / float(layout::kBodyFrame.height);
     auto* stage = cell.emplace<ClipView>("m_stage", stageSize);
     stage->setPosition(0, stageY);
-    stage->emplace<ui::ImageView>("m_stageBack", ui_sprites::kPanelBack, browser_look::kStage)
+    stage->emplace<ui::ImageView>("m_stageBack", ui_sprites::kPanelBack, widget_look::kStage)
         ->setSize(stageSize.x, stageSize.y);
     auto* figure = stage->emplace<obj_armorPanel>(PanelRole::Thumbnail, nullptr, "thumbnail");
     figure->setScale(scale, scale, 1);

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
+#include "widgets/modal_backdrop.h"
 
 namespace brastel::capture {
 
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 namespace {
 constexpr float kSheetW = 960, kSheetH = 1400;
@@ -16,10 +17,7 @@ constexpr float kRowH = 130;
 } // namespace
 
 PictureListPanel::PictureListPanel() : View("m_pictureList") {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    auto* dim = emplace<ui::ImageView>("", ui_sprites::kWhite, look::kDim);
-    dim->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     auto* sheet = emplace<ui::ImageView>("m_back", ui_sprites::kPanelBack, look::kSheet);
     sheet->setSize(kSheetW, kSheetH);
     auto* title = emplace<ui::TextView>("m_titleText", "Open design from picture", 44, look::kInk);

@@ -11,7 +11,7 @@
 #include "core/msg_panel.h"
 #include "core/settings.h"
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "editor/go_main.h"
 #include "editor/message_layer.h"
 #include "figure/armor_panel.h"

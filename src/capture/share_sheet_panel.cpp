@@ -5,14 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "widgets/modal_backdrop.h"
 
 namespace brastel::capture {
 
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 using ui::ButtonView;
 using ui::ImageView;
 using ui::TextView;
@@ -44,10 +45,7 @@ TextView* caption(ui::View& parent, const char* name, const char* text, float y)
 } // namespace
 
 ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_services(std::move(services)) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    auto* dim = emplace<ImageView>("", ui_sprites::kWhite, look::kDim);
-    dim->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     auto* sheet = emplace<ImageView>("m_back", ui_sprites::kPanelBack, look::kSheet);
     sheet->setSize(kSheetW, kSheetH);
 

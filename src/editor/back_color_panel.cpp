@@ -4,7 +4,7 @@
 
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "editor/editor_sheet.h"
 #include "editor/go_main.h"
 #include "editor/message_layer.h"

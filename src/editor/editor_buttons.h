@@ -1,44 +1,15 @@
-// The editors' shared button looks: the labelled step button and the round
-// colour button with its frame, so the part editor and the face editor read
-// as one tool.
+// The editors' round colour button with its frame, shared by the part
+// editor and the face editor so the two read as one tool (their step buttons
+// are a widgets::StepBar).
 #pragma once
 
-#include <algorithm>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "platform/ui/button_view.h"
 
 namespace brastel::editor_look {
-
-// A step button: an icon with a short word under it, 120 high and at least
-// 120 wide; wider where its word needs it at the smallest readable size.
-inline ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon, const char* word,
-                                  std::function<void()> press) {
-    const float w = std::max(120.0f, ui::TextView({}, word, kSmallLabel).size().x + 14);
-    auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{w, 120});
-    b->setBackground(ui_sprites::kButtonBack, kButtonTint)->setSize(w, 120);
-    b->setIcon(icon, kWhite, {60, 60})->setPosition(0, 16);
-    b->setLabel(word, kSmallLabel, kWhite)->setPosition(0, -38);
-    b->onPress = std::move(press);
-    return b;
-}
-
-// Places buttons of different widths side by side in one row centred on
-// x = 0, `gap` apart.
-inline void layoutButtonRow(const std::vector<ui::ButtonView*>& row, float y, float gap = 8) {
-    float total = 0;
-    for (const ui::ButtonView* b : row) total += b->size().x;
-    total += gap * float(row.empty() ? 0 : row.size() - 1);
-    float x = -total / 2;
-    for (ui::ButtonView* b : row) {
-        b->setPosition(x + b->size().x / 2, y);
-        x += b->size().x + gap;
-    }
-}
 
 // Colour button k (1-based): the frame "m_colorBtnWakuK" behind a round
 // button "m_colorBtnK" holding the colour swatch "m_img_colorBtnK", at `at`.

@@ -1,7 +1,7 @@
 #include "editor/editor_sheet.h"
 
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 

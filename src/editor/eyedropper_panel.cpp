@@ -2,7 +2,7 @@
 
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "editor/figure_colour.h"
 #include "editor/go_main.h"
 #include "editor/message_layer.h"

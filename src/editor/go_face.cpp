@@ -16,6 +16,7 @@
 #include "editor/slot_lock_button.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
+#include "widgets/step_bar.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;
@@ -43,9 +44,26 @@ constexpr float kTopBarDrop = 78; // the back button's centre below the top edge
 
 constexpr const char* kModeWords[4] = {"Skin", "Mouth", "Eyes", "Brows"};
 
+// The face's steps, in the order the buttons are built; every step repeats
+// while its button is held.
+constexpr brastel::widgets::StepButtonSpec kStepButtons[] = {
+    {"m_zoomBtnH", "ui/zoom_in", "taller", Step::ZoomH},
+    {"m_pannBtnH", "ui/zoom_out", "shorter", Step::PannH},
+    {"m_zoomBtnW", "ui/zoom_in", "wider", Step::ZoomW},
+    {"m_pannBtnW", "ui/zoom_out", "narrower", Step::PannW},
+    {"m_lRoBtn", "ui/rotate_left", "turn", Step::RotateLeft, "turn left"},
+    {"m_rLoBtn", "ui/rotate_right", "turn", Step::RotateRight, "turn right"},
+    {"m_leftBtn", "ui/left", "apart", Step::Left},
+    {"m_upBtn", "ui/up", "up", Step::Up},
+    {"m_downBtn", "ui/down", "down", Step::Down},
+    {"m_rightBtn", "ui/right", "closer", Step::Right},
+};
+
 } // namespace
 
 go_Face::go_Face(brastel::Scene& scene) : m_scene(scene) {}
+
+go_Face::~go_Face() = default;
 
 std::unique_ptr<brastel::Scene> go_Face::build(brastel::SceneContext& context) {
     auto scene = std::make_unique<brastel::Scene>("S_Face", context);
@@ -119,21 +137,8 @@ void go_Face::buildLayout() {
         c.button->onPress = [this, handler] { (this->*handler)(); };
     }
 
-    m_zoomBtnH = stepButton(bar, "m_zoomBtnH", "ui/zoom_in", "taller", [this] { onzoomBtnH(); });
-    m_pannBtnH = stepButton(bar, "m_pannBtnH", "ui/zoom_out", "shorter", [this] { onpannBtnH(); });
-    m_zoomBtnW = stepButton(bar, "m_zoomBtnW", "ui/zoom_in", "wider", [this] { onzoomBtnW(); });
-    m_pannBtnW = stepButton(bar, "m_pannBtnW", "ui/zoom_out", "narrower", [this] { onpannBtnW(); });
-    m_lRoBtn = stepButton(bar, "m_lRoBtn", "ui/rotate_left", "turn", [this] { lRoBtn(); });
-    m_rLoBtn = stepButton(bar, "m_rLoBtn", "ui/rotate_right", "turn", [this] { rRoBtn(); });
-    m_leftBtn = stepButton(bar, "m_leftBtn", "ui/left", "apart", [this] { onLeftBtn(); });
-    m_upBtn = stepButton(bar, "m_upBtn", "ui/up", "up", [this] { onupBtn(); });
-    m_downBtn = stepButton(bar, "m_downBtn", "ui/down", "down", [this] { ondownBtn(); });
-    m_rightBtn = stepButton(bar, "m_rightBtn", "ui/right", "closer", [this] { onRightBtn(); });
-    for (ui::ButtonView* b : {m_zoomBtnH, m_pannBtnH, m_zoomBtnW, m_pannBtnW, m_lRoBtn, m_rLoBtn, m_leftBtn, m_upBtn,
-                              m_downBtn, m_rightBtn})
-        b->setRepeat(m_scene.context().scheduler);
-    m_lRoBtn->setTooltip("turn left");
-    m_rLoBtn->setTooltip("turn right");
+    m_stepBar = std::make_unique<brastel::widgets::StepBar>(bar, kStepButtons, m_scene.context().scheduler);
+    m_stepBar->onStep = [this](Step s) { step(s); };
 
     m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", kPickerSize);
     m_colorPicker->setPosition(0, kPickerY);
@@ -158,15 +163,6 @@ void go_Face::fitToScreen(ui::Vec2 visible) {
     m_topBar->setPosition(0, top - kTopBarDrop);
     m_obj_facePanel->setWindow({visible.x, top - bottom});
     m_obj_facePanel->setPosition(0, (top + bottom) / 2);
-}
-
-std::vector<go_Face::StepButton> go_Face::stepButtons() const {
-    return {
-        {m_lRoBtn, Step::RotateLeft, 0},  {m_zoomBtnW, Step::ZoomW, 0}, {m_pannBtnW, Step::PannW, 0},
-        {m_zoomBtnH, Step::ZoomH, 0},     {m_pannBtnH, Step::PannH, 0}, {m_rLoBtn, Step::RotateRight, 0},
-        {m_leftBtn, Step::Left, 1},       {m_upBtn, Step::Up, 1},       {m_downBtn, Step::Down, 1},
-        {m_rightBtn, Step::Right, 1},
-    };
 }
 
 std::vector<pref_selectItemPanel*> go_Face::cells() const {
@@ -215,15 +211,11 @@ void go_Face::switchMode(int index) {
 
 void go_Face::showStepButtons() {
     // The mode's buttons, each row centred.
-    for (int row = 0; row < 2; ++row) {
-        std::vector<ui::ButtonView*> shown;
-        for (const StepButton& s : stepButtons()) {
-            const bool serves = ed::faceStepServes(m_selectMode, s.step);
-            s.button->setVisible(serves);
-            if (serves && s.row == row) shown.push_back(s.button);
-        }
-        layoutButtonRow(shown, kStepRowY[row]);
-    }
+    for (const brastel::widgets::StepButtonSpec& b : kStepButtons)
+        m_stepBar->button(b.step)->setVisible(ed::faceStepServes(m_selectMode, b.step));
+    m_stepBar->layoutRow({Step::RotateLeft, Step::ZoomW, Step::PannW, Step::ZoomH, Step::PannH, Step::RotateRight},
+                         kStepRowY[0]);
+    m_stepBar->layoutRow({Step::Left, Step::Up, Step::Down, Step::Right}, kStepRowY[1]);
     for (int i = 0; i < 4; ++i) {
         const bool current = ed::kFaceModes[size_t(i)] == m_selectMode;
         m_modeBtn[i]->background()->setTint(current ? kAccentTint : kNavTint);

@@ -17,6 +17,10 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/scroll_view.h"
 
+namespace brastel::widgets {
+class StepBar;
+}
+
 class obj_eyedropperPanel;
 class obj_facePanel;
 class obj_msgPanel;
@@ -31,6 +35,7 @@ public:
     static constexpr float POSX_MAX = brastel::kFaceEditorSteps.xMax, POSX_MIN = brastel::kFaceEditorSteps.xMin;
 
     explicit go_Face(brastel::Scene& scene);
+    ~go_Face() override;
 
     int32_t m_selectMode = 403;
     int32_t m_ColorMode = 1;
@@ -82,10 +87,6 @@ public:
     brastel::ui::ButtonView* m_colorBtn[4] = {};
     brastel::ui::ImageView* m_img_colorBtn[4] = {};
     brastel::ui::View* m_colorBtnWaku[4] = {};
-    brastel::ui::ButtonView *m_zoomBtnH = nullptr, *m_pannBtnH = nullptr;
-    brastel::ui::ButtonView *m_zoomBtnW = nullptr, *m_pannBtnW = nullptr;
-    brastel::ui::ButtonView *m_upBtn = nullptr, *m_downBtn = nullptr, *m_leftBtn = nullptr, *m_rightBtn = nullptr;
-    brastel::ui::ButtonView *m_lRoBtn = nullptr, *m_rLoBtn = nullptr;
     brastel::ui::ButtonView* m_modeBtn[4] = {}; // selectMode1 … selectMode4
     brastel::ui::ImageView* m_lockMark[4] = {};   // a small padlock on a locked mode's tab
     brastel::ui::TextView* m_title = nullptr;     // "Face · " and the mode
@@ -108,15 +109,8 @@ private:
     void showModeTitle();
     void step(brastel::Step s);
     void offSelectWaku();
-    // The step buttons with the step each one takes, in their rows.
-    struct StepButton {
-        brastel::ui::ButtonView* button;
-        brastel::Step step;
-        int row;
-    };
-    std::vector<StepButton> stepButtons() const;
-
     brastel::Scene& m_scene;
+    std::unique_ptr<brastel::widgets::StepBar> m_stepBar;
 };
 
 namespace brastel::editor {

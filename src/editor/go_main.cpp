@@ -7,7 +7,8 @@
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
 #include "editor/editor_buttons.h"
-#include "editor/editor_look.h"
+#include "widgets/step_bar.h"
+#include "widgets/editor_look.h"
 #include "editor/select_panel.h"
 #include "editor/slot_lock_button.h"
 #include "engage/util_login_bonus.h"
@@ -216,7 +217,7 @@ void go_Main::buildLayout() {
                                  edit ? ui::Rgba{0.45f, 0.33f, 0.66f, 1} : kButtonTint,
                                  [this, handler] { (this->*handler)(); }));
     }
-    layoutButtonRow(row, 0, 6);
+    brastel::widgets::layoutButtonRow(row, 0, 6);
     // The two turns read alike under their arrows; the tips tell them apart.
     row[0]->setTooltip("turn left");
     row[2]->setTooltip("turn right");

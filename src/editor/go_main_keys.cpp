@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "browser/confirm_panel.h"
+#include "widgets/confirm_panel.h"
 #include "editor/go_main.h"
 #include "editor/ttr_panel.h"
 #include "platform/ui/tap_check.h"

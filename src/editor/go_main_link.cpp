@@ -4,7 +4,7 @@
 // symmetric; links last as long as the scene.
 #include "core/ui_sprites.h"
 #include "editor/design_history.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "editor/go_main.h"
 #include "editor/linked_pairs.h"
 #include "editor/select_panel.h"

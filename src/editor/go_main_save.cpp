@@ -11,7 +11,7 @@
 #include "editor/go_main.h"
 #include "editor/message_layer.h"
 #include "platform/util.h"
-#include "browser/confirm_panel.h"
+#include "browser/design_confirm_panel.h"
 #include "browser/select_data_panel.h"
 #include "storage/design_record.h"
 #include "storage/save_data.h"
@@ -45,7 +45,7 @@ void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     c.m_obj_selectDataPanel = root.add(std::move(browser));
     c.m_obj_selectDataPanel->setSiblingIndex(at);
 
-    auto confirm = std::make_unique<ConfirmPanel>(
+    auto confirm = std::make_unique<DesignConfirmPanel>(
         "m_saveKakuninPanel",
         ConfirmPanelLook{"Save this design?", "", "Save", "doSave", "hideSave", AcceptStyle::Normal, true});
     confirm->onAccept = [&c] { c.doSave(); };
@@ -70,7 +70,7 @@ void go_Main::onSave() {
         m_obj_msgPanel->openPanl(kItemFull);
         return;
     }
-    if (auto* confirm = dynamic_cast<ConfirmPanel*>(m_saveKakuninPanel)) {
+    if (auto* confirm = dynamic_cast<DesignConfirmPanel*>(m_saveKakuninPanel)) {
         confirm->setMessage(saveQuestion());
         confirm->showDesign(brastel::recordFromLiveDesign());
         confirm->show();

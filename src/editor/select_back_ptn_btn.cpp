@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
 namespace sprites = brastel::ui_sprites;

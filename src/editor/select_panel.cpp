@@ -12,6 +12,7 @@
 #include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_rules.h"
+#include "widgets/step_bar.h"
 #include "platform/ui/draw_tree.h"
 #include "platform/util.h"
 
@@ -36,6 +37,23 @@ constexpr float kStepRowY = -612;
 // hex field, eyedropper and recent colours.
 constexpr ui::Vec2 kPickerSize{1010, 268};
 constexpr float kPickerY = -821;
+
+// The step row, in the order the buttons are built; every step repeats while
+// its button is held.
+constexpr brastel::widgets::StepButtonSpec kStepButtons[] = {
+    {"m_zoomBtn", "ui/zoom_in", "bigger", ed::Step::Zoom},
+    {"m_pannBtn", "ui/zoom_out", "smaller", ed::Step::Pann},
+    {"m_zoomBtnH", "ui/zoom_in", "taller", ed::Step::ZoomH},
+    {"m_pannBtnH", "ui/zoom_out", "shorter", ed::Step::PannH},
+    {"m_zoomBtnW", "ui/zoom_in", "wider", ed::Step::ZoomW},
+    {"m_pannBtnW", "ui/zoom_out", "narrower", ed::Step::PannW},
+    {"m_lRoBtn", "ui/rotate_left", "turn", ed::Step::RotateLeft, "turn left"},
+    {"m_rLoBtn", "ui/rotate_right", "turn", ed::Step::RotateRight, "turn right"},
+    {"m_leftBtn", "ui/left", "left", ed::Step::Left},
+    {"m_upBtn", "ui/up", "up", ed::Step::Up},
+    {"m_downBtn", "ui/down", "down", ed::Step::Down},
+    {"m_rightBtn", "ui/right", "right", ed::Step::Right},
+};
 
 // A plain rectangle of one colour: drawn without a texture, which the
 // software renderer fills several times faster than a stretched picture.
@@ -94,6 +112,8 @@ obj_selectPanel::obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPa
     build();
 }
 
+obj_selectPanel::~obj_selectPanel() = default;
+
 void obj_selectPanel::build() {
     auto* area = emplace<FillView>("m_area", kAreaTint);
     // Down to well past the bottom edge for screens of any height, and as
@@ -137,25 +157,9 @@ void obj_selectPanel::build() {
     m_jewelCount = bar.emplace<ui::TextView>("m_cntText", "0 / 60", 44, kWhite);
     m_jewelCount->setPosition(-10, kColourRowY);
 
-    m_zoomBtn = stepButton(bar, "m_zoomBtn", "ui/zoom_in", "bigger", [this] { onzoomBtn(); });
-    m_pannBtn = stepButton(bar, "m_pannBtn", "ui/zoom_out", "smaller", [this] { onpannBtn(); });
-    m_zoomBtnH = stepButton(bar, "m_zoomBtnH", "ui/zoom_in", "taller", [this] { onzoomBtnH(); });
-    m_pannBtnH = stepButton(bar, "m_pannBtnH", "ui/zoom_out", "shorter", [this] { onpannBtnH(); });
-    m_zoomBtnW = stepButton(bar, "m_zoomBtnW", "ui/zoom_in", "wider", [this] { onzoomBtnW(); });
-    m_pannBtnW = stepButton(bar, "m_pannBtnW", "ui/zoom_out", "narrower", [this] { onpannBtnW(); });
-    m_lRoBtn = stepButton(bar, "m_lRoBtn", "ui/rotate_left", "turn", [this] { lRoBtn(); });
-    m_rLoBtn = stepButton(bar, "m_rLoBtn", "ui/rotate_right", "turn", [this] { rRoBtn(); });
-    m_leftBtn = stepButton(bar, "m_leftBtn", "ui/left", "left", [this] { onLeftBtn(); });
-    m_upBtn = stepButton(bar, "m_upBtn", "ui/up", "up", [this] { onupBtn(); });
-    m_downBtn = stepButton(bar, "m_downBtn", "ui/down", "down", [this] { ondownBtn(); });
-    m_rightBtn = stepButton(bar, "m_rightBtn", "ui/right", "right", [this] { onRightBtn(); });
-    for (ui::ButtonView* b : {m_zoomBtn, m_pannBtn, m_zoomBtnH, m_pannBtnH, m_zoomBtnW, m_pannBtnW, m_lRoBtn, m_rLoBtn,
-                              m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
-        b->setPosition(0, kStepRowY);
-        b->setRepeat(m_scheduler);
-    }
-    m_lRoBtn->setTooltip("turn left");
-    m_rLoBtn->setTooltip("turn right");
+    m_stepBar = std::make_unique<brastel::widgets::StepBar>(bar, kStepButtons, m_scheduler);
+    m_stepBar->onStep = [this](ed::Step s) { step(s); };
+    for (const brastel::widgets::StepButtonSpec& b : kStepButtons) m_stepBar->button(b.step)->setPosition(0, kStepRowY);
 
     m_colorPicker = bar.emplace<ui::ColorPicker>("m_colorPicker", kPickerSize);
     m_colorPicker->setPosition(0, kPickerY);
@@ -351,21 +355,14 @@ void obj_selectPanel::doColorPick() {
     m_armorPanel->showPanel();
 }
 
-void obj_selectPanel::setStepButtonsVisible(bool visible) {
-    for (ui::ButtonView* b : {m_zoomBtn, m_pannBtn, m_zoomBtnH, m_pannBtnH, m_zoomBtnW, m_pannBtnW, m_lRoBtn, m_rLoBtn,
-                              m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
-        b->setVisible(visible);
-    }
-}
+void obj_selectPanel::setStepButtonsVisible(bool visible) { m_stepBar->setVisible(visible); }
 
 void obj_selectPanel::layoutStepButtons() {
     // The shown step buttons sit in one centred row.
-    std::vector<ui::ButtonView*> shown;
-    for (ui::ButtonView* b : {m_lRoBtn, m_rLoBtn, m_zoomBtn, m_pannBtn, m_zoomBtnW, m_pannBtnW, m_zoomBtnH, m_pannBtnH,
-                              m_leftBtn, m_upBtn, m_downBtn, m_rightBtn}) {
-        if (b->isVisible()) shown.push_back(b);
-    }
-    layoutButtonRow(shown, kStepRowY);
+    using S = ed::Step;
+    m_stepBar->layoutRow({S::RotateLeft, S::RotateRight, S::Zoom, S::Pann, S::ZoomW, S::PannW, S::ZoomH, S::PannH,
+                          S::Left, S::Up, S::Down, S::Right},
+                         kStepRowY);
 }
 
 void obj_selectPanel::showControlsGroup() {
@@ -374,12 +371,11 @@ void obj_selectPanel::showControlsGroup() {
     m_backBtn->setVisible(m_selectMode != ed::kSlotWalk.front());
     m_nextBtn->setVisible(g != ControlsGroup::Jewel);
     m_previewBtn->setVisible(g == ControlsGroup::Jewel);
+    using S = ed::Step;
     if (g == ControlsGroup::Centre) {
-        for (ui::ButtonView* b : {m_zoomBtnW, m_pannBtnW, m_zoomBtnH, m_pannBtnH, m_upBtn, m_downBtn}) b->show();
+        m_stepBar->show({S::ZoomW, S::PannW, S::ZoomH, S::PannH, S::Up, S::Down});
     } else if (g == ControlsGroup::Paired) {
-        for (ui::ButtonView* b : {m_lRoBtn, m_rLoBtn, m_zoomBtn, m_pannBtn, m_upBtn, m_downBtn, m_leftBtn, m_rightBtn}) {
-            b->show();
-        }
+        m_stepBar->show({S::RotateLeft, S::RotateRight, S::Zoom, S::Pann, S::Up, S::Down, S::Left, S::Right});
     }
     layoutStepButtons();
     m_syoukyoBtn->setVisible(g == ControlsGroup::Jewel);

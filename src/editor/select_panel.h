@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "editor/part_steps.h"
 #include "editor/select_item_panel.h"
@@ -16,6 +17,10 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/scroll_view.h"
+
+namespace brastel::widgets {
+class StepBar;
+}
 
 class obj_armorPanel;
 class obj_msgPanel;
@@ -30,6 +35,7 @@ public:
     // The figure it redraws and the message panel it reports to belong to
     // the scene and outlive the editor.
     obj_selectPanel(obj_armorPanel* armorPanel, obj_msgPanel* msgPanel, brastel::ui::Scheduler* scheduler);
+    ~obj_selectPanel() override;
     const char* typeName() const override { return "SelectPanel"; }
 
     static constexpr float SCALE_MAX = brastel::editor::SCALE_MAX;
@@ -103,11 +109,6 @@ public:
     std::vector<pref_selectItemPanel*> cells() const;
 
     brastel::ui::ButtonView *m_backBtn = nullptr, *m_nextBtn = nullptr, *m_previewBtn = nullptr;
-    brastel::ui::ButtonView *m_zoomBtn = nullptr, *m_pannBtn = nullptr;
-    brastel::ui::ButtonView *m_zoomBtnH = nullptr, *m_pannBtnH = nullptr;
-    brastel::ui::ButtonView *m_zoomBtnW = nullptr, *m_pannBtnW = nullptr;
-    brastel::ui::ButtonView *m_upBtn = nullptr, *m_downBtn = nullptr, *m_leftBtn = nullptr, *m_rightBtn = nullptr;
-    brastel::ui::ButtonView *m_lRoBtn = nullptr, *m_rLoBtn = nullptr;
     brastel::ui::ButtonView* m_colorBtn[3] = {};
     brastel::ui::ImageView* m_img_colorBtn[3] = {};
     brastel::ui::View* m_colorBtnWaku[3] = {};
@@ -144,4 +145,5 @@ private:
     brastel::ui::ColorPicker* m_colorPicker = nullptr;
     brastel::ui::ScrollView* m_scroll = nullptr;
     brastel::ui::GridView* m_grid = nullptr;
+    std::unique_ptr<brastel::widgets::StepBar> m_stepBar;
 };

@@ -1,7 +1,7 @@
 #include "editor/slot_lock_button.h"
 
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
 using namespace brastel::editor_look;

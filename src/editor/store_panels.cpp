@@ -8,7 +8,7 @@
 #include "browser/store_menu_panel.h"
 #include "browser/store_message_panel.h"
 #include "browser/store_notice.h"
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
@@ -17,7 +17,7 @@
 #include "platform/services.h"
 #include "storage/save_data.h"
 
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 namespace ui = brastel::ui;
 
 namespace brastel::editor {

@@ -7,7 +7,7 @@
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
 #include "editor/design_history.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "editor/editor_sheet.h"
 #include "editor/go_main.h"
 #include "editor/message_layer.h"

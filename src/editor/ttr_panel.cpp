@@ -7,7 +7,7 @@
 #include "core/msg_panel.h"
 #include "core/pref_keys.h"
 #include "core/ui_sprites.h"
-#include "editor/editor_look.h"
+#include "widgets/editor_look.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
 #include "platform/ui/image_view.h"

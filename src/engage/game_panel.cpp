@@ -6,6 +6,7 @@
 #include "engage/outbound_links.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
+#include "widgets/modal_backdrop.h"
 
 namespace ui = brastel::ui;
 namespace look = brastel::engage_look;
@@ -13,9 +14,7 @@ namespace sprites = brastel::ui_sprites;
 using brastel::engage::Link;
 
 obj_gamePanel::obj_gamePanel(const brastel::SceneContext& context) : View("obj_gamePanel"), m_context(context) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    emplace<ui::ImageView>("", sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     emplace<ui::ImageView>("m_back", sprites::kPanelBack, look::kCard)->setSize(900, 1160);
     auto* title = emplace<ui::TextView>("m_title", "More games", 62, look::kInk);
     title->setBold(true);

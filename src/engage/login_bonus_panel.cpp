@@ -7,6 +7,7 @@
 #include "engage/engage_look.h"
 #include "platform/log.h"
 #include "platform/util.h"
+#include "widgets/modal_backdrop.h"
 
 namespace ui = brastel::ui;
 namespace look = brastel::engage_look;
@@ -30,10 +31,7 @@ constexpr ui::Rgba kLockedPicture{1, 1, 1, 0.3f};
 
 obj_loginBonusPanel::obj_loginBonusPanel(std::function<int64_t()> now)
     : View("obj_loginBonusPanel"), m_now(std::move(now)) {
-    // Large enough to cover the canvas at any screen shape.
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    emplace<ui::ImageView>("", sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     auto* card = emplace<ui::ImageView>("m_back", sprites::kPanelBack, look::kCard);
     card->setSize(kCardSize.x, kCardSize.y);
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "browser/confirm_panel.h"
+#include "widgets/confirm_panel.h"
 
 class obj_reviewPanel : public ConfirmPanel {
 public:

@@ -1,6 +1,6 @@
 #include "engage/version_prompt_links.h"
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "engage/outbound_links.h"
 #include "net/version_prompt.h"
@@ -23,7 +23,7 @@ void goNews(newVarAppPael& prompt, const SceneContext& context) {
 void addVersionPromptLinks(go_Main& /*c*/, Scene& scene) {
     auto* prompt = scene.root().findAs<newVarAppPael>("newVarAppPael");
     if (!prompt || !prompt->m_linkRow) return;
-    namespace look = browser_look;
+    namespace look = widget_look;
     const SceneContext& context = scene.context();
     struct Entry {
         const char* name;

@@ -1,17 +1,18 @@
 #include "net/download_confirm_panel.h"
 
-#include "browser/browser_look.h"
-#include "browser/clip_view.h"
+#include "widgets/widget_look.h"
+#include "widgets/clip_view.h"
 #include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 namespace layout = brastel::figure_layout;
 
 namespace {
@@ -20,15 +21,11 @@ constexpr float kStageW = 640, kStageH = 860, kStageY = 190;
 } // namespace
 
 DownloadConfirmPanel::DownloadConfirmPanel() : View("m_dlDataKakuninnPanel") {
-    setSize(6000, 6000);
-    setBlocksInput(true);
     // A tap on the dim backdrop, outside the card, answers as Cancel does;
     // taps on the card itself change nothing.
-    auto* dim = emplace<ButtonView>("m_dimCancel", brastel::ui::Vec2{6000, 6000});
-    dim->setBackground(brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
-    dim->onPress = [this] {
+    brastel::widgets::addDimCancel(*this, [this] {
         if (onCancel) onCancel();
-    };
+    });
     auto* card = emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard);
     card->setSize(kCardW, kCardH);
     card->setBlocksInput(true);

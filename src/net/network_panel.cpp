@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "browser/browser_look.h"
-#include "browser/confirm_panel.h"
+#include "widgets/widget_look.h"
+#include "browser/design_confirm_panel.h"
 #include "core/busy_indicator.h"
 #include "core/msg_panel.h"
 #include "core/scene.h"
@@ -16,12 +16,13 @@
 #include "platform/util.h"
 #include "storage/record_check.h"
 #include "wire/protocol.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
 using UiVec2 = brastel::ui::Vec2;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 namespace proto = brastel::protocol;
 
 namespace {
@@ -38,9 +39,7 @@ brastel::Form infoNoField(const saveItemInfo& design) {
 } // namespace
 
 obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_networkPanel"), m_context(context) {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kSheet)->setSize(kSheetW, kSheetH);
     auto* title = emplace<TextView>("m_titleText", "Shared designs", 60, look::kInk);
     title->setBold(true);
@@ -89,7 +88,7 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
     m_pageText->setPosition(0, kFooterY);
     m_rightBtn = pageButton("m_rightBtn", 300, "ui/page_next", [this] { onRight(); });
 
-    m_tuuhouKakuninnPanel = emplace<ConfirmPanel>(
+    m_tuuhouKakuninnPanel = emplace<DesignConfirmPanel>(
         "m_tuuhouKakuninnPanel",
         ConfirmPanelLook{"Report this design?",
                          "Tell us it should not be shared.\nDesigns reported by several people\nare taken down.",

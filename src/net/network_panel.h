@@ -19,7 +19,7 @@
 
 class obj_armorPanel;
 class obj_msgPanel;
-class ConfirmPanel;
+class DesignConfirmPanel;
 class DownloadConfirmPanel;
 namespace brastel {
 class BusyIndicator;
@@ -60,7 +60,7 @@ public:
     DownloadConfirmPanel* m_dlDataKakuninnPanel = nullptr;
     obj_armorPanel* m_obj_armorPanelNW = nullptr;
     obj_armorPanel* m_obj_armorPanel = nullptr; // the main figure panel
-    ConfirmPanel* m_tuuhouKakuninnPanel = nullptr;
+    DesignConfirmPanel* m_tuuhouKakuninnPanel = nullptr;
     // The main scene controller's onPREVIEWBtn2 (preview after a load).
     std::function<void()> m_go_Main_onPREVIEWBtn2;
 

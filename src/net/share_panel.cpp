@@ -13,7 +13,7 @@
 #include "wire/protocol.h"
 
 obj_sharePanel::obj_sharePanel(brastel::SceneContext& context)
-    : ConfirmPanel("obj_sharePanel",
+    : DesignConfirmPanel("obj_sharePanel",
                    ConfirmPanelLook{"Share this design?",
                                     "Everyone can find it among the\nshared designs. You can share\none design an hour.",
                                     "Share", "onShare", "hidePanl", AcceptStyle::Normal, true}),

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "browser/confirm_panel.h"
+#include "browser/design_confirm_panel.h"
 #include "platform/ui/scheduler.h"
 
 class obj_msgPanel;
@@ -13,7 +13,7 @@ class BusyIndicator;
 struct SceneContext;
 } // namespace brastel
 
-class obj_sharePanel : public ConfirmPanel {
+class obj_sharePanel : public DesignConfirmPanel {
 public:
     // Seconds between the press of the upload control and the request.
     static constexpr double kShareDelay = 2.0;

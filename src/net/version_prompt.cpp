@@ -1,18 +1,17 @@
 #include "net/version_prompt.h"
 
-#include "browser/browser_look.h"
+#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
+#include "widgets/modal_backdrop.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;
 using brastel::ui::TextView;
-namespace look = brastel::browser_look;
+namespace look = brastel::widget_look;
 
 newVarAppPael::newVarAppPael() : View("newVarAppPael") {
-    setSize(6000, 6000);
-    setBlocksInput(true);
-    emplace<ImageView>("", brastel::ui_sprites::kWhite, look::kDim)->setSize(6000, 6000);
+    brastel::widgets::addDimBackdrop(*this);
     emplace<ImageView>("m_back", brastel::ui_sprites::kPanelBack, look::kCard)->setSize(900, 820);
     auto* mark = emplace<ImageView>("m_mark", "ui/caution", brastel::ui::Rgba{0.95f, 0.62f, 0.2f, 1});
     mark->setSize(110, 110);

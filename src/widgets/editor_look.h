@@ -1,5 +1,6 @@
-// The colours of the main scene's menus and of the part editor below the
-// figure, in one place so the two stay in one palette.
+// The colours of the main scene's menus and of the editors' button bars, in
+// one place so the menus, the part editor, the face editor and the buttons
+// other layers add to the menu (share) stay in one palette.
 #pragma once
 
 #include "core/palette.h"

@@ -1,11 +1,12 @@
-// The colours of the saved-design browser and its confirmations, in one
-// place so the cells, the panel and the questions stay in one palette (the
-// message panel's warm paper and violet).
+// The colours of the cards, sheets and questions every panel of the app
+// shows (the saved-design browser, the shared designs, the share sheet, the
+// confirmations), in one place so they stay in one palette: the message
+// panel's warm paper and violet.
 #pragma once
 
 #include "core/palette.h"
 
-namespace brastel::browser_look {
+namespace brastel::widget_look {
 
 inline constexpr ui::Rgba kDim = palette::kDim;
 inline constexpr ui::Rgba kCard = palette::kPaper;
@@ -19,4 +20,4 @@ inline constexpr ui::Rgba kQuiet = palette::kQuiet;
 inline constexpr ui::Rgba kDanger{0.78f, 0.22f, 0.24f, 1};
 inline constexpr ui::Rgba kWhiteInk = palette::kWhite;
 
-} // namespace brastel::browser_look
+} // namespace brastel::widget_look
