@@ -11,6 +11,7 @@
 #include "server/json_writer.h"
 #include "server/listing_render.h"
 #include "server/text_pool.h"
+#include "server/upload_group.h"
 #include "wire/check_key.h"
 #include "wire/design_form.h"
 #include "wire/form.h"
@@ -91,6 +92,17 @@ std::optional<ListingRequest> listingRequest(const FormReader& form) {
     return ListingRequest{p::ListMode(*mode), (int64_t(*page) - 1) * *perPage, *perPage};
 }
 
+// One design's members of a listing answer: its kept text, then the counts
+// that change.
+void writeListed(JsonWriter& out, Answer& answer, int i, std::shared_ptr<const std::string> text, int32_t goodCnt,
+                 bool liked, int32_t dlcnt) {
+    const ListingKeys& keys = ListingKeys::get();
+    out.members(std::move(text), answer);
+    out.member(keys.goodCnt(i), goodCnt);
+    out.member(keys.chkGood(i), liked ? 1 : 0);
+    out.member(keys.dlcnt(i), dlcnt);
+}
+
 } // namespace
 
 std::string_view to_string(ServerError error) {
@@ -113,8 +125,57 @@ std::string_view to_string(ServerError error) {
 }
 
 ShareService::ShareService(DesignStore& store, ServiceSettings settings, Clock clock)
-    : m_store(store), m_settings(std::move(settings)), m_clock(std::move(clock)),
-      m_fragments(std::max<size_t>(m_settings.designTexts, 1)), m_pages(std::max<size_t>(m_settings.pageCache, 1)) {}
+    : m_store(store), m_settings(std::move(settings)), m_clock(std::move(clock)), m_texts(m_settings.designTexts) {
+    if (m_settings.pageCache > 0) {
+        m_cache = std::make_unique<ListingCache>(m_store, m_texts, m_settings.pageCache);
+        m_group = std::make_unique<UploadGroup>(m_store, *m_cache);
+    }
+}
+
+ShareService::~ShareService() = default;
+
+// What a script is handed: the request, and for a data script its checked
+// frame.
+struct ShareService::Call {
+    std::string_view body;
+    RequestNote* note = nullptr;
+    std::optional<Reply>* later = nullptr;
+    int64_t now = 0;
+    std::string_view uuid;
+    const FormReader* form = nullptr;
+    Answer refuse(ShareService& service, ServerError error) const {
+        return service.refused(error, now, uuid, note);
+    }
+};
+
+struct ShareService::Script {
+    std::string_view name;
+    Answer (ShareService::*handler)(Call&);
+    // Registration reads its own form; every other script's frame is checked
+    // before its handler runs.
+    bool framed;
+    // Only a listing may leave a read open for the thread's next listing.
+    bool mayHoldRead;
+    // An upload's ~1,000 design fields are read into their slots as they come.
+    bool uploadForm;
+    // Answered once its change is committed, on a store that queues writes.
+    bool mayAnswerLater;
+};
+
+const ShareService::Script* ShareService::script(std::string_view name) {
+    static const Script kScripts[] = {
+        {p::kInitScript, &ShareService::registration, false, false, false, false},
+        {p::kListScript, &ShareService::listing, true, true, false, false},
+        {p::kUploadScript, &ShareService::upload, true, false, true, true},
+        {p::kGoodScript, &ShareService::like, true, false, false, false},
+        {p::kDownloadScript, &ShareService::download, true, false, false, false},
+        {p::kReportScript, &ShareService::report, true, false, false, false},
+    };
+    for (const Script& s : kScripts) {
+        if (s.name == name) return &s;
+    }
+    return nullptr;
+}
 
 std::optional<Device> ShareService::device(const std::string& uuid, StoreError* error) {
     if (auto known = m_devices.find(uuid)) {
@@ -126,195 +187,16 @@ std::optional<Device> ShareService::device(const std::string& uuid, StoreError* 
     return found;
 }
 
-std::optional<std::vector<int64_t>> ShareService::likedAmong(const Device& device,
-                                                            const std::vector<int64_t>& numbers) {
-    if (m_settings.pageCache == 0) return m_store.likedAmong(device, numbers);
-    std::shared_ptr<const CachedLikes> likes;
-    if (auto cached = m_likes.find(device.accountId); cached && (*cached)->complete) likes = *cached;
-    if (!likes) {
-        uint64_t start = m_likeClock.load(std::memory_order_acquire);
-        auto all = m_store.likesOf(device);
-        if (!all) return std::nullopt;
-        likes = std::make_shared<const CachedLikes>(CachedLikes{start, true, std::move(*all)});
-        m_likes.modify(device.accountId, [&](std::optional<std::shared_ptr<const CachedLikes>>& slot) {
-            if (!slot || (*slot)->builtAt <= start) slot = likes;
-        });
+std::optional<Device> ShareService::caller(Call& call, Answer* refusal) {
+    StoreError error = StoreError::None;
+    auto found = device(std::string(call.uuid), &error);
+    if (!found) {
+        *refusal = call.refuse(*this, error == StoreError::NotFound ? ServerError::UnknownDevice
+                                                                    : ServerError::Unavailable);
+        return std::nullopt;
     }
-    std::vector<int64_t> out;
-    for (int64_t n : numbers) {
-        if (std::binary_search(likes->infoNos.begin(), likes->infoNos.end(), n)) out.push_back(n);
-    }
-    return out;
-}
-
-void ShareService::uploaded(const Device& device, const UploadResult& stored) {
-    using C = ListingValidity;
-    m_validity.moved(C::Newest, {0, kListingEnd});
-    m_validity.moved(C::Liked, stored.likedShift);
-    m_validity.moved(C::Downloaded, stored.downloadedShift);
-    m_validity.moved(C::Own, {}, device.accountId);
-    m_validity.moved(C::Total, {0, kListingEnd});
-}
-
-void ShareService::reacted(const Device& device, int64_t infoNo, bool like, const ReactionResult& result) {
-    if (!result.counted) return;
-    if (result.hidden) {
-        // Out of every order and its owner's own list: rare enough to start over.
-        m_validity.everything();
-        return;
-    }
-    if (m_raisedEntries.fetch_add(1, std::memory_order_relaxed) >= kMaxRaised) forgetEverything();
-    m_raised.modify(infoNo, [&](std::optional<RaisedCounts>& slot) {
-        RaisedCounts counts = slot.value_or(RaisedCounts{});
-        int32_t& count = like ? counts.goodCnt : counts.dlcnt;
-        count = std::max(count, result.newCount);
-        slot = counts;
-    });
-    m_validity.moved(like ? ListingValidity::Liked : ListingValidity::Downloaded, result.moved);
-    if (!like) return;
-    uint64_t mark = m_likeClock.fetch_add(1, std::memory_order_acq_rel) + 1;
-    m_likes.modify(device.accountId, [&](std::optional<std::shared_ptr<const CachedLikes>>& slot) {
-        if (slot && (*slot)->complete) {
-            auto updated = std::make_shared<CachedLikes>(**slot);
-            auto at = std::lower_bound(updated->infoNos.begin(), updated->infoNos.end(), infoNo);
-            if (at == updated->infoNos.end() || *at != infoNo) updated->infoNos.insert(at, infoNo);
-            updated->builtAt = mark;
-            slot = std::move(updated);
-        } else {
-            slot = std::make_shared<const CachedLikes>(CachedLikes{mark, false, {}});
-        }
-    });
-}
-
-void ShareService::forgetEverything() {
-    // The raised counts go first: a page read after the pages are dropped
-    // sees every count committed before, and later ones land here again.
-    m_raised.clear();
-    m_raisedEntries.store(0, std::memory_order_relaxed);
-    m_likes.clear();
-    m_validity.everything();
-}
-
-void ShareService::followOtherProcesses() {
-    uint64_t elsewhere = m_store.changesFromElsewhere();
-    if (elsewhere == m_seenElsewhere.load(std::memory_order_acquire)) return;
-    m_seenElsewhere.store(elsewhere, std::memory_order_release);
-    forgetEverything();
-}
-
-std::shared_ptr<const std::string> ShareService::fragment(int i, const saveItemInfo& design) {
-    if (auto known = m_fragments.find(design.infoNo * protocol::kPageItemMax + i)) return *known;
-    const auto fields = encodeFields(design), jewels = encodeJewels(design);
-    return fragment(i, design.infoNo, int32_t(design.jewels().size()), fields, jewels);
-}
-
-std::shared_ptr<const std::string> ShareService::fragment(int i, int64_t infoNo, int32_t jitemCnt,
-                                                          std::span<const unsigned char> fields,
-                                                          std::span<const unsigned char> jewels) {
-    // Written from the stored bytes, as a listing with nothing kept is.
-    // Every upload moves the four designs of the first page newest first to
-    // places whose keys were never written; written member by member through
-    // JsonWriter instead, the I/O threads took 18-42 us more per upload in a
-    // mix of uploads and listings.
-    const ListingRender& render = ListingRender::get();
-    std::string written(render.maxDesignSize(jitemCnt), '\0');
-    char* end = render.writeFragment(written.data(), i, infoNo, jitemCnt, fields, jewels);
-    // As JsonWriter::members takes them: without the first comma.
-    auto text = std::make_shared<const std::string>(written.data() + 1, size_t(end - written.data()) - 1);
-    if (m_settings.designTexts > 0) m_fragments.put(infoNo * protocol::kPageItemMax + i, text);
-    return text;
-}
-
-void ShareService::writeListed(JsonWriter& out, Answer& answer, int i, const std::shared_ptr<const std::string>& text,
-                               int32_t goodCnt, bool liked, int32_t dlcnt) {
-    const ListingKeys& keys = ListingKeys::get();
-    out.members(text, answer);
-    out.member(keys.goodCnt(i), goodCnt);
-    out.member(keys.chkGood(i), liked ? 1 : 0);
-    out.member(keys.dlcnt(i), dlcnt);
-}
-
-namespace {
-
-ListingValidity::Channel channelOf(protocol::ListMode mode) { return ListingValidity::Channel(int(mode)); }
-
-} // namespace
-
-std::shared_ptr<const ShareService::CachedPage> ShareService::page(protocol::ListMode mode, const Device& viewer,
-                                                                    int64_t offset, int count, StoreError* error) {
-    const bool own = mode == protocol::ListMode::Own;
-    PageKey key{int32_t(mode), count, offset, own ? viewer.accountId : 0};
-    const auto channel = channelOf(mode);
-    auto kept = [&]() -> std::shared_ptr<const CachedPage> {
-        auto cached = m_pages.find(key);
-        if (cached && m_validity.unchanged(channel, (*cached)->checked, offset, count, viewer.accountId)) return *cached;
-        return nullptr;
-    };
-    auto served = [&](std::shared_ptr<const CachedPage> cached) {
-        if (!cached->served.load(std::memory_order_relaxed)) cached->served.store(true, std::memory_order_relaxed);
-        *error = StoreError::None;
-        return cached;
-    };
-    if (m_settings.pageCache == 0) return readPage(key, error);
-    followOtherProcesses();
-    if (auto cached = kept()) return served(std::move(cached));
-    // One thread reads a page that a change made stale; the others asking
-    // for it meanwhile wait and take what it read.
-    std::unique_lock building(m_pageBuilds[PageKeyHash{}(key) % m_pageBuilds.size()]);
-    if (auto cached = kept()) return served(std::move(cached));
-    {
-        std::lock_guard lock(m_hotMutex);
-        auto at = std::find(m_hot.begin(), m_hot.end(), key);
-        if (at == m_hot.end()) at = m_hot.insert(m_hot.begin(), key);
-        std::rotate(m_hot.begin(), at, at + 1);
-        if (m_hot.size() > kHotPages) m_hot.pop_back();
-    }
-    return readPage(key, error);
-}
-
-std::shared_ptr<const ShareService::CachedPage> ShareService::readPage(const PageKey& key, StoreError* error) {
-    const auto mode = p::ListMode(key.mode);
-    const bool own = mode == protocol::ListMode::Own;
-    const Device viewer{key.accountId};
-    const int64_t offset = key.offset;
-    const int count = key.count;
-    // Stamped before the store is read: a change committed meanwhile is
-    // recorded later, so what is read now is never kept as newer than it is.
-    uint64_t stamp = m_validity.stamp(channelOf(mode)), totalStamp = m_validity.stamp(ListingValidity::Total);
-    ListingPage listed = m_store.listPage(mode, viewer, offset, count);
-    *error = listed.error;
-    if (listed.error != StoreError::None) return nullptr;
-    auto built = std::make_shared<CachedPage>();
-    built->checked.store(stamp);
-    built->total = listed.total;
-    for (size_t i = 0; i < listed.designs.size(); ++i) {
-        const saveItemInfo& d = listed.designs[i];
-        built->designs.push_back({d.infoNo, d.goodCnt, d.dlcnt, fragment(int(i), d)});
-    }
-    if (m_settings.pageCache > 0) {
-        m_pages.put(key, built);
-        if (!own) {
-            std::lock_guard lock(m_totalMutex);
-            m_total = listed.total;
-            m_totalChecked.store(totalStamp);
-        }
-    }
-    return built;
-}
-
-std::optional<int64_t> ShareService::total(protocol::ListMode mode, const Device& viewer, StoreError* error) {
-    *error = StoreError::None;
-    // Held while the count is read again, so that after an upload one
-    // thread reads it and the others wait for that, instead of all reading.
-    std::lock_guard lock(m_totalMutex);
-    if (m_total >= 0 && m_validity.unchanged(ListingValidity::Total, m_totalChecked, 0, 1)) return m_total;
-    uint64_t stamp = m_validity.stamp(ListingValidity::Total);
-    ListingPage counted = m_store.listPage(mode, viewer, 0, 0);
-    *error = counted.error;
-    if (counted.error != StoreError::None) return std::nullopt;
-    m_total = counted.total;
-    m_totalChecked.store(stamp);
-    return counted.total;
+    call.note->accountId = found->accountId;
+    return found;
 }
 
 std::string ShareService::newIdentity() {
@@ -323,109 +205,81 @@ std::string ShareService::newIdentity() {
     return lowerHex(bytes);
 }
 
-Answer ShareService::handle(std::string_view script, std::string_view body, RequestNote* note) {
-    // A read is held only from one listing to the next.
-    if (script != p::kListScript) endHeldRead();
-    if (script == p::kInitScript) return registration(body, note);
-    return dataScript(script, body, note);
+Answer ShareService::handle(std::string_view name, std::string_view body, RequestNote* note) {
+    return dispatch(name, body, note);
 }
 
-bool ShareService::answersLater(std::string_view script) const {
-    return script == p::kUploadScript && m_store.queuesWrites();
+bool ShareService::answersLater(std::string_view name) const {
+    const Script* s = script(name);
+    return s && s->mayAnswerLater && m_store.queuesWrites();
 }
 
-void ShareService::handleAsync(std::string_view script, std::string_view body, RequestNote note, Reply reply) {
-    if (!answersLater(script)) {
-        Answer answer = handle(script, body, &note);
+void ShareService::handleAsync(std::string_view name, std::string_view body, RequestNote note, Reply reply) {
+    if (!answersLater(name)) {
+        Answer answer = handle(name, body, &note);
         return reply(std::move(answer), std::move(note));
     }
-    endHeldRead();
     std::optional<Reply> later(std::move(reply));
     Answer answer;
     try {
-        answer = dataScript(script, body, &note, &later);
+        answer = dispatch(name, body, &note, &later);
     } catch (const std::exception& e) {
         // Before the store took the change, so nothing was stored.
         if (!later) throw;
-        answer = failed(script, e, &note);
+        answer = failed(name, e, &note);
     }
     if (later) (*later)(std::move(answer), std::move(note));
 }
 
-Answer ShareService::uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
-                                  RequestNote* note, bool record) {
-    if (stored.error != StoreError::None) {
-        return refused(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error), now,
-                       uuid, note);
-    }
-    if (record) uploaded(device, stored);
-    note->error = ServerError::None;
-    JsonWriter out;
-    writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
-    out.member(p::kInfoNo, stored.infoNo);
-    return out.finish();
-}
+Answer ShareService::dispatch(std::string_view name, std::string_view body, RequestNote* note,
+                              std::optional<Reply>* later) {
+    const Script* s = script(name);
+    // A read is held only from one listing to the next.
+    if (!s || !s->mayHoldRead) endHeldRead();
+    Call call;
+    call.body = body;
+    call.note = note;
+    call.later = later;
+    if (s && !s->framed) return (this->*s->handler)(call);
+    call.now = m_clock();
+    if (!s) return call.refuse(*this, ServerError::UnknownScript);
 
-bool ShareService::holdUntilGroupEnd(HeldUpload& held) {
-    std::lock_guard lock(m_heldMutex);
-    if (!m_groupEndAsked) m_groupEndAsked = m_store.afterGroup([this] { groupAnswered(); });
-    if (!m_groupEndAsked) return false;
-    m_held.push_back(std::move(held));
-    return true;
-}
-
-void ShareService::groupAnswered() {
-    std::vector<HeldUpload> held;
-    {
-        std::lock_guard lock(m_heldMutex);
-        held.swap(m_held);
-        m_groupEndAsked = false;
-    }
-    try {
-        std::vector<PageKey> hot;
-        {
-            std::lock_guard lock(m_hotMutex);
-            hot = m_hot;
-        }
-        // The build locks of those pages are held from before the uploads
-        // are recorded until the pages are read again, so a listing that
-        // finds one stale meanwhile waits for this read instead of making
-        // its own. Taken in one order; a listing takes at most one.
-        std::vector<size_t> stripes;
-        for (const PageKey& key : hot) stripes.push_back(PageKeyHash{}(key) % m_pageBuilds.size());
-        std::sort(stripes.begin(), stripes.end());
-        stripes.erase(std::unique(stripes.begin(), stripes.end()), stripes.end());
-        std::vector<std::unique_lock<std::mutex>> building;
-        for (size_t stripe : stripes) building.emplace_back(m_pageBuilds[stripe]);
-        for (const HeldUpload& h : held) uploaded(h.device, h.stored);
-        followOtherProcesses();
-        for (const PageKey& key : hot) {
-            auto cached = m_pages.find(key);
-            if (!cached || !(*cached)->served.load(std::memory_order_relaxed)) continue;
-            if (m_validity.unchanged(channelOf(p::ListMode(key.mode)), (*cached)->checked, key.offset, key.count,
-                                     key.accountId)) {
-                continue;
+    // Reused by every request of this thread: an upload's body, its fields
+    // and their slots are some 20 KB, allocated afresh for each otherwise.
+    // Nothing read from it outlives this call.
+    thread_local FormReader t_form;
+    FormReader& form = t_form;
+    struct Trim {
+        FormReader& form;
+        ~Trim() { form.release(kFormKept); }
+    } trim{form};
+    if (form.parse(body, s->uploadForm ? &uploadFormSchema() : nullptr) != FormError::None) {
+        // Answer with the check key of the identity sent, when one was, so
+        // the app reads this as a refusal rather than a forged answer.
+        for (const FormFieldView& f : form.fields()) {
+            if (f.name == p::kUuid) {
+                call.uuid = f.value;
+                break;
             }
-            StoreError error = StoreError::None;
-            readPage(key, &error);
         }
-    } catch (const std::exception& e) {
-        // Whatever of the group was not recorded, no page kept from before
-        // it is served again.
-        std::fprintf(stderr, "brastel-server: the end of a group of uploads failed: %s\n", e.what());
-        m_validity.everything();
+        return call.refuse(*this, ServerError::BadForm);
     }
-    for (HeldUpload& h : held) {
-        try {
-            h.reply(std::move(h.answer), std::move(h.note));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "brastel-server: an upload's answer failed: %s\n", e.what());
-        }
+    const std::string_view* uuid = form.find(p::kUuid);
+    const std::string_view* sendtime = form.find(p::kSendtime);
+    const std::string_view* chkKey = form.find(p::kChkKey);
+    if (!uuid || !sendtime) return call.refuse(*this, ServerError::BadForm);
+    call.uuid = *uuid;
+    note->uuidPrefix = uuid->substr(0, 8);
+    if (!parseInt64(*sendtime)) return call.refuse(*this, ServerError::BadSendtime);
+    if (!chkKey || !sameCheckKey(getNetChkKey(*sendtime, call.uuid, m_settings.chkKey), *chkKey)) {
+        return call.refuse(*this, ServerError::BadCheckKey);
     }
+    call.form = &form;
+    return (this->*s->handler)(call);
 }
 
-Answer ShareService::failed(std::string_view script, const std::exception& e, RequestNote* note) {
-    std::fprintf(stderr, "brastel-server: %.*s failed: %s\n", int(script.size()), script.data(), e.what());
+Answer ShareService::failed(std::string_view name, const std::exception& e, RequestNote* note) {
+    std::fprintf(stderr, "brastel-server: %.*s failed: %s\n", int(name.size()), name.data(), e.what());
     *note = RequestNote{ServerError::Unavailable, {}, 0, note->clientAddress};
     return refusal(ServerError::Unavailable);
 }
@@ -442,7 +296,8 @@ std::string ShareService::refused(ServerError error, int64_t now, std::string_vi
     return out.finish();
 }
 
-std::string ShareService::registration(std::string_view body, RequestNote* note) {
+Answer ShareService::registration(Call& call) {
+    RequestNote* note = call.note;
     int64_t now = m_clock();
     auto answer = [&](ServerError error, int isInit, std::string_view uuid, int64_t accountId) {
         note->error = error;
@@ -459,7 +314,7 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
     };
 
     FormReader form;
-    if (form.parse(body) != FormError::None) return answer(ServerError::BadForm, 0, "", 0);
+    if (form.parse(call.body) != FormError::None) return answer(ServerError::BadForm, 0, "", 0);
     const std::string_view* uuid = form.find(p::kUuid);
     if (!uuid) return answer(ServerError::BadForm, 0, "", 0);
     note->uuidPrefix = uuid->substr(0, 8);
@@ -499,40 +354,25 @@ std::string ShareService::registration(std::string_view body, RequestNote* note)
     return answer(ServerError::None, 0, *uuid, device->accountId);
 }
 
-Answer ShareService::listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid,
-                                        int64_t now, RequestNote* note) {
-    auto refuse = [&](ServerError error) { return refused(error, now, uuid, note); };
+Answer ShareService::listing(Call& call) {
+    if (!m_cache) return listingRead(*call.form, call.uuid, call.now, call.note);
+    Answer refusal;
+    auto viewer = caller(call, &refusal);
+    if (!viewer) return refusal;
+    return listingKept(*call.form, *viewer, call.uuid, call.now, call.note);
+}
+
+Answer ShareService::listingKept(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
+                                 RequestNote* note) {
     auto request = listingRequest(form);
-    if (!request) return refuse(ServerError::BadListing);
-    const int64_t offset = request->offset;
-    const int perPage = request->count;
-    const p::ListMode mode = request->mode;
-    StoreError pageError = StoreError::None;
-    auto listed = this->page(mode, viewer, offset, perPage, &pageError);
-    if (!listed) return refuse(fromStore(pageError));
-    int64_t total = listed->total;
-    if (m_settings.pageCache > 0 && mode != p::ListMode::Own) {
-        auto shared = this->total(mode, viewer, &pageError);
-        if (!shared) return refuse(fromStore(pageError));
-        total = *shared;
-    }
-    std::vector<int64_t> numbers;
-    for (const CachedDesign& d : listed->designs) numbers.push_back(d.infoNo);
-    // "chkGood" is this device's own, so it is never part of a cached page.
-    std::vector<int64_t> liked;
-    if (!numbers.empty()) {
-        auto found = likedAmong(viewer, numbers);
-        if (!found) return refuse(ServerError::Unavailable);
-        liked = std::move(*found);
-    }
+    if (!request) return refused(ServerError::BadListing, now, uuid, note);
+    ListingCache::Listing listed = m_cache->listing(request->mode, viewer, request->offset, request->count);
+    if (listed.error != StoreError::None) return refused(fromStore(listed.error), now, uuid, note);
     Answer answer;
-    JsonWriter out = listingHead(now, uuid, m_settings.chkKey, total, listed->designs.size());
-    for (size_t i = 0; i < listed->designs.size(); ++i) {
-        const CachedDesign& d = listed->designs[i];
-        RaisedCounts raised;
-        if (m_settings.pageCache > 0) raised = m_raised.find(d.infoNo).value_or(RaisedCounts{});
-        writeListed(out, answer, int(i), d.fragment, std::max(d.goodCnt, raised.goodCnt),
-                    std::find(liked.begin(), liked.end(), d.infoNo) != liked.end(), std::max(d.dlcnt, raised.dlcnt));
+    JsonWriter out = listingHead(now, uuid, m_settings.chkKey, listed.total, listed.designs.size());
+    for (size_t i = 0; i < listed.designs.size(); ++i) {
+        ListingCache::Listed& d = listed.designs[i];
+        writeListed(out, answer, int(i), std::move(d.text), d.goodCnt, d.liked, d.dlcnt);
     }
     note->error = ServerError::None;
     answer.append(out.finish());
@@ -556,12 +396,11 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
     std::array<std::shared_ptr<const std::string>, protocol::kPageItemMax> kept;
     read.known = nullptr;
     read.holdRead = note->mayHoldRead;
-    if (m_settings.designTexts > 0) {
+    if (m_texts.keeps()) {
         read.known = [this, &kept](int64_t infoNo, size_t place) {
-            if (place >= kept.size()) return false;
-            auto text = m_fragments.find(infoNo * protocol::kPageItemMax + int64_t(place));
+            auto text = m_texts.find(infoNo, place);
             if (!text) return false;
-            kept[place] = std::move(*text);
+            kept[place] = std::move(text);
             return true;
         };
     }
@@ -571,14 +410,14 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
         return refuse(read.error == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
     }
     note->accountId = read.accountId;
-    if (m_settings.designTexts > 0) {
+    if (m_texts.keeps()) {
         // Sent as the kept texts themselves, as the page cache sends them.
         Answer answer;
         JsonWriter out = listingHead(now, uuid, m_settings.chkKey, read.total, read.designs.size());
         for (size_t i = 0; i < read.designs.size(); ++i) {
             const ListedDesign& d = read.designs[i];
-            const auto text = d.known ? kept[i] : fragment(int(i), d.infoNo, d.jitemCnt, read.fields(d), read.jewels(d));
-            writeListed(out, answer, int(i), text, d.goodCnt, d.liked, d.dlcnt);
+            auto text = d.known ? std::move(kept[i]) : m_texts.text(int(i), d.infoNo, d.jitemCnt, read.fields(d), read.jewels(d));
+            writeListed(out, answer, int(i), std::move(text), d.goodCnt, d.liked, d.dlcnt);
         }
         note->error = ServerError::None;
         answer.append(out.finish());
@@ -603,103 +442,82 @@ Answer ShareService::listingRead(const FormReader& form, std::string_view uuid, 
     return answer;
 }
 
-Answer ShareService::dataScript(std::string_view script, std::string_view body, RequestNote* note,
-                                std::optional<Reply>* later) {
-    int64_t now = m_clock();
-    std::string_view uuid;
-    auto refuse = [&](ServerError error) { return refused(error, now, uuid, note); };
-
-    bool listing = script == p::kListScript, upload = script == p::kUploadScript, good = script == p::kGoodScript,
-         report = script == p::kReportScript, dl = script == p::kDownloadScript;
-    if (!listing && !upload && !good && !report && !dl) return refuse(ServerError::UnknownScript);
-
-    // Reused by every request of this thread: an upload's body, its fields
-    // and their slots are some 20 KB, allocated afresh for each otherwise.
-    // Nothing read from it outlives this call.
-    thread_local FormReader t_form;
-    FormReader& form = t_form;
-    struct Trim {
-        FormReader& form;
-        ~Trim() { form.release(kFormKept); }
-    } trim{form};
-    // An upload's ~1,000 design fields are read into their slots as they come.
-    if (form.parse(body, upload ? &uploadFormSchema() : nullptr) != FormError::None) {
-        // Answer with the check key of the identity sent, when one was, so
-        // the app reads this as a refusal rather than a forged answer.
-        for (const FormFieldView& f : form.fields()) {
-            if (f.name == p::kUuid) {
-                uuid = f.value;
-                break;
-            }
+Answer ShareService::upload(Call& call) {
+    Answer refusal;
+    auto device = caller(call, &refusal);
+    if (!device) return refusal;
+    RequestNote* note = call.note;
+    DesignFormResult design = readUploadedDesign(*call.form);
+    if (design.error != DesignFormError::None) return call.refuse(*this, ServerError::BadDesign);
+    if (!call.later || !*call.later) {
+        return uploadAnswer(*device, m_store.addDesign(*device, design.design, note->clientAddress, call.now),
+                            call.now, call.uuid, note);
+    }
+    // The form views the request's body, which may be gone by the commit:
+    // the answer keeps copies.
+    auto answerLater = [this, device = *device, now = call.now, uuid = std::string(call.uuid), note = *note,
+                        reply = std::move(**call.later)](const UploadResult& stored) mutable {
+        // A stored upload waits for the end of its group, so that the pages
+        // it makes stale are read again once for the whole group.
+        const bool hold = m_group && stored.error == StoreError::None;
+        Answer answer;
+        try {
+            answer = uploadAnswer(device, stored, now, uuid, &note, !hold);
+        } catch (const std::exception& e) {
+            answer = failed(p::kUploadScript, e, &note);
         }
-        return refuse(ServerError::BadForm);
-    }
-    const std::string_view* uuidText = form.find(p::kUuid);
-    const std::string_view* sendtime = form.find(p::kSendtime);
-    const std::string_view* chkKey = form.find(p::kChkKey);
-    if (!uuidText || !sendtime) return refuse(ServerError::BadForm);
-    uuid = *uuidText;
-    note->uuidPrefix = uuidText->substr(0, 8);
-    if (!parseInt64(*sendtime)) return refuse(ServerError::BadSendtime);
-    if (!chkKey || !sameCheckKey(getNetChkKey(*sendtime, uuid, m_settings.chkKey), *chkKey)) {
-        return refuse(ServerError::BadCheckKey);
-    }
-    if (listing && m_settings.pageCache == 0) return listingRead(form, uuid, now, note);
-    StoreError storeError = StoreError::None;
-    auto device = this->device(std::string(*uuidText), &storeError);
-    if (!device) {
-        return refuse(storeError == StoreError::NotFound ? ServerError::UnknownDevice : ServerError::Unavailable);
-    }
-    note->accountId = device->accountId;
-
-    if (listing) return listingAnswer(form, *device, uuid, now, note);
-
-    if (upload) {
-        DesignFormResult design = readUploadedDesign(form);
-        if (design.error != DesignFormError::None) return refuse(ServerError::BadDesign);
-        if (later && *later) {
-            // The form views the request's body, which may be gone by the
-            // commit: the answer keeps copies.
-            auto answerLater = [this, device = *device, now, uuid = std::string(uuid), note = *note,
-                                reply = std::move(**later)](const UploadResult& stored) mutable {
-                // A stored upload waits for the end of its group, so that the
-                // pages it makes stale are read again once for the group.
-                const bool hold = m_settings.pageCache > 0 && stored.error == StoreError::None;
-                Answer answer;
-                try {
-                    answer = uploadAnswer(device, stored, now, uuid, &note, !hold);
-                } catch (const std::exception& e) {
-                    answer = failed(p::kUploadScript, e, &note);
-                }
-                if (hold) {
-                    HeldUpload held{device, stored, std::move(reply), std::move(answer), std::move(note)};
-                    if (holdUntilGroupEnd(held)) return;
-                    uploaded(device, stored);
-                    reply = std::move(held.reply);
-                    answer = std::move(held.answer);
-                    note = std::move(held.note);
-                }
-                reply(std::move(answer), std::move(note));
-            };
-            later->reset();
-            m_store.addDesignAsync(*device, design.design, note->clientAddress, now, std::move(answerLater));
-            return {};
+        std::function<void()> answerIt = [reply = std::move(reply), answer = std::move(answer),
+                                          note = std::move(note)]() mutable {
+            reply(std::move(answer), std::move(note));
+        };
+        if (hold) {
+            if (m_group->hold(device, stored, answerIt)) return;
+            m_cache->uploaded(device, stored);
         }
-        return uploadAnswer(*device, m_store.addDesign(*device, design.design, note->clientAddress, now), now, uuid,
-                           note);
-    }
+        answerIt();
+    };
+    call.later->reset();
+    m_store.addDesignAsync(*device, design.design, note->clientAddress, call.now, std::move(answerLater));
+    return {};
+}
 
-    const std::string_view* infoText = form.find(p::kInfoNo);
-    auto infoNo = parseInt64(infoText ? *infoText : "");
-    if (!infoNo) return refuse(ServerError::BadForm);
-    ReactionResult result = good     ? m_store.like(*device, *infoNo, note->clientAddress, now)
-                            : report ? m_store.report(*device, *infoNo, note->clientAddress, now)
-                                     : m_store.download(*device, *infoNo, now);
-    if (result.error != StoreError::None) return refuse(fromStore(result.error));
-    reacted(*device, *infoNo, good, result);
+Answer ShareService::uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
+                                  RequestNote* note, bool record) {
+    if (stored.error != StoreError::None) {
+        return refused(stored.error == StoreError::NotFound ? ServerError::UnknownDevice : fromStore(stored.error), now,
+                       uuid, note);
+    }
+    if (record && m_cache) m_cache->uploaded(device, stored);
     note->error = ServerError::None;
     JsonWriter out;
     writeFrame(out, ServerError::None, now, uuid, m_settings.chkKey);
+    out.member(p::kInfoNo, stored.infoNo);
+    return out.finish();
+}
+
+Answer ShareService::like(Call& call) { return reaction(call, Reaction::Like); }
+Answer ShareService::download(Call& call) { return reaction(call, Reaction::Download); }
+Answer ShareService::report(Call& call) { return reaction(call, Reaction::Report); }
+
+Answer ShareService::reaction(Call& call, Reaction reaction) {
+    Answer refusal;
+    auto device = caller(call, &refusal);
+    if (!device) return refusal;
+    RequestNote* note = call.note;
+    const std::string_view* infoText = call.form->find(p::kInfoNo);
+    auto infoNo = parseInt64(infoText ? *infoText : "");
+    if (!infoNo) return call.refuse(*this, ServerError::BadForm);
+    ReactionResult result;
+    switch (reaction) {
+    case Reaction::Like: result = m_store.like(*device, *infoNo, note->clientAddress, call.now); break;
+    case Reaction::Download: result = m_store.download(*device, *infoNo, call.now); break;
+    case Reaction::Report: result = m_store.report(*device, *infoNo, note->clientAddress, call.now); break;
+    }
+    if (result.error != StoreError::None) return call.refuse(*this, fromStore(result.error));
+    if (m_cache) m_cache->reacted(*device, *infoNo, reaction, result);
+    note->error = ServerError::None;
+    JsonWriter out;
+    writeFrame(out, ServerError::None, call.now, call.uuid, m_settings.chkKey);
     return out.finish();
 }
 

@@ -1,32 +1,32 @@
 // The six scripts of the sharing server, independent of HTTP: a form body in,
-// a JSON answer out. Every data script checks the frame (a registered
-// identity, an integer "sendtime", the right check key) before it acts.
+// a JSON answer out. This is the protocol and identity layer: one table names
+// each script with its handler, and every data script checks the frame (a
+// registered identity, an integer "sendtime", the right check key) before it
+// acts. What listings keep in memory is the listing cache's (listing_cache.h);
+// uploads that wait for their group's end are the upload group's
+// (upload_group.h).
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <mutex>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "server/answer.h"
 #include "server/design_store.h"
-#include "server/listing_validity.h"
+#include "server/design_texts.h"
+#include "server/listing_cache.h"
 #include "server/sharded_cache.h"
+#include "server/upload_group.h"
 
 namespace brastel {
 class FormReader;
 }
 
 namespace brastel::server {
-
-class JsonWriter;
 
 // "errorstatusSub" of a refused request ("errorstatus" is then 1). The app
 // treats every nonzero code alike; distinct codes tell operators why.
@@ -80,15 +80,16 @@ class ShareService {
 public:
     using Clock = std::function<int64_t()>;
     ShareService(DesignStore& store, ServiceSettings settings, Clock clock);
+    ~ShareService();
 
     // The answer body for `script` ("app_init.php", …) and `body` (the form);
-    // a listing's cached parts are shared, not copied.
+    // a listing's kept parts are shared, not copied.
     Answer handle(std::string_view script, std::string_view body, RequestNote* note);
     // Ends the read a listing held on this thread (RequestNote::mayHoldRead).
     void endHeldRead() { m_store.endHeldRead(); }
     // Whether any listing may hold a read: only those read from the store,
     // which without the page cache all are.
-    bool mayHoldReads() const { return m_settings.pageCache == 0; }
+    bool mayHoldReads() const { return !m_cache; }
 
     // The same, with the answer and the note handed to `reply` exactly once:
     // at once when the request is settled before the store is asked, else on
@@ -115,145 +116,51 @@ public:
     static std::string newIdentity();
 
 private:
-    std::string registration(std::string_view body, RequestNote* note);
+    struct Call;
+    struct Script;
+    // The row of `name` in the table of scripts; null for an unknown script.
+    static const Script* script(std::string_view name);
     // With `later` set, an upload that reaches the store is stored without
     // waiting: `later` is then taken (left empty) and answered after the
     // commit, and the answer returned here means nothing.
-    Answer dataScript(std::string_view script, std::string_view body, RequestNote* note,
-                      std::optional<Reply>* later = nullptr);
-    // `record`: whether the upload is recorded for the caches here (an
-    // upload held for its group's end is recorded there).
-    Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
-                        RequestNote* note, bool record = true);
-    Answer listingAnswer(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
-                              RequestNote* note);
-    // A listing with nothing kept in memory: the device, the page and the
-    // viewer's likes in one read of the store, written from the stored bytes.
-    Answer listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note);
+    Answer dispatch(std::string_view name, std::string_view body, RequestNote* note,
+                    std::optional<Reply>* later = nullptr);
 
-    struct CachedDesign {
-        int64_t infoNo = 0;
-        int32_t goodCnt = 0, dlcnt = 0;
-        std::shared_ptr<const std::string> fragment;
-    };
-    struct CachedPage {
-        // The validity stamp this page was last found good at.
-        mutable std::atomic<uint64_t> checked{0};
-        // Whether it was served since it was read.
-        mutable std::atomic<bool> served{false};
-        int64_t total = 0; // mode 4's; the shared modes' comes from total()
-        std::vector<CachedDesign> designs;
-    };
-    struct PageKey {
-        int32_t mode, count;
-        int64_t offset, accountId;
-        bool operator==(const PageKey&) const = default;
-    };
-    struct PageKeyHash {
-        size_t operator()(const PageKey& k) const {
-            uint64_t h = uint64_t(k.offset) * 0x9E3779B97F4A7C15ull ^ uint64_t(k.accountId) * 0xC2B2AE3D27D4EB4Full;
-            return size_t(h ^ (uint64_t(k.mode) << 8 | uint64_t(k.count)) * 0x165667B19E3779F9ull);
-        }
-    };
+    // The scripts, each named by a row of the table.
+    Answer registration(Call& call);
+    Answer listing(Call& call);
+    Answer upload(Call& call);
+    Answer like(Call& call);
+    Answer download(Call& call);
+    Answer report(Call& call);
+    Answer reaction(Call& call, Reaction reaction);
 
+    // The registered device of a checked call, noted; nothing (and the
+    // refusal in `refusal`) when the identity is unknown or the store failed.
+    std::optional<Device> caller(Call& call, Answer* refusal);
+    std::optional<Device> device(const std::string& uuid, StoreError* error);
     // A refusal of a request from `uuid` ("" when it sent none), noted.
     std::string refused(ServerError error, int64_t now, std::string_view uuid, RequestNote* note);
-    std::optional<Device> device(const std::string& uuid, StoreError* error);
-    std::shared_ptr<const std::string> fragment(int i, const saveItemInfo& design);
-    // Writes design `i` of a page from its stored bytes and keeps the text.
-    std::shared_ptr<const std::string> fragment(int i, int64_t infoNo, int32_t jitemCnt,
-                                                std::span<const unsigned char> fields,
-                                                std::span<const unsigned char> jewels);
-    // One design's members of a listing answer: its kept text, then the
-    // counts that change.
-    static void writeListed(JsonWriter& out, Answer& answer, int i, const std::shared_ptr<const std::string>& text,
-                            int32_t goodCnt, bool liked, int32_t dlcnt);
-    std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
-                                           StoreError* error);
-    // Reads the page again and keeps it; the caller holds its build lock.
-    std::shared_ptr<const CachedPage> readPage(const PageKey& key, StoreError* error);
-    // An upload committed and answered, waiting for the end of its group.
-    struct HeldUpload {
-        Device device;
-        UploadResult stored;
-        Reply reply;
-        Answer answer;
-        RequestNote note;
-    };
-    // Holds `held` (moving from it) until the end of its group in the
-    // store's writer; false, and `held` untouched, when there is none.
-    bool holdUntilGroupEnd(HeldUpload& held);
-    // At the end of a group, on the writer's thread: records the group's
-    // uploads, reads the pages most asked for again, then answers.
-    void groupAnswered();
-    std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, StoreError* error);
-    std::optional<std::vector<int64_t>> likedAmong(const Device& device, const std::vector<int64_t>& numbers);
-    // What committed changes do to what is kept in memory.
-    void uploaded(const Device& device, const UploadResult& stored);
-    void reacted(const Device& device, int64_t infoNo, bool like, const ReactionResult& result);
-    void forgetEverything();
-    void followOtherProcesses();
+    // `record`: whether the upload is recorded in the listing cache here
+    // (an upload held for its group's end is recorded there).
+    Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
+                        RequestNote* note, bool record = true);
+    // A listing from the listing cache.
+    Answer listingKept(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
+                       RequestNote* note);
+    // A listing with no page kept in memory: the device, the page and the
+    // viewer's likes in one read of the store, written from the stored bytes.
+    Answer listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note);
 
     DesignStore& m_store;
     ServiceSettings m_settings;
     Clock m_clock;
-    // A design's fields never change after upload and a device keeps its
-    // account for good, so both are cached without expiry. The listing keys
-    // carry the design's position on the page, hence the position in the
-    // key: infoNo * 4 + position.
-    ShardedCache<int64_t, std::shared_ptr<const std::string>> m_fragments;
+    // A device keeps its account for good, so it is cached without expiry.
     ShardedCache<std::string, int64_t> m_devices{262144};
-    // Pages of the listing modes, each kept while no change recorded in
-    // m_validity since it was read touches it.
-    ShardedCache<PageKey, std::shared_ptr<const CachedPage>, PageKeyHash> m_pages;
-    ListingValidity m_validity;
-    // Taken (by the page key's hash) while a stale page is read again.
-    std::array<std::mutex, 64> m_pageBuilds;
-    // The pages last read again after a change, latest first. At the end of
-    // each group of uploads the writer reads again those of them served
-    // since, through its own connection, before the uploads are answered:
-    // otherwise the first listing after the group reads each of them on a
-    // connection that SQLite makes start again from the file after every
-    // change (and for page 1 that was most of what an upload cost beside
-    // the writer).
-    static constexpr size_t kHotPages = 8;
-    std::mutex m_hotMutex;
-    std::vector<PageKey> m_hot;
-    // Uploads waiting for the end of their group (see holdUntilGroupEnd).
-    std::mutex m_heldMutex;
-    std::vector<HeldUpload> m_held;
-    bool m_groupEndAsked = false;
-    // The number of listed designs, the same in the three shared modes.
-    std::mutex m_totalMutex;
-    int64_t m_total = -1;
-    std::atomic<uint64_t> m_totalChecked{0};
-    // Like and download counts raised since the pages holding them were
-    // read: a count moves no page outside its own order, so pages of the
-    // other orders stay and take the count from here. Counts only grow, so
-    // the larger of the two is the newer. Never dropped piecemeal (a
-    // dropped count would bring back a stale one): past kMaxRaised counts
-    // it is emptied together with every page. Small, so that memory stays
-    // flat under steady likes and downloads (about 40 bytes an entry):
-    // even a thousand new counts a second empty it only once a minute, and
-    // refilling the pages then costs far less than a second of listings.
-    struct RaisedCounts {
-        int32_t goodCnt = -1, dlcnt = -1;
-    };
-    static constexpr size_t kMaxRaised = size_t(1) << 16;
-    ShardedCache<int64_t, RaisedCounts> m_raised{SIZE_MAX / 2};
-    std::atomic<size_t> m_raisedEntries{0};
-    // Each device's likes (ascending), for "chkGood" on pages from memory.
-    // A like marks its device's entry at a time of m_likeClock; a list read
-    // from the database replaces an entry only when its read began after
-    // that mark, so a read that missed a like never hides it.
-    struct CachedLikes {
-        uint64_t builtAt = 0;
-        bool complete = false; // false: a mark only, read again
-        std::vector<int64_t> infoNos;
-    };
-    ShardedCache<int64_t, std::shared_ptr<const CachedLikes>> m_likes{65536};
-    std::atomic<uint64_t> m_likeClock{1};
-    std::atomic<uint64_t> m_seenElsewhere{0};
+    DesignTexts m_texts;
+    // Both only with a page cache (ServiceSettings::pageCache).
+    std::unique_ptr<ListingCache> m_cache;
+    std::unique_ptr<UploadGroup> m_group;
 };
 
 } // namespace brastel::server

@@ -2,6 +2,7 @@
 // A change must show on the very next page fetched, and a change must not
 // throw away what it did not touch: someone else's upload leaves my likes
 // and the pages above the new design where they are.
+#include "forwarding_store.h"
 #include "service_fixture.h"
 
 #include <random>
@@ -15,59 +16,20 @@ namespace {
 
 // Passes everything to the real store and counts the reads that a page or a
 // device's likes kept in memory would have saved.
-class CountingStore final : public DesignStore {
+class CountingStore final : public ForwardingStore {
 public:
-    explicit CountingStore(DesignStore& inner) : m_inner(inner) {}
-    std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override {
-        return m_inner.findDevice(uuid, error);
-    }
-    std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
-                                    std::string_view address, int64_t now, StoreError* error) override {
-        return m_inner.addDevice(uuid, osInfo, os, address, now, error);
-    }
-    UploadResult addDesign(const Device& d, const saveItemInfo& design, std::string_view address, int64_t now) override {
-        return m_inner.addDesign(d, design, address, now);
-    }
-    void addDesignAsync(const Device& d, const saveItemInfo& design, std::string_view address, int64_t now,
-                        std::function<void(UploadResult)> done) override {
-        m_inner.addDesignAsync(d, design, address, now, std::move(done));
-    }
-    bool queuesWrites() const override { return m_inner.queuesWrites(); }
-    bool afterGroup(std::function<void()> fn) override { return m_inner.afterGroup(std::move(fn)); }
+    using ForwardingStore::ForwardingStore;
     ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override {
         if (count > 0) ++pageReads;
-        return m_inner.listPage(mode, viewer, offset, count);
-    }
-    void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
-                     ListingRead* out) override {
-        m_inner.readListing(uuid, mode, offset, count, out);
-    }
-    ReactionResult like(const Device& d, int64_t infoNo, std::string_view address, int64_t now) override {
-        return m_inner.like(d, infoNo, address, now);
-    }
-    ReactionResult download(const Device& d, int64_t infoNo, int64_t now) override {
-        return m_inner.download(d, infoNo, now);
-    }
-    ReactionResult report(const Device& d, int64_t infoNo, std::string_view address, int64_t now) override {
-        return m_inner.report(d, infoNo, address, now);
-    }
-    std::optional<std::vector<int64_t>> likedAmong(const Device& d, std::span<const int64_t> infoNos) override {
-        return m_inner.likedAmong(d, infoNos);
+        return ForwardingStore::listPage(mode, viewer, offset, count);
     }
     std::optional<std::vector<int64_t>> likesOf(const Device& d) override {
         ++likeReads;
-        return m_inner.likesOf(d);
+        return ForwardingStore::likesOf(d);
     }
-    uint64_t changesFromElsewhere() const override { return m_inner.changesFromElsewhere(); }
-    std::optional<std::vector<HiddenDesign>> moderationQueue() override { return m_inner.moderationQueue(); }
-    StoreError restore(int64_t infoNo) override { return m_inner.restore(infoNo); }
-    StoreError remove(int64_t infoNo) override { return m_inner.remove(infoNo); }
 
     // Also counted on the writer's thread, which reads pages again.
     std::atomic<int> pageReads = 0, likeReads = 0;
-
-private:
-    DesignStore& m_inner;
 };
 
 class ServiceCache : public ServiceFixture {};
