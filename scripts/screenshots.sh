@@ -25,8 +25,9 @@ run() {
     echo "$dir"
 }
 
-# The README's scripting example is the script itself, so the two never drift.
-awk '/--script - <<.EOF./{f=1;next} f&&/^EOF$/{exit} f{print}' "$root/README.md" > "$work/scripting-example.script"
+# The headless driver's example (docs/engine.md) is the script itself, so the two
+# never drift.
+awk '/--script - <<.EOF./{f=1;next} f&&/^EOF$/{exit} f{print}' "$root/docs/engine.md" > "$work/scripting-example.script"
 d=$(run "$work/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.png" "$out/"
 d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
 # The part editor's colour picker: a typed hex value and the recent row.
