@@ -27,14 +27,25 @@ template <typename T> bool parseNumber(const std::string& text, T min, T max, T*
     return true;
 }
 
-bool parseListen(ServerConfig* c, const std::string& text) {
+bool parseHostPort(const std::string& text, std::string* host, int* port) {
     size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) return false;
-    int port = 0;
-    if (!parseNumber(text.substr(colon + 1), 0, 65535, &port)) return false;
-    c->listenHost = text.substr(0, colon);
-    c->listenPort = port;
+    if (!parseNumber(text.substr(colon + 1), 0, 65535, port)) return false;
+    *host = text.substr(0, colon);
     return true;
+}
+
+bool parseListen(ServerConfig* c, const std::string& text) {
+    return parseHostPort(text, &c->listenHost, &c->listenPort);
+}
+
+bool parseMetricsListen(ServerConfig* c, const std::string& text) {
+    if (text == "off") {
+        c->metricsHost.clear();
+        c->metricsPort = -1;
+        return true;
+    }
+    return parseHostPort(text, &c->metricsHost, &c->metricsPort);
 }
 
 struct Setting {
@@ -62,6 +73,11 @@ const std::vector<Setting>& settings() {
     static const std::vector<Setting> kSettings = {
         {"LISTEN", "address and port to listen on (port 0 picks a free one)", parseListen,
          [](const ServerConfig& c) { return c.listenHost + ":" + std::to_string(c.listenPort); }},
+        {"METRICS_LISTEN", "address and port of GET /metrics (Prometheus text), apart from the scripts; off for none",
+         parseMetricsListen,
+         [](const ServerConfig& c) {
+             return c.metricsPort < 0 ? std::string("off") : c.metricsHost + ":" + std::to_string(c.metricsPort);
+         }},
         {"DB", "SQLite database file (created when missing), or a postgresql:// URI (password from PGPASSWORD or PGPASSFILE)",
          [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->db = v, true); },
          [](const ServerConfig& c) { return maskedDb(c.db); }},

@@ -48,6 +48,9 @@ struct ServerConfig {
     // Peers whose "X-Forwarded-For" or "Forwarded" names the client (the
     // per-address limits and the report rule count by that client).
     TrustedProxies trustedProxies;
+    // GET /metrics listens here; port -1: nowhere.
+    std::string metricsHost;
+    int metricsPort = -1;
     std::string accessLog = "-";
     AccessLogFormat accessLogFormat = AccessLogFormat::Text;
     std::string chkKeyFile;

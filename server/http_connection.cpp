@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "server/metrics.h"
 #include "wire/protocol.h"
 
 namespace brastel::server {
@@ -71,6 +72,9 @@ long diskReads() {
     return usage.ru_inblock + usage.ru_majflt;
 }
 
+const size_t kOtherRoute = metricRoute("");
+const size_t kHealthRoute = metricRoute("healthz");
+
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
@@ -124,6 +128,7 @@ http::status statusFor(const RequestNote& note) {
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, FrontShared& front)
     : m_front(front), m_stream(std::move(socket)), m_buffer(kHeaderLimit + 4 * kReadChunk), m_opened(Clock::now()) {
     m_front.open.fetch_add(1, std::memory_order_relaxed);
+    metrics().openConnections.add();
     beast::error_code ec;
     auto peer = m_stream.socket().remote_endpoint(ec);
     if (!ec) {
@@ -142,6 +147,7 @@ HttpConnection::~HttpConnection() {
         m_front.registry.erase(this);
     }
     m_front.open.fetch_sub(1, std::memory_order_relaxed);
+    metrics().openConnections.sub();
 }
 
 void HttpConnection::start() {
@@ -177,6 +183,7 @@ void HttpConnection::awaitRequest() {
     m_phase = Phase::Idle;
     if (m_stopping && m_served > 0) return closeGracefully();
     m_method = m_path = "-";
+    m_route = kOtherRoute;
     m_client = m_peer;
     if (m_buffer.size() > 0) {
         // The next pipelined request is already here.
@@ -235,14 +242,29 @@ void HttpConnection::parseHeader() {
     });
 }
 
+void HttpConnection::noteTarget() {
+    const auto& req = m_parser->get();
+    std::string_view target = req.target();
+    if (target.empty()) return; // the request line was not read
+    m_method = std::string(req.method_string());
+    m_path = std::string(target.substr(0, target.find('?')));
+    const std::string& base = m_front.config.basePath;
+    if (m_path == "/healthz") {
+        m_route = kHealthRoute;
+    } else if (m_path.size() > base.size() && m_path.compare(0, base.size(), base) == 0) {
+        m_route = metricRoute(std::string_view(m_path).substr(base.size()));
+    }
+}
+
 void HttpConnection::onHeader(beast::error_code ec) {
-    if (ec == http::error::header_limit) return refuse(http::status::bad_request, ServerError::BadForm, true);
+    noteTarget();
+    if (ec == http::error::header_limit) {
+        metrics().refusals[size_t(LimitHit::Header)].add();
+        return refuse(http::status::bad_request, ServerError::BadForm, true);
+    }
     if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, ServerError::BodyTooLarge, true);
     if (ec) return onReadFailed(ec);
     const auto& req = m_parser->get();
-    m_method = std::string(req.method_string());
-    std::string_view target = req.target();
-    m_path = std::string(target.substr(0, target.find('?')));
     if (m_peerIsProxy) m_client = clientBehindProxy(req);
     // The scripts read forms as they are: a compressed body would be read
     // as junk, and unpacking one is a way to turn a small request into a
@@ -408,14 +430,29 @@ void HttpConnection::respond(http::status status, Answer body, const char* conte
     entry.uuidPrefix = note.uuidPrefix;
     entry.accountId = note.accountId;
     entry.bytes = m_response->body().size();
-    entry.micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_requestStart).count();
+    const auto took = Clock::now() - m_requestStart;
+    entry.micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     m_front.log.write(entry);
+    countAnswer(note.error, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
 
     m_phase = Phase::Writing;
     m_stream.expires_after(std::chrono::seconds(m_front.config.writeTimeout));
     http::async_write(m_stream, *m_response, [self = shared_from_this(), keepOpen](beast::error_code ec, size_t) {
         self->onWritten(ec, keepOpen);
     });
+}
+
+void HttpConnection::countAnswer(ServerError error, int64_t nanos) const {
+    Metrics& m = metrics();
+    m.requestAnswered(m_route, int32_t(error), nanos);
+    if (error == ServerError::BodyTooLarge) m.refusals[size_t(LimitHit::Body)].add();
+    if (error != ServerError::RateLimited) return;
+    static const size_t kLimited[] = {metricRoute(protocol::kInitScript), metricRoute(protocol::kUploadScript),
+                                      metricRoute(protocol::kGoodScript), metricRoute(protocol::kReportScript)};
+    static const LimitHit kLimits[] = {LimitHit::Registrations, LimitHit::Uploads, LimitHit::Likes, LimitHit::Reports};
+    for (size_t i = 0; i < std::size(kLimited); ++i) {
+        if (m_route == kLimited[i]) m.refusals[size_t(kLimits[i])].add();
+    }
 }
 
 void HttpConnection::onWritten(beast::error_code ec, bool keepOpen) {

@@ -75,6 +75,8 @@ private:
     void awaitRequest();
     void readHeader();
     void parseHeader();
+    // The method, path and route of the request, once its first line is read.
+    void noteTarget();
     void onHeader(boost::beast::error_code ec);
     void readBody();
     void onBody(boost::beast::error_code ec);
@@ -90,6 +92,8 @@ private:
     void onReadFailed(boost::beast::error_code ec);
     std::string clientBehindProxy(const boost::beast::http::fields& fields) const;
     void onWritten(boost::beast::error_code ec, bool keepOpen);
+    // The request's counts and time in the metrics.
+    void countAnswer(ServerError error, int64_t nanos) const;
     void closeGracefully();
     void drain(size_t drained);
     void close();
@@ -107,6 +111,7 @@ private:
     std::string m_method = "-", m_path = "-";
     Clock::time_point m_opened, m_requestStart;
     int m_served = 0;
+    size_t m_route = 0; // the request's route in the metrics (metricRoute)
     uint32_t m_headerBytes = 0; // of the request being read, taken by the parser so far
     Phase m_phase = Phase::Idle;
     bool m_stopping = false;

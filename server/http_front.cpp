@@ -13,6 +13,9 @@
 #include <optional>
 
 #include "server/http_connection.h"
+#include "server/listen_socket.h"
+#include "server/metrics.h"
+#include "server/metrics_listener.h"
 
 namespace brastel::server {
 
@@ -57,32 +60,22 @@ HttpFront::~HttpFront() {
 }
 
 bool HttpFront::bind(std::string* error) {
-    boost::system::error_code ec;
-    tcp::resolver resolver(m_loops.front()->context);
-    auto found = resolver.resolve(m_config.listenHost, std::to_string(m_config.listenPort),
-                                  tcp::resolver::passive | tcp::resolver::numeric_service, ec);
-    tcp::acceptor& acceptor = m_listener->acceptor;
-    if (!ec && !found.empty()) {
-        tcp::endpoint endpoint = found.begin()->endpoint();
-        acceptor.open(endpoint.protocol(), ec);
-        if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-        if (!ec) acceptor.bind(endpoint, ec);
-        // A deep backlog: a burst of new connections must not overflow it,
-        // or each dropped SYN costs its client a one-second retransmit.
-        if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-        if (!ec) m_port = acceptor.local_endpoint(ec).port();
-    }
-    if (ec || found.empty() || m_port < 0) {
-        boost::system::error_code ignored;
-        acceptor.close(ignored);
-        m_port = -1;
-        *error = "cannot listen on " + m_config.listenHost + ":" + std::to_string(m_config.listenPort) + " (" +
-                 (ec ? ec.message() : std::string("address not available")) + ")";
-        return false;
+    m_port = listenOn(m_listener->acceptor, m_config.listenHost, m_config.listenPort, "listen", error);
+    if (m_port < 0) return false;
+    if (m_config.metricsPort >= 0) {
+        m_metrics = std::make_unique<MetricsListener>(m_loops.front()->context);
+        if (!m_metrics->bind(m_config.metricsHost, m_config.metricsPort, error)) {
+            boost::system::error_code ignored;
+            m_listener->acceptor.close(ignored);
+            m_port = -1;
+            return false;
+        }
     }
     accept();
     return true;
 }
+
+int HttpFront::metricsPort() const { return m_metrics ? m_metrics->port() : -1; }
 
 void HttpFront::accept() {
     asio::io_context& target = m_loops[m_nextLoop]->context;
@@ -101,6 +94,7 @@ void HttpFront::accept() {
         }
         if (!ec) {
             if (m_shared->open.load(std::memory_order_relaxed) >= m_config.maxConnections) {
+                metrics().refusals[size_t(LimitHit::Connections)].add();
                 HttpConnection::refuseBusy(std::move(socket));
             } else {
                 std::make_shared<HttpConnection>(std::move(socket), *m_shared)->start();
@@ -153,6 +147,7 @@ void HttpFront::stop() {
         m_listener->acceptor.close(ignored);
         m_listener->retry.cancel();
     });
+    if (m_metrics) m_metrics->stop();
     std::vector<std::shared_ptr<HttpConnection>> open;
     {
         std::lock_guard lock(m_shared->registryMutex);

@@ -22,6 +22,7 @@ class thread_pool;
 namespace brastel::server {
 
 struct FrontShared;
+class MetricsListener;
 
 class HttpFront {
 public:
@@ -34,6 +35,8 @@ public:
     // port() tells which. False with a message when the address is taken.
     bool bind(std::string* error);
     int port() const { return m_port; }
+    // The metrics listener's port; -1 when there is none.
+    int metricsPort() const;
     // Serves until stop() and every open connection has ended; returns
     // false when serving failed.
     bool run();
@@ -59,6 +62,7 @@ private:
     std::vector<std::unique_ptr<Loop>> m_loops;
     struct Listener;
     std::unique_ptr<Listener> m_listener;
+    std::unique_ptr<MetricsListener> m_metrics;
     size_t m_nextLoop = 0;
     int m_port = -1;
     std::atomic<bool> m_running{false};

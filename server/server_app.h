@@ -21,6 +21,7 @@ public:
     static ShareService::Clock systemClock();
 
     int port() const { return m_front->port(); }
+    int metricsPort() const { return m_front->metricsPort(); }
     bool run() { return m_front->run(); }
     void stop() { m_front->stop(); }
     bool running() const { return m_front->running(); }

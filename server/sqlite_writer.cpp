@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/log.h"
+#include "server/metrics.h"
 
 namespace brastel::server {
 
@@ -269,6 +270,7 @@ void SqliteWriter::catchUpLog() {
 
 void SqliteWriter::commitGroup(std::deque<Job*>& group) {
     noticeOtherWriters();
+    const auto began = std::chrono::steady_clock::now();
     size_t first = 0; // the first job of the open transaction
     auto failSince = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) group[i]->ok = false;
@@ -308,6 +310,9 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
         return;
     }
     m_groups.fetch_add(1, std::memory_order_release);
+    metrics().writerGroupSize.observe(double(group.size()));
+    metrics().commitSeconds.observeNanos(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count());
 }
 
 } // namespace brastel::server
