@@ -101,6 +101,10 @@ ui::SpriteRef SdlRenderBackend::spriteFromSurface(std::string path, SDL_Surface*
         return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // Sprites are drawn at every scale from a phone to a 4K window: linear
+    // filtering keeps thin lines whole where nearest sampling would drop or
+    // double rows. Texts are drawn texel for pixel, where both agree.
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     return std::make_shared<TextureSprite>(std::move(path), tex, surface->w, surface->h, m_alive);
 }
 

@@ -32,21 +32,27 @@ Vec2 ImageView::size() const {
     return {static_cast<float>(m_sprite->width()), static_cast<float>(m_sprite->height())};
 }
 
+void drawTargetQuad(RenderBackend& backend, const Sprite* sprite, const Vec2 (&corners)[4], Rgba colour) {
+    const Color8 c = Color8::from(colour);
+    const Vertex v[4] = {
+        {corners[0], c, {0, 1}},
+        {corners[1], c, {1, 1}},
+        {corners[2], c, {1, 0}},
+        {corners[3], c, {0, 0}},
+    };
+    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    backend.drawTriangles(sprite, v, kIdx);
+}
+
 void drawSpriteQuad(const DrawState& state, const View& view, const Sprite* sprite, const Rect& r, Rgba colour) {
     colour.a *= state.opacity;
     if (colour.a <= 0 || r.empty()) return;
     const Affine2 m = state.canvasToTarget * view.worldTransform();
-    const Color8 c = Color8::from(colour);
     // Canvas y points up and texture v down: the top edge of the rectangle
     // takes the first row of the texture.
-    const Vertex v[4] = {
-        {m.apply({r.x, r.y}), c, {0, 1}},
-        {m.apply({r.x + r.w, r.y}), c, {1, 1}},
-        {m.apply({r.x + r.w, r.y + r.h}), c, {1, 0}},
-        {m.apply({r.x, r.y + r.h}), c, {0, 0}},
-    };
-    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
-    state.backend->drawTriangles(sprite, v, kIdx);
+    const Vec2 corners[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x + r.w, r.y + r.h}),
+                             m.apply({r.x, r.y + r.h})};
+    drawTargetQuad(*state.backend, sprite, corners, colour);
 }
 
 void ImageView::drawSelf(const DrawState& state) const {

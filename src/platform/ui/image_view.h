@@ -39,6 +39,9 @@ private:
 
 // Emits one textured quad covering `rect` (local units) of `view`; shared by
 // the views that draw sprites. uv runs over the whole texture.
+// The same quad given by its corners in the backend's pixels: bottom-left,
+// bottom-right, top-right, top-left of the sprite, in that order.
+void drawTargetQuad(RenderBackend& backend, const Sprite* sprite, const Vec2 (&corners)[4], Rgba colour);
 void drawSpriteQuad(const DrawState& state, const View& view, const Sprite* sprite, const Rect& rect, Rgba colour);
 
 } // namespace brastel::ui
