@@ -31,7 +31,7 @@ void ShareFlow::onTest() {
     if (m_running) return;
     m_running = true;
     m_variant = Variant::Test;
-    m_main.context().scheduler->start(m_owner, screenshotTask(Variant::Test));
+    screenshotTask(Variant::Test);
 }
 
 void ShareFlow::begin(Variant v) {
@@ -55,49 +55,26 @@ void ShareFlow::begin(Variant v) {
     // The screenshot is of the frame as drawn: the indicator turns from the
     // frame after it, so it is not in the picture.
     m_main.m_indecator->setOpacity(0);
-    m_main.context().scheduler->start(m_owner, screenshotTask(v));
+    screenshotTask(v);
 }
 
-void ShareFlow::requestScreenshot() {
-    ScreenCapture* screen = m_main.context().capture;
+void ShareFlow::screenshotTask(Variant v) {
+    ScreenCapture& screen = *m_main.context().capture;
     std::vector<PngText> chunks = m_chunks ? m_chunks() : std::vector<PngText>{};
-    screen->atFrameEnd([screen, path = picturePath(), chunks = std::move(chunks),
-                        weak = std::weak_ptr<ShareFlow*>(m_self)] {
-        std::string error;
-        if (std::optional<CapturedImage> frame = screen->capture(&error)) {
-            PngOptions options;
-            options.channels = PngChannels::Rgb; // an ordinary background is opaque
-            options.texts = chunks;
-            writePng(path, frame->width, frame->height, frame->rgba.data(), options, &error);
-        }
-        if (!error.empty()) util::showAppXLog("screenshot: " + error);
-        if (auto self = weak.lock()) (*self)->m_main.m_indecator->setOpacity(1);
-    });
-}
-
-ui::Task ShareFlow::screenshotTask(Variant v) {
-    const std::filesystem::path path = picturePath();
-    util::showAppXLog("_Share image.png");
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    requestScreenshot();
-    ui::Scheduler& scheduler = *m_main.context().scheduler;
-    const double started = scheduler.now();
-    // A file under the final name is complete (it is written aside and
-    // renamed); the signature and end are checked all the same before
-    // anything is handed on.
-    while (!looksLikeCompletePng(path)) {
-        if (scheduler.now() - started >= kScreenshotWaitSeconds) {
-            failed();
-            co_return;
-        }
-        co_await ui::nextFrame();
-    }
-    if (v == Variant::Test) {
-        m_running = false;
-        co_return;
-    }
-    finish(true);
+    screenshotToFile(
+        screen, *m_main.context().scheduler, m_owner, picturePath(), std::move(chunks),
+        [weak = std::weak_ptr<ShareFlow*>(m_self)] {
+            if (auto self = weak.lock()) (*self)->m_main.m_indecator->setOpacity(1);
+        },
+        [this, v](bool complete) {
+            if (!complete) {
+                failed();
+            } else if (v == Variant::Test) {
+                m_running = false;
+            } else {
+                finish(true);
+            }
+        });
 }
 
 void ShareFlow::EndCapture() {

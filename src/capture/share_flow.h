@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/capcamera.h"
+#include "core/screenshot_file.h"
 #include "platform/png_file.h"
 #include "platform/ui/scheduler.h"
 
@@ -19,14 +20,10 @@ class go_Main;
 
 namespace brastel::capture {
 
-inline constexpr std::string_view kPictureFile = "image.png";
+using brastel::kPictureFile;
+using brastel::kScreenshotWaitSeconds;
 inline constexpr std::string_view kShareText = "#Brastel";
 inline constexpr std::string_view kCaptureFailed = "Capture failed";
-// The screenshot arrives at the end of the next drawn frame; a file that is
-// not there after this many seconds will not come (no frame is drawn, the
-// disk is full), and the user is told instead of waiting with the controls
-// hidden.
-inline constexpr double kScreenshotWaitSeconds = 3.0;
 
 class ShareFlow {
 public:
@@ -46,10 +43,9 @@ public:
 private:
     enum class Variant { FromPreview, FromMenu, Test };
     void begin(Variant v);
-    ui::Task screenshotTask(Variant v);
-    // Asks for the drawn frame to be written to the picture file at the end
-    // of the next frame.
-    void requestScreenshot();
+    // The screenshot tasks _Share and _Share2 (and the test capture): the
+    // picture file written at the end of the next frame, then waited for.
+    void screenshotTask(Variant v);
     // Puts back what the share hid; opens the sheet when `share`.
     void finish(bool share);
     void failed();

@@ -44,9 +44,13 @@ inline constexpr std::string_view kTitleLogo = "ui/title_logo"; // the app's nam
 inline constexpr std::string_view kTitleBack = "ui/title_back"; // title scene backdrop, 1080 x 1920
 inline constexpr std::string_view kWhite = "ui/white";         // 8 x 8 opaque white, for plain rectangles
 
-// The transparency backdrop of the main scene: a grey checkerboard, 720 x 1280,
-// shown behind the figure while the background is transparent.
+// A transparent picture, 8 x 8: the login bonus's countdown picture, which
+// lets the gift drawn behind it show.
 inline constexpr std::string_view kToumei = "toumei";
+// The transparency backdrop of the main scene: a grey checkerboard, 720 x 1280,
+// shown behind the figure while the background is transparent, and the
+// background panel's "clear" choice.
+inline constexpr std::string_view kChecker = "ui/checker";
 
 // Background patterns of the background panel: "back/" + ID for every ID from
 // kFirstBackPattern on, kBackPatternCount of them, white on transparent so the

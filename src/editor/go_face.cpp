@@ -6,6 +6,7 @@
 #include "core/color_rgba.h"
 #include "core/item_sort.h"
 #include "core/msg_panel.h"
+#include "core/screenshot_file.h"
 #include "editor/editor_buttons.h"
 #include "editor/eyedropper_panel.h"
 #include "editor/face_modes.h"
@@ -339,6 +340,18 @@ void go_Face::onLeftBtn() { step(Step::Left); }
 void go_Face::onRightBtn() { step(Step::Right); }
 void go_Face::lRoBtn() { step(Step::RotateLeft); }
 void go_Face::rRoBtn() { step(Step::RotateRight); }
+
+void go_Face::onTest() {
+    util::showAppXLog("onTest");
+    brastel::SceneContext& ctx = m_scene.context();
+    if (m_testRunning || !ctx.capture || !ctx.services) return;
+    m_testRunning = true;
+    brastel::screenshotToFile(*ctx.capture, *ctx.scheduler, owner(), ctx.services->dataDir->pathOf(brastel::kPictureFile),
+                              {}, {}, [this](bool complete) {
+                                  if (!complete) util::showAppXLog("capture failed");
+                                  m_testRunning = false;
+                              });
+}
 
 void go_Face::onBackBtn() {
     util::showAppXLog("onBackBtn");

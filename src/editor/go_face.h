@@ -72,6 +72,10 @@ public:
     void lRoBtn();
     void rRoBtn();
     void onBackBtn();
+    // The test capture: a screenshot into the data directory's "image.png",
+    // as the main scene's share takes it, without sharing. No control of
+    // the scene calls it.
+    void onTest();
     // The padlock beside the mode's title: locks or frees the shown mode
     // against the main scene's dice. The locks are the main scene's, kept
     // for it while the face scene is open; without a main scene to go back
@@ -111,6 +115,7 @@ private:
     void offSelectWaku();
     brastel::Scene& m_scene;
     std::unique_ptr<brastel::widgets::StepBar> m_stepBar;
+    bool m_testRunning = false;
 };
 
 namespace brastel::editor {

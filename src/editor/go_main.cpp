@@ -137,7 +137,7 @@ void go_Main::buildLayout() {
     ui::Scheduler* scheduler = context().scheduler;
 
     m_backdrop = root.emplace<ui::View>("m_backdrop");
-    m_toumeiImg = m_backdrop->emplace<ui::ImageView>("m_toumeiImg", sprites::kToumei);
+    m_toumeiImg = m_backdrop->emplace<ui::ImageView>("m_toumeiImg", sprites::kChecker);
     m_toumeiImg->hide();
     m_figureStage = root.emplace<ui::View>("m_figureStage");
     m_armorPanelRect = m_figureStage->emplace<ui::View>("m_armorPanelRect");

@@ -16,7 +16,7 @@ pref_selectBackPtnBtn::pref_selectBackPtnBtn(int32_t itemID, std::function<void(
     m_wakuImg->setSize(kWidth, kHeight);
     m_wakuImg->hide();
     if (itemID == sprites::kTransparentBack) {
-        m_patternImg = emplace<ui::ImageView>("m_patternImg", sprites::kToumei);
+        m_patternImg = emplace<ui::ImageView>("m_patternImg", sprites::kChecker);
         m_patternImg->setSize(kWidth - inset, kHeight - inset);
         auto* word = emplace<ui::TextView>("m_word", "clear", 34, ui::Rgba{0.25f, 0.22f, 0.32f, 1});
         word->setBold(true);

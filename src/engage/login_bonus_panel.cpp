@@ -44,7 +44,7 @@ obj_loginBonusPanel::obj_loginBonusPanel(std::function<int64_t()> now)
     wait->emplace<ui::ImageView>("", "ui/bonus", look::kGold)->setSize(150, 150);
     wait->hide();
     m_waitImg = wait;
-    m_itemImg = emplace<ui::ImageView>("m_itemImg", "toumei");
+    m_itemImg = emplace<ui::ImageView>("m_itemImg", sprites::kToumei);
     m_itemImg->setSize(kPictureSide, kPictureSide);
     m_itemImg->setPosition(0, kPictureY);
 
@@ -136,9 +136,9 @@ void obj_loginBonusPanel::openPanl() {
         }
     } else {
         m_expText->setText(waitText(d));
-        m_itemImg->setSprite("toumei");
+        m_itemImg->setSprite(sprites::kToumei);
     }
-    m_waitImg->setVisible(m_itemImg->spritePath() == "toumei");
+    m_waitImg->setVisible(m_itemImg->spritePath() == sprites::kToumei);
     showChecks();
     show();
     bringToFront();

@@ -36,9 +36,11 @@ enum class Rule { PartId, ColorType, Range, Angle, Channel };
 struct FieldRule {
     int32_t saveItemInfo::*member;
     Rule rule;
-    int code = 0;       // PartId: the slot whose table holds the identifier
+    int code = 0;       // PartId, ColorType: the slot whose table holds the part
     FixedRange range{}; // Range
     std::string_view name;
+    // ColorType: the field holding the slot's part, checked before this one.
+    int32_t saveItemInfo::*part = nullptr;
 };
 
 class RuleTable {
@@ -48,7 +50,7 @@ public:
             const std::string p = util_ItemInfo::armorName(code);
             const StepRules& r = kPartEditorSteps;
             add(p + "ID", Rule::PartId, code);
-            add(p + "colorType", Rule::ColorType);
+            addColorType(p + "colorType", code, p + "ID");
             addRange(p + "Scale", steppedRange(r.scaleMin, r.scaleMax, r.scaleStep));
             addRange(p + "ScaleW", steppedRange(r.scaleMin, r.scaleMax, r.scaleStep));
             addRange(p + "X", steppedRange(r.xMin, r.xMax, r.moveStep));
@@ -68,7 +70,7 @@ public:
             const std::string p = f.prefix;
             const StepRules& r = kFaceEditorSteps;
             add(p + "ID", Rule::PartId, f.code);
-            if (f.colorType) add(p + "colorType", Rule::ColorType);
+            if (f.colorType) addColorType(p + "colorType", f.code, p + "ID");
             addRange(p + "Scale", steppedRange(r.scaleMin, r.scaleMax, r.scaleStep));
             addRange(p + "ScaleW", steppedRange(r.scaleMin, r.scaleMax, r.scaleStep));
             if (f.x) addRange(p + "X", steppedRange(r.xMin, r.xMax, r.moveStep));
@@ -94,6 +96,13 @@ private:
         assert(false && "every rule names a record field");
     }
     void addRange(const std::string& name, FixedRange range) { add(name, Rule::Range, 0, range); }
+    void addColorType(const std::string& name, int code, const std::string& partField) {
+        add(name, Rule::ColorType, code);
+        for (const RecordField& f : recordFields()) {
+            if (f.name == partField) m_rules.back().part = f.member;
+        }
+        assert(m_rules.back().part && "a colour type names its part's field");
+    }
 
     std::vector<FieldRule> m_rules;
 };
@@ -101,6 +110,15 @@ private:
 const RuleTable& ruleTable() {
     static const RuleTable table;
     return table;
+}
+
+// The colour types a part's artwork has: its layers 1 .. the catalogue's
+// colour type, each drawn by one colour button. A colour type beyond them
+// would show an image that does not exist, so the part would be drawn blank.
+FixedRange colorTypesOf(int code, int32_t partId) {
+    const itemSortStr* part = code ? util_ItemSort::find(code, partId) : nullptr;
+    const int32_t most = part ? std::clamp(part->ctype, kColorTypeMin, kColorTypeMax) : kColorTypeMax;
+    return {kColorTypeMin, most};
 }
 
 // The value a rule lets through; equal to `v` when it is in range.
@@ -111,7 +129,7 @@ int32_t ruled(int32_t v, Rule rule, int code, FixedRange range) {
         const std::span<const itemSortStr> table = util_ItemSort::tableFor(code);
         return table.empty() ? 0 : table.front().itemID;
     }
-    case Rule::ColorType: return std::clamp(v, kColorTypeMin, kColorTypeMax);
+    case Rule::ColorType: return std::clamp(v, range.lo, range.hi); // the nearest the artwork has
     case Rule::Range: return std::clamp(v, range.lo, range.hi);
     case Rule::Angle: return v % kFullTurn;
     case Rule::Channel: return std::clamp(v, int32_t(0), int32_t(100000));
@@ -147,7 +165,7 @@ bool checkJewel(saveJewelInfo& jewel, int stored, RecordCheckReport& report) {
         ++report.droppedJewels;
         return false;
     }
-    apply(jewel.itemColortype, Rule::ColorType, 0, {}, prefix, "itemColortype", report);
+    apply(jewel.itemColortype, Rule::ColorType, 0, colorTypesOf(0, 0), prefix, "itemColortype", report);
     apply(jewel.scale, Rule::Range, 0, r.scale, prefix, "scale", report);
     apply(jewel.rotate, Rule::Angle, 0, {}, prefix, "rotate", report);
     apply(jewel.posX, Rule::Range, 0, r.x, prefix, "posX", report);
@@ -179,7 +197,9 @@ std::string RecordCheckReport::describe() const {
 RecordCheckReport checkRecord(saveItemInfo& record) {
     RecordCheckReport report;
     for (const FieldRule& rule : ruleTable().rules()) {
-        apply(record.*rule.member, rule.rule, rule.code, rule.range, "", rule.name, report);
+        // A part's colour type follows its (already checked) part.
+        const FixedRange range = rule.part ? colorTypesOf(rule.code, record.*rule.part) : rule.range;
+        apply(record.*rule.member, rule.rule, rule.code, range, "", rule.name, report);
     }
 
     const int32_t count = std::clamp(record.jitemCnt, int32_t(0), int32_t(kRecordJewelCount));

@@ -37,7 +37,9 @@ struct RecordCheckReport {
 //   entry (the empty part in the armour tables, the default part in the
 //   tables that have no empty part); a jewel outside the jewel table is
 //   dropped and the jewels behind it move up;
-// - colour types are clamped to 1..3 and colour channels to 0..1;
+// - a part's colour type is brought to the nearest one its artwork has (1 ..
+//   the catalogue's colour type of the part, so no layer is drawn from an
+//   image that does not exist), a jewel's to 1..3; colour channels to 0..1;
 // - sizes and positions are clamped to the editors' limits (core/step_rules.h)
 //   plus the one step a button may take past a limit; a jewel's position to
 //   the reach of a drag;

@@ -82,7 +82,7 @@ TEST_F(BackgroundPanel, TransparentShowsTheBackdropAndKeepsTheColours) {
     EXPECT_FALSE(shown("m_backImg"));
     EXPECT_FALSE(shown("m_backImg2"));
     EXPECT_TRUE(shown("m_toumeiImg"));
-    EXPECT_EQ(image("m_toumeiImg")->spritePath(), "toumei");
+    EXPECT_EQ(image("m_toumeiImg")->spritePath(), "ui/checker");
     // A colour picked meanwhile goes to the hidden layer.
     run({"pick-color m_backColorPicker2 250 250 250"});
     EXPECT_FALSE(shown("m_backImg2"));

@@ -13,6 +13,7 @@
 #include "editor/go_main.h"
 #include "editor/select_item_panel.h"
 #include "editor/select_panel.h"
+#include "platform/png_file.h"
 #include "platform/ui/image_view.h"
 
 namespace brastel::testing {
@@ -280,6 +281,20 @@ TEST_F(FaceScene, ANewStartBeginsOnTheFirstSlot) {
     EXPECT_EQ(shell->scene()->controllerAs<go_Main>()->m_obj_selectPanel->m_selectMode, 202);
     run({"tap m_resetBtn", "wait 0.3", "tap onStart", "wait 0.3"});
     EXPECT_EQ(shell->scene()->controllerAs<go_Main>()->m_obj_selectPanel->m_selectMode, 200);
+}
+
+TEST_F(FaceScene, TheTestCaptureWritesAScreenshotOfTheScene) {
+    openFace();
+    const std::filesystem::path picture = services->dataDir().pathOf("image.png");
+    face().onTest();
+    face().onTest(); // a second press while the first waits takes no second picture
+    run({"wait 0.2"});
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    const PngContent png = readPng(picture);
+    ASSERT_TRUE(png.ok()) << png.detail;
+    EXPECT_EQ(png.width, 540);
+    EXPECT_EQ(png.height, 960);
+    EXPECT_EQ(shell->scene()->name(), "S_Face");
 }
 
 } // namespace

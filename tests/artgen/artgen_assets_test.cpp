@@ -162,9 +162,13 @@ TEST(ArtgenAssets, EmptyPartsAreTransparentButTheirThumbnailsShowAMark) {
     }
     // The transparency backdrop is the one picture of the background that
     // must show: a checkerboard where the background is empty.
+    Picture checker(fileOf("ui/checker"));
+    ASSERT_TRUE(checker.ok());
+    EXPECT_FALSE(checker.blank());
+    // The login bonus's countdown picture lets the gift behind it show.
     Picture toumei(fileOf("toumei"));
     ASSERT_TRUE(toumei.ok());
-    EXPECT_FALSE(toumei.blank());
+    EXPECT_TRUE(toumei.blank());
 }
 
 TEST(ArtgenAssets, EveryRealPartAndThumbnailHasSomethingToShow) {

@@ -47,6 +47,8 @@ saveItemInfo designRecord(int variant, int jewels) {
         util_ItemInfo::layer(code).color = hue(variant, code);
     }
     util_ItemInfo::face(ItemType::mouth).ID = pick(ItemType::mouth, variant);
+    util_ItemInfo::face(ItemType::mouth).colorType =
+        util_ItemSort::find(ItemType::mouth, util_ItemInfo::face(ItemType::mouth).ID)->ctype;
     util_ItemInfo::face(ItemType::eye).ID = pick(ItemType::eye, variant);
     util_ItemInfo::face(ItemType::eyeB).ID = pick(ItemType::eyeB, variant);
     util_ItemInfo::face(ItemType::eye).Color3 = hue(variant, 3);

@@ -196,7 +196,7 @@ TEST_F(NetPanels, ADownloadedDesignIsCheckedBeforeItIsDrawnOrLoaded) {
     runFor(0.4);
     saveItemInfo hostile = sampleDesign(1, 3);
     hostile.body2ID = 999999;           // no such chest plate
-    hostile.body2colorType = 9;         // colour types are 1..3
+    hostile.body2colorType = 9;         // the empty part has one colour layer
     hostile.body2Scale = 2000000000;    // far past any size the editor makes
     hostile.body2X = -2000000000;
     ASSERT_TRUE(m_fakes.http.answer(200, listingAnswer(kUuid, {hostile}, 1).dump()));
@@ -204,7 +204,7 @@ TEST_F(NetPanels, ADownloadedDesignIsCheckedBeforeItIsDrawnOrLoaded) {
     ASSERT_TRUE(shown("obj_networkPanel/cell_0")) << "a page with such values is still shown";
     const saveItemInfo& listed = browser().m_saveItemInfoArr.at(0);
     EXPECT_EQ(listed.body2ID, 0);
-    EXPECT_EQ(listed.body2colorType, 3);
+    EXPECT_EQ(listed.body2colorType, 1);
     EXPECT_LT(listed.body2Scale, 2000000000);
     EXPECT_GT(listed.body2X, -2000000000);
     EXPECT_EQ(listed.infoNo, hostile.infoNo);

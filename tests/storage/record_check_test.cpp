@@ -82,10 +82,13 @@ TEST(RecordCheck, BadValuesLoadAsTheEditorsCanEditThem) {
         {"lipID", 12345, 400000},
         {"eyeID", 0, 410000},
         {"eyeBID", 420003, 420000},
-        // Colour types 1..3.
+        // Colour types: the nearest one the part's artwork has, 1 .. the
+        // catalogue's colour type of the part (the empty part has one).
         {"body1colorType", 0, 1},
-        {"bringRcolorType", 7, 3},
+        {"bringRcolorType", 7, 1},
         {"lipcolorType", INT_MIN, 1},
+        {"lipcolorType", 3, 2},           // lip 400000 has two layers
+        {"headcolorType", 3, 2},          // head 80004 has two
         // Sizes: the editor's range and one step past it, with a step's room
         // for rounding (armour 0.05..2.5, face 0.2..2.0, step 0.02).
         {"body1Scale", 0, 1000},
@@ -136,6 +139,34 @@ TEST(RecordCheck, BadValuesLoadAsTheEditorsCanEditThem) {
             EXPECT_EQ(report.changes[0].was, c.bad);
             EXPECT_EQ(report.changes[0].now, c.loads);
         }
+    }
+}
+
+// A colour type beyond the part's layers once drew the part from images
+// that do not exist ("no artwork for armor/body1/10000_2"): a blank part.
+TEST(RecordCheck, APartTakesTheNearestColourTypeItsArtworkHas) {
+    struct Case {
+        const char* idField;
+        int32_t id; // catalogue colour type in the comment
+        const char* typeField;
+        int32_t stored, loads;
+    } cases[] = {
+        {"body1ID", 10000, "body1colorType", 2, 1},     // 1
+        {"body1ID", 10000, "body1colorType", 3, 1},
+        {"body1ID", 10002, "body1colorType", 3, 3},     // 3
+        {"body1ID", 10002, "body1colorType", 1, 1},     // fewer layers all exist
+        {"body1ID", 10001, "body1colorType", 3, 2},     // 2
+        {"shoulderRID", 30002, "shoulderRcolorType", 3, 2},
+        {"bringLID", 91000, "bringLcolorType", 3, 3},
+        {"body2ID", 999999, "body2colorType", 3, 1},    // no such part: the empty one, 1
+        {"lipID", 400002, "lipcolorType", 2, 1},        // 1
+    };
+    for (const Case& c : cases) {
+        saveItemInfo rec = goodRecord();
+        setField(rec, c.idField, c.id);
+        setField(rec, c.typeField, c.stored);
+        checkRecord(rec);
+        EXPECT_EQ(getField(rec, c.typeField), c.loads) << c.idField << " " << c.id << ", " << c.typeField << " " << c.stored;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/item_info.h"
+#include "core/item_sort.h"
 #include "core/settings.h"
 #include "platform/services.h"
 #include "storage/save_data.h"
@@ -49,13 +50,15 @@ inline void editLiveDesign(int jewels, int variant = 0) {
     util_ItemInfo::face(ItemType::skin).Color1 = {0.9f, 0.1f, 0.3f, 1};
     util_ItemInfo::layer(202) = {300006, 1, {0.2f, 0.4f, 0.6f, 1}};
     util_ItemInfo::face(ItemType::mouth).ID = 400000 + variant % 3;
+    // As a pick sets it: the colour type the mouth's artwork has.
+    util_ItemInfo::face(ItemType::mouth).colorType = util_ItemSort::find(ItemType::mouth, 400000 + variant % 3)->ctype;
     util_ItemInfo::face(ItemType::mouth).Y = 515.5f;
     util_ItemInfo::face(ItemType::eye).rotate = -12.3456789f;
     util_ItemInfo::face(ItemType::eyeB).X = -60.25f;
     util_ItemInfo::face(ItemType::eye).Color4 = {0.5f, 0.75f, 1, 1};
     ArmorSlot& head = util_ItemInfo::armor(12);
     head.ID = 80004;
-    head.colorType = 3;
+    head.colorType = 2; // the two colour layers of 80004
     head.Scale = 0.5f + 0.02f * v;
     head.LR = 1;
     ArmorSlot& shoulder = util_ItemInfo::armor(4);

@@ -166,6 +166,11 @@ constexpr int kBackW = 720, kBackH = 1280;
 } // namespace
 
 Surface drawToumei() {
+    // Every pixel transparent: whatever is drawn behind it shows.
+    return Surface(8, 8);
+}
+
+Surface drawChecker() {
     Surface s(kBackW, kBackH);
     Pen cr(s);
     cairo_set_source_rgb(cr, 0.96, 0.96, 0.97);

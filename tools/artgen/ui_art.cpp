@@ -245,6 +245,7 @@ void addUiSprites(std::vector<Sprite>& out) {
     out.push_back({"rectselect", drawRectSelect});
     out.push_back({"iconbonus", drawIconBonus});
     out.push_back({std::string(ui::kToumei), drawToumei});
+    out.push_back({std::string(ui::kChecker), drawChecker});
     // The eight login-bonus pictures, one per step of the bonus sequence.
     struct Bonus {
         const char* path;

@@ -23,5 +23,6 @@ Surface drawBack(int n);
 // The transparency backdrop: a light grey checkerboard, as image editors show
 // an empty background.
 Surface drawToumei();
+Surface drawChecker();
 
 } // namespace artgen
