@@ -119,7 +119,7 @@ void BM_LoadLimit(benchmark::State& state) {
     data.writeText("FILENAME_SAVEDATA", writeSaveFileText(fullStore(), 1700000000));
     simdjson::dom::parser parser;
     for (auto _ : state) {
-        auto text = data.readText("FILENAME_SAVEDATA");
+        auto text = data.readText("FILENAME_SAVEDATA", kMaxSaveFileBytes);
         std::string check = md5Hex(*text);
         benchmark::DoNotOptimize(check);
         simdjson::padded_string padded(*text);
@@ -209,7 +209,7 @@ void BM_KeepPrevious(benchmark::State& state) {
     DataDir data(dir);
     data.writeText("a", writeSaveFileText(fullStore(), 1700000000));
     for (auto _ : state) {
-        if (!data.copyFile("a", "b")) state.SkipWithError("copy failed");
+        if (!data.copyFile("a", "b", kMaxSaveFileBytes)) state.SkipWithError("copy failed");
     }
 }
 

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +66,88 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     return true;
 }
 
+std::string_view to_string(ReadError error) {
+    switch (error) {
+    case ReadError::None: return "read";
+    case ReadError::Missing: return "no such file";
+    case ReadError::NotRegularFile: return "not a regular file";
+    case ReadError::TooLarge: return "far larger than any file of its kind";
+    case ReadError::CannotRead: return "cannot be read";
+    }
+    return "cannot be read";
+}
+
+int openRegularFile(const std::filesystem::path& path, ReadError& why) {
+    // The type is checked before the open, so a device is never opened, and
+    // again on the open file, which is what is read whatever replaced the
+    // name meanwhile. O_NONBLOCK keeps the open of a FIFO from waiting for a
+    // writer; it changes nothing for a regular file.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? ReadError::Missing : ReadError::CannotRead;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = ReadError::NotRegularFile;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = errno == ENOENT ? ReadError::Missing : ReadError::CannotRead;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = ReadError::NotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    why = ReadError::None;
+    return fd;
+}
+
+BoundedText readFileBounded(const std::filesystem::path& path, size_t maxBytes, size_t padding) {
+    BoundedText out;
+    const int fd = openRegularFile(path, out.error);
+    if (fd < 0) return out;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        out.error = ReadError::CannotRead;
+        return out;
+    }
+    if (uintmax_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        out.error = ReadError::TooLarge;
+        return out;
+    }
+    // The size is a hint: read until end of file, growing if the file grew,
+    // but never past one byte more than the limit (that byte tells a file
+    // that grew too large).
+    std::string& text = out.text;
+    size_t used = 0;
+    text.resize(size_t(st.st_size) + 1 + padding);
+    for (;;) {
+        if (used + 1 + padding > text.size()) text.resize(std::min(2 * text.size(), maxBytes + 1 + padding));
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used - padding);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return {{}, ReadError::CannotRead};
+        }
+        if (n == 0) break;
+        used += size_t(n);
+        if (used > maxBytes) {
+            ::close(fd);
+            return {{}, ReadError::TooLarge};
+        }
+    }
+    ::close(fd);
+    // Shrinking keeps the capacity, and the bytes after the text stay zero.
+    std::fill(text.begin() + std::ptrdiff_t(used), text.end(), '\0');
+    text.resize(used);
+    return out;
+}
+
 DataDir::DataDir(std::filesystem::path root) : m_root(std::move(root)) {}
 
 bool DataDir::ensureExists() const {
@@ -76,43 +156,18 @@ bool DataDir::ensureExists() const {
     return std::filesystem::is_directory(m_root, ec);
 }
 
-std::optional<std::string> DataDir::readText(std::string_view name) const {
-    std::ifstream in(pathOf(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(buf).str();
+BoundedText DataDir::read(std::string_view name, size_t maxBytes, size_t padding) const {
+    return readFileBounded(pathOf(name), maxBytes, padding);
 }
 
-std::optional<std::string> DataDir::readTextPadded(std::string_view name, size_t padding) const {
-    int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    size_t used = 0;
-    // The size is a hint: read until end of file, growing if the file grew.
-    text.resize(size_t(st.st_size) + padding + 1);
-    for (;;) {
-        if (used + padding + 1 > text.size()) text.resize(2 * text.size());
-        ssize_t n = ::read(fd, text.data() + used, text.size() - used - padding);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        used += size_t(n);
-    }
-    ::close(fd);
-    // Shrinking keeps the capacity, and the bytes after the text stay zero.
-    std::fill(text.begin() + std::ptrdiff_t(used), text.end(), '\0');
-    text.resize(used);
-    return text;
+std::optional<std::string> DataDir::readText(std::string_view name, size_t maxBytes) const {
+    return readTextPadded(name, 0, maxBytes);
+}
+
+std::optional<std::string> DataDir::readTextPadded(std::string_view name, size_t padding, size_t maxBytes) const {
+    BoundedText r = read(name, maxBytes, padding);
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.text);
 }
 
 bool DataDir::writeText(std::string_view name, std::string_view text, DirSync sync) const {
@@ -144,8 +199,8 @@ bool DataDir::rename(std::string_view from, std::string_view to) const {
     return true;
 }
 
-bool DataDir::copyFile(std::string_view from, std::string_view to) const {
-    const CopyRequest one[] = {{from, to}};
+bool DataDir::copyFile(std::string_view from, std::string_view to, size_t maxBytes) const {
+    const CopyRequest one[] = {{from, to, maxBytes}};
     return copyFiles(one);
 }
 
@@ -166,7 +221,7 @@ bool DataDir::copyFiles(std::span<const CopyRequest> copies) const {
             continue;
         }
         // No hard links here (or another failure): copy the bytes instead.
-        auto bytes = readText(c.from);
+        auto bytes = readText(c.from, c.maxBytes);
         if (!bytes || !writeFileAtomic(dst, *bytes, DirSync::Now, *m_calls)) return false;
     }
     // Callers rely on the copies being durable before they replace the

@@ -33,6 +33,34 @@ public:
     static FileCalls& real();
 };
 
+// Why a bounded read gave no text.
+enum class ReadError {
+    None,
+    Missing,        // no such file
+    NotRegularFile, // a directory, device, FIFO or socket (or a link to one)
+    TooLarge,       // more bytes than the limit for its kind
+    CannotRead,     // any other failure to open or read
+};
+std::string_view to_string(ReadError error);
+
+struct BoundedText {
+    std::string text;
+    ReadError error = ReadError::None;
+    bool ok() const { return error == ReadError::None; }
+};
+
+// Opens `path` for reading only when it is a regular file, or a link to one;
+// anything else is refused before it could block the open (a FIFO) or feed
+// the reader without end (/dev/zero). -1 with `why` set when refused.
+int openRegularFile(const std::filesystem::path& path, ReadError& why);
+
+// The whole file at `path`, opened with openRegularFile and read up to
+// `maxBytes`: a larger file, or one that grows past the limit while it is
+// read, is TooLarge and costs no more memory than the limit. The string's
+// capacity leaves at least `padding` zeroed bytes after the text, for parsers
+// that read ahead of the end (simdjson needs 64).
+BoundedText readFileBounded(const std::filesystem::path& path, size_t maxBytes, size_t padding = 0);
+
 // Whether a write syncs the directory (making its rename durable) at once,
 // or leaves that to a later DataDir::syncDirectory() that covers several.
 enum class DirSync { Now, Later };
@@ -51,12 +79,15 @@ public:
     // Creates the directory (and parents) when missing.
     bool ensureExists() const;
 
-    // The whole file, or nullopt when it does not exist or cannot be read.
-    std::optional<std::string> readText(std::string_view name) const;
-    // The whole file like readText, in one read, in a string whose capacity
-    // leaves at least `padding` zeroed bytes after the text: for parsers that
-    // read ahead of the end (simdjson needs 64).
-    std::optional<std::string> readTextPadded(std::string_view name, size_t padding) const;
+    // Every read takes the most bytes a file of its kind may hold; see
+    // readFileBounded.
+    BoundedText read(std::string_view name, size_t maxBytes, size_t padding = 0) const;
+    // The whole file, or nullopt when it is missing, not a regular file,
+    // larger than `maxBytes` or cannot be read.
+    std::optional<std::string> readText(std::string_view name, size_t maxBytes) const;
+    // readText in a string whose capacity leaves at least `padding` zeroed
+    // bytes after the text.
+    std::optional<std::string> readTextPadded(std::string_view name, size_t padding, size_t maxBytes) const;
     // The rename that puts the text in place becomes durable only with the
     // next directory sync when `sync` is DirSync::Later; the file's bytes are
     // synced either way.
@@ -72,11 +103,13 @@ public:
     // Makes `to` an exact copy of `from`, replacing it atomically. A hard link
     // where the file system has them (no bytes copied; later atomic writes of
     // `from` leave the copy alone), else a copied file.
-    bool copyFile(std::string_view from, std::string_view to) const;
+    // `maxBytes` bounds the read of `from` where the bytes have to be copied.
+    bool copyFile(std::string_view from, std::string_view to, size_t maxBytes) const;
     // copyFile for several files, made durable together (one directory sync):
     // when it returns true every copy is on disk. Stops at the first failure.
     struct CopyRequest {
         std::string_view from, to;
+        size_t maxBytes;
     };
     bool copyFiles(std::span<const CopyRequest> copies) const;
 

@@ -1,10 +1,15 @@
 #include "platform/png_file.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/data_dir.h"
 
 namespace brastel {
 
@@ -292,25 +297,23 @@ bool decode(ReadState& s, PngContent& out, PngPixels pixels, size_t maxTextBytes
 
 PngContent readPng(const std::filesystem::path& path, PngPixels pixels, size_t maxBytes, size_t maxTextBytes) {
     PngContent out;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    ReadError why = ReadError::None;
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) {
         out.error = PngReadError::CannotRead;
-        out.detail = "not a file";
+        out.detail = std::string(to_string(why));
         return out;
     }
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        out.error = PngReadError::CannotRead;
-        out.detail = ec.message();
-        return out;
-    }
-    if (size > maxBytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || uintmax_t(st.st_size) > maxBytes) {
+        ::close(fd);
         out.error = PngReadError::TooLarge;
         return out;
     }
     ReadState s;
-    s.file = std::fopen(path.c_str(), "rb");
+    s.file = ::fdopen(fd, "rb");
     if (!s.file) {
+        ::close(fd);
         out.error = PngReadError::CannotRead;
         out.detail = std::strerror(errno);
         return out;
@@ -334,11 +337,15 @@ PngContent readPng(const std::filesystem::path& path, PngPixels pixels, size_t m
 
 bool looksLikeCompletePng(const std::filesystem::path& path) {
     static constexpr uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size < kSmallestPng) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    ReadError why = ReadError::None;
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return false;
+    struct stat st {};
+    FILE* f = ::fstat(fd, &st) == 0 && uintmax_t(st.st_size) >= kSmallestPng ? ::fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     uint8_t head[kSignatureBytes] = {}, tail[sizeof kIend] = {};
     const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head &&
                     std::fseek(f, -long(sizeof tail), SEEK_END) == 0 && std::fread(tail, 1, sizeof tail, f) == sizeof tail;

@@ -10,9 +10,10 @@ PrefStore::PrefStore(const DataDir& dir) : m_dir(&dir) { load(); }
 
 void PrefStore::load() {
     m_values.clear();
-    auto text = m_dir->readText(kFileName);
-    if (!text || text->empty()) return;
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    const BoundedText read = m_dir->read(kFileName, kMaxFileBytes);
+    if (read.error == ReadError::Missing || (read.ok() && read.text.empty())) return;
+    nlohmann::json doc =
+        read.ok() ? nlohmann::json::parse(read.text, nullptr, /*allow_exceptions=*/false) : nlohmann::json();
     if (!doc.is_object()) {
         // Each damage keeps its own copy: an earlier one may hold values the
         // later lacks.
@@ -21,7 +22,8 @@ void PrefStore::load() {
             aside = std::string(kFileName) + std::string(kDamagedInfix) + std::to_string(n);
         }
         if (m_dir->rename(kFileName, aside)) {
-            logWarning("preferences file was damaged; starting with defaults (old file kept as " + aside + ")");
+            logWarning("preferences file was damaged (" + std::string(read.ok() ? "not a JSON object" : to_string(read.error)) +
+                       "); starting with defaults (old file kept as " + aside + ")");
         } else {
             logWarning("preferences file was damaged and cannot be moved aside; starting with defaults");
         }

@@ -18,9 +18,14 @@ public:
     static constexpr std::string_view kFileName = "prefs.json";
     // A damaged file is kept as prefs.json.damaged-1, -2, … (the first free).
     static constexpr std::string_view kDamagedInfix = ".damaged-";
+    // The file holds a few dozen small values (a usual one is well under a
+    // kilobyte, the server's strings included); a larger one is damage.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
 
     // Reads the file at once; a missing or damaged file gives an empty store
     // (the damaged file is kept aside as prefs.json.damaged-<n> for recovery).
+    // A file that is not a regular one, is larger than kMaxFileBytes or
+    // cannot be read counts as damaged.
     explicit PrefStore(const DataDir& dir);
     // An in-memory store that never touches disk unless attach() is called.
     PrefStore() = default;

@@ -254,16 +254,10 @@ DesignFileError writeDesignFile(const std::filesystem::path& path, DesignFileKin
 }
 
 DesignFileContent readDesignFile(const std::filesystem::path& path, DesignFileKind expected) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return failure(DesignFileError::CannotRead);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return failure(DesignFileError::CannotRead);
-    if (size > kMaxDesignFileBytes) return failure(DesignFileError::TooLarge);
-    const DataDir dir(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
-    const std::optional<std::string> text = dir.readTextPadded(path.filename().string(), kSaveFileReadAhead);
-    if (!text) return failure(DesignFileError::CannotRead);
-    if (text->size() > kMaxDesignFileBytes) return failure(DesignFileError::TooLarge);
-    return readDesignFileText(*text, expected, text->capacity() - text->size());
+    const BoundedText read = readFileBounded(path, kMaxDesignFileBytes, kSaveFileReadAhead);
+    if (read.error == ReadError::TooLarge) return failure(DesignFileError::TooLarge);
+    if (!read.ok()) return failure(DesignFileError::CannotRead);
+    return readDesignFileText(read.text, expected, read.text.capacity() - read.text.size());
 }
 
 } // namespace brastel

@@ -42,6 +42,16 @@ struct SaveFileContent {
 // The most designs a store may hold; a larger "saveCnt" is damage.
 inline constexpr int32_t kMaxStoredDesigns = 90;
 
+// The most bytes a save file may hold. The largest store the writer can make
+// (90 designs of 60 jewels, every value ten digits and a sign) is under 4 MB,
+// a usual full one about 2.2 MB; four times the largest leaves room for a
+// format that grows, and a file past it is damage, not a store. Also bounds
+// what is read of a set-aside file.
+inline constexpr size_t kMaxSaveFileBytes = size_t(16) << 20;
+// A check file holds 32 hex digits (and perhaps a byte-order mark); a page
+// is far more than any check.
+inline constexpr size_t kMaxCheckFileBytes = 4096;
+
 // The text after a leading UTF-8 byte-order mark, if there is one.
 std::string_view withoutByteOrderMark(std::string_view text);
 

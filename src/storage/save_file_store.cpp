@@ -45,10 +45,10 @@ SaveFileContent SaveFileStore::loadPair(std::string_view saveName, std::string_v
                                         std::string_view salt, std::span<const int32_t> initDataTimes,
                                         PairState& state, int32_t& matched) const {
     // A file that cannot be read counts as empty text, as does a missing one.
-    const std::string check = m_dir.readText(checkName).value_or(std::string());
+    const std::string check = m_dir.readText(checkName, kMaxCheckFileBytes).value_or(std::string());
     // Read with room for the parser to read ahead, so the text is parsed in
     // place rather than copied.
-    const std::optional<std::string> text = m_dir.readTextPadded(saveName, kSaveFileReadAhead);
+    const std::optional<std::string> text = m_dir.readTextPadded(saveName, kSaveFileReadAhead, kMaxSaveFileBytes);
     SaveFileContent content;
     content.error = SaveFileError::CheckMismatch;
     for (const int32_t initDataTime : initDataTimes) {
@@ -102,7 +102,7 @@ SaveFileStore::Loaded SaveFileStore::load(std::string_view salt, std::span<const
 }
 
 bool SaveFileStore::holdsNothing(std::string_view saveName) const {
-    const std::optional<std::string> text = m_dir.readText(saveName);
+    const std::optional<std::string> text = m_dir.readText(saveName, kMaxSaveFileBytes);
     if (!text) return !m_dir.exists(saveName);
     const SaveFileContent content = parseSaveFileText(withoutByteOrderMark(*text));
     return content.ok() && content.records.empty();
@@ -128,7 +128,7 @@ std::vector<std::string> SaveFileStore::takeSetAside() { return std::exchange(m_
 
 SaveFileStore::InitCopy SaveFileStore::initCopy(std::string_view salt) const {
     InitCopy out;
-    const std::optional<std::string> text = m_dir.readText(kStoreInitFileName);
+    const std::optional<std::string> text = m_dir.readText(kStoreInitFileName, kMaxStoreInitFileBytes);
     if (!text) return out;
     out.intact = parseStoreInitFile(*text, salt);
     if (!out.intact) out.unchecked = uncheckedStoreInitTime(*text);
@@ -155,7 +155,8 @@ void SaveFileStore::rollBack(bool previousKept) {
     // rollback below restores it), so the old save file next to it makes a
     // consistent pair again.
     const bool restored = previousKept ? [&] {
-        const DataDir::CopyRequest back[] = {{m_prevSave, kSaveFile}, {m_prevCheck, kCheckFile}};
+        const DataDir::CopyRequest back[] = {{m_prevSave, kSaveFile, kMaxSaveFileBytes},
+                                                    {m_prevCheck, kCheckFile, kMaxCheckFileBytes}};
         return m_dir.copyFiles(back);
     }()
                                        : m_dir.remove(kSaveFile) && m_dir.remove(kCheckFile) && m_dir.syncDirectory();
@@ -204,7 +205,8 @@ bool SaveFileStore::write(const std::function<std::string_view()>& makeText, std
         // From the moment the new save file replaces the current one until
         // its check is in place too, this copy is the loadable pair.
         kept = onHelper([this] {
-            const DataDir::CopyRequest keep[] = {{kSaveFile, m_prevSave}, {kCheckFile, m_prevCheck}};
+            const DataDir::CopyRequest keep[] = {{kSaveFile, m_prevSave, kMaxSaveFileBytes},
+                                                    {kCheckFile, m_prevCheck, kMaxCheckFileBytes}};
             return m_dir.copyFiles(keep);
         });
     } else {

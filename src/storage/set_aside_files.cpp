@@ -60,8 +60,9 @@ std::vector<SetAsideFile> SetAsideFiles::list(std::string_view salt, int32_t ini
     std::vector<SetAsideFile> out;
     for (Named& n : saveFiles()) {
         SetAsideFile f;
-        const std::string text = m_dir.readText(n.saveName).value_or(std::string());
-        const std::string check = n.checkName.empty() ? std::string() : m_dir.readText(n.checkName).value_or("");
+        const std::string text = m_dir.readText(n.saveName, kMaxSaveFileBytes).value_or(std::string());
+        const std::string check =
+            n.checkName.empty() ? std::string() : m_dir.readText(n.checkName, kMaxCheckFileBytes).value_or("");
         f.checkMatches = loadSaveFiles(text, check, salt, initDataTime).ok();
         f.content = salvageSaveFileText(withoutByteOrderMark(text));
         checkRecords(f.content.designs, n.saveName);

@@ -4,6 +4,7 @@
 //   {"strKeyInitDataTime":1700000000,"check":"<md5 of salt + time>"}
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 namespace brastel {
 
 inline constexpr std::string_view kStoreInitFileName = "FILENAME_INITDATA";
+// The file is about 70 bytes; a page is far more than any such file.
+inline constexpr size_t kMaxStoreInitFileBytes = 4096;
 
 std::string storeInitFileText(std::string_view salt, int32_t initDataTime);
 

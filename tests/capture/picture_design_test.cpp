@@ -161,6 +161,26 @@ TEST_F(PictureDesignTest, DamagedPicturesAreRefusedAndChangeNothing) {
     }
 }
 
+// A picture the user picks is opened only as a regular file of bounded size.
+TEST_F(PictureDesignTest, AnEndlessPictureIsRefusedAndNothingChanges) {
+    openMain();
+    // The scene and its artwork already take more than the bound: what the
+    // reads add is measured.
+    const size_t scene = store_test::peakMemoryBytes();
+    const saveItemInfo before = recordFromLiveDesign();
+    for (store_test::Endless kind : store_test::kEndlessKinds) {
+        const auto file = root / "endless.png";
+        store_test::makeEndless(file, kind);
+        msgPanel()->hidePanl();
+        EXPECT_FALSE(capture::openDesignPicture(main(), file)) << to_string(kind);
+        EXPECT_NE(msgPanel()->text().find("Nothing was changed"), std::string::npos)
+            << to_string(kind) << ": " << msgPanel()->text();
+        EXPECT_TRUE(recordFromLiveDesign().sameDesign(before)) << to_string(kind);
+        std::filesystem::remove(file);
+    }
+    EXPECT_LT(store_test::peakMemoryBytes() - scene, store_test::kEndlessReadMemoryBytes);
+}
+
 TEST_F(PictureDesignTest, ValuesOutOfTheEditorsReachAreBroughtIntoIt) {
     openMain();
     store_test::editLiveDesign(3);

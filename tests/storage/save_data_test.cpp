@@ -416,13 +416,13 @@ TEST(DataDirReadAhead, PaddedReadLeavesZeroedRoomAfterTheText) {
         std::string text(size, 'x');
         for (size_t i = 0; i < size; ++i) text[i] = char('a' + i % 26);
         ASSERT_TRUE(dir.writeText("f", text));
-        auto got = dir.readTextPadded("f", 64);
+        auto got = dir.readTextPadded("f", 64, size);
         ASSERT_TRUE(got) << size;
         EXPECT_EQ(*got, text) << size;
         ASSERT_GE(got->capacity() - got->size(), 64u) << size;
         for (size_t i = 0; i < 64; ++i) EXPECT_EQ(got->data()[got->size() + i], '\0') << size << "+" << i;
     }
-    EXPECT_FALSE(dir.readTextPadded("missing", 64));
-    EXPECT_FALSE(dir.readTextPadded(".", 64)); // a directory is not a file
+    EXPECT_FALSE(dir.readTextPadded("missing", 64, 100));
+    EXPECT_FALSE(dir.readTextPadded(".", 64, 100)); // a directory is not a file
     fs::remove_all(root);
 }
