@@ -9,6 +9,7 @@
 #include "editor/go_main.h"
 #include "editor/message_layer.h"
 #include "editor/select_back_ptn_btn.h"
+#include "figure/figure_stage.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
@@ -18,11 +19,6 @@ namespace sprites = brastel::ui_sprites;
 using namespace brastel::editor_look;
 
 namespace {
-
-// The scene layout's background: a deep violet with faint stripes.
-constexpr ui::Rgba kFirstColour{0.17f, 0.15f, 0.26f, 1};
-constexpr ui::Rgba kFirstPatternColour{0.27f, 0.23f, 0.40f, 1};
-constexpr int32_t kFirstPattern = sprites::kFirstBackPattern;
 
 // Rows of the panel, in canvas units from the screen centre (it lies over
 // the part editor, so the figure and its background stay in view above).
@@ -37,17 +33,6 @@ constexpr float kPickerX = 262;
 constexpr int kPatternsPerRow = 9;
 constexpr float kPatternStep = 116;
 
-// The colour layer: a plain rectangle in its tint, drawn without a texture,
-// which the software renderer fills much faster than a stretched picture
-// (bench_figure: the main-scene frame).
-class PlainLayer final : public ui::ImageView {
-public:
-    PlainLayer(std::string name, ui::Rgba tint) : ImageView(std::move(name), sprites::kWhite, tint) {}
-    void drawSelf(const ui::DrawState& state) const override {
-        ui::drawSpriteQuad(state, *this, nullptr, localRect(), tint());
-    }
-};
-
 std::vector<ui::Rgba> colourPresets() {
     return {{0.05f, 0.05f, 0.08f, 1}, {0.10f, 0.14f, 0.36f, 1}, {0.33f, 0.16f, 0.45f, 1},
             {0.45f, 0.10f, 0.16f, 1}, {0.12f, 0.36f, 0.24f, 1}, {0.96f, 0.94f, 0.90f, 1}};
@@ -61,13 +46,14 @@ std::vector<ui::Rgba> patternPresets() {
 
 obj_backColorPanel::obj_backColorPanel(ui::View& layers, ui::View* toumeiImg)
     : View("obj_backColorPanel"), m_toumeiImg(toumeiImg) {
-    m_backImg = layers.add(std::make_unique<PlainLayer>("m_backImg", kFirstColour));
-    m_backImg->setSize(ui::kReferenceCanvas.x, ui::kReferenceCanvas.y);
-    m_backImg2 = layers.emplace<ui::ImageView>("m_backImg2", sprites::backPatternPath(kFirstPattern),
-                                               kFirstPatternColour);
+    // The scene's first background: the colour layer, then the pattern.
+    brastel::figure_stage::addBackdrop(layers);
+    const auto& added = layers.children();
+    m_backImg = static_cast<ui::ImageView*>(added[added.size() - 2].get());
+    m_backImg2 = static_cast<ui::ImageView*>(added.back().get());
     m_obj_backImg = m_backImg;
     m_obj_backImg2 = m_backImg2;
-    m_patternID = kFirstPattern;
+    m_patternID = brastel::figure_stage::kBackdropPattern;
     build();
     hide();
 }

@@ -13,6 +13,7 @@
 #include "editor/slot_lock_button.h"
 #include "engage/util_login_bonus.h"
 #include "figure/armor_panel.h"
+#include "figure/figure_stage.h"
 #include "net/util_net.h"
 #include "platform/ui/render_backend.h"
 #include "platform/util.h"
@@ -25,15 +26,6 @@ using namespace brastel::editor_look;
 
 namespace {
 
-// Where the figure's stage sits on the canvas: a figure drawn at scale 1 in
-// the stage's middle fills most of the screen (preview), while the editing
-// placement (0, 500) at 0.75 keeps it in the upper part, above the editor.
-constexpr float kStageY = 124;
-constexpr float kStageScale = 0.72f;
-// Height of the figure's space above the editor on the reference canvas, and
-// how far below the stage's origin the editing figure's feet reach.
-constexpr float kFigureSpace = 1080;
-constexpr float kEditFeetDepth = 325;
 // Distance between two buttons of a menu column, the first one's place, and
 // the lowest place at 9:16 that stays clear of the part editor and the jewel
 // bar floating above it. A column with more buttons than fit moves them
@@ -142,10 +134,7 @@ void go_Main::buildLayout() {
     m_figureStage = root.emplace<ui::View>("m_figureStage");
     m_armorPanelRect = m_figureStage->emplace<ui::View>("m_armorPanelRect");
     // The floor under the figure's feet.
-    m_Indicatorcc = m_armorPanelRect->emplace<ui::ImageView>("m_Indicatorcc", sprites::kRoundButton,
-                                                             ui::Rgba{0.75f, 0.70f, 1.0f, 0.16f});
-    m_Indicatorcc->setSize(760, 110);
-    m_Indicatorcc->setPosition(0, -1105);
+    m_Indicatorcc = brastel::figure_stage::addFloor(*m_armorPanelRect);
     m_obj_armorPanel = m_armorPanelRect->add(std::make_unique<obj_armorPanel>(PanelRole::Main, scheduler));
     m_obj_armorPanel->m_sprites = context().sprites;
     m_obj_armorPanel->m_go_Main_onActionRo0 = [this] { onActionRo0(); };
@@ -267,17 +256,9 @@ void go_Main::fitToScreen(ui::Vec2 visible) {
     // its editing feet just above the editor. On wider screens the menu
     // columns keep to the sides.
     const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
-    const float grow = std::min(1.3f, (kFigureSpace + 2 * extra) / kFigureSpace);
-    const float stageScale = kStageScale * grow;
     // The background's pictures cover the screen, keeping their shape.
-    for (const auto& layer : m_backdrop->children()) {
-        const ui::Vec2 size = layer->size();
-        if (size.x <= 0 || size.y <= 0) continue;
-        const float cover = std::max(visible.x / size.x, visible.y / size.y);
-        layer->setScale(cover, cover, 1);
-    }
-    m_figureStage->setPosition(0, kStageY - extra + (stageScale - kStageScale) * kEditFeetDepth);
-    m_figureStage->setScale(stageScale, stageScale, 1);
+    brastel::figure_stage::coverVisible(*m_backdrop, visible);
+    brastel::figure_stage::placeStage(*m_figureStage, visible);
     // Far enough in that the longest word under a menu button stays on screen.
     const float colX = std::max(456.0f, visible.x / 2 - 84);
     m_menuLeft->setPosition(-colX, extra);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <png.h>
@@ -68,6 +69,24 @@ bool writeEnd(png_structp png, png_infop info) {
     return true;
 }
 
+// The options' text chunks, pointing into `options`: they must stay alive
+// until png_write_info has copied them out.
+std::vector<png_text> textChunks(const PngOptions& options) {
+    std::vector<png_text> texts(options.texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = png_text{};
+        texts[i].compression = PNG_TEXT_COMPRESSION_zTXt;
+        texts[i].key = const_cast<char*>(options.texts[i].keyword.c_str());
+        texts[i].text = const_cast<char*>(options.texts[i].text.data());
+        texts[i].text_length = options.texts[i].text.size();
+    }
+    return texts;
+}
+
+int colourType(const PngOptions& options) {
+    return options.channels == PngChannels::Rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+}
+
 } // namespace
 
 struct PngWriter::State {
@@ -118,17 +137,9 @@ bool PngWriter::open(const std::filesystem::path& path, int width, int height, c
         set(error, "cannot start the PNG encoder");
         return false;
     }
-    // Text chunks stay alive until png_write_info has copied them out.
-    std::vector<png_text> texts(options.texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        texts[i] = png_text{};
-        texts[i].compression = PNG_TEXT_COMPRESSION_zTXt;
-        texts[i].key = const_cast<char*>(options.texts[i].keyword.c_str());
-        texts[i].text = const_cast<char*>(options.texts[i].text.data());
-        texts[i].text_length = options.texts[i].text.size();
-    }
-    const int type = options.channels == PngChannels::Rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
-    if (!writeHeader(m->png, m->info, m->file, width, height, type, options.zlibLevel, texts.data(), int(texts.size()))) {
+    std::vector<png_text> texts = textChunks(options);
+    if (!writeHeader(m->png, m->info, m->file, width, height, colourType(options), options.zlibLevel, texts.data(),
+                     int(texts.size()))) {
         m->failed = true;
         set(error, "cannot encode the picture: " + m->sink.message);
         return false;
@@ -192,6 +203,37 @@ bool writePng(const std::filesystem::path& path, int width, int height, const ui
     PngWriter w;
     return w.open(path, width, height, options, error) && w.writeRows(rgba, height, size_t(width) * 4, error) &&
            w.finish(error);
+}
+
+std::optional<std::string> encodePng(int width, int height, const uint8_t* rgba, const PngOptions& options,
+                                     std::string* error) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        set(error, "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels cannot be encoded");
+        return std::nullopt;
+    }
+    // libpng writes to a stream; this one grows in memory.
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&bytes, &size);
+    if (!stream) {
+        set(error, "cannot start the PNG encoder: out of memory");
+        return std::nullopt;
+    }
+    ErrorSink sink;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_text> texts = textChunks(options);
+    const bool encoded = png && info &&
+                         writeHeader(png, info, stream, width, height, colourType(options), options.zlibLevel,
+                                     texts.data(), int(texts.size())) &&
+                         writeRowsOf(png, rgba, height, size_t(width) * 4) && writeEnd(png, info);
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    const bool closed = std::fclose(stream) == 0;
+    std::optional<std::string> out;
+    if (encoded && closed) out.emplace(bytes, size);
+    else set(error, "cannot encode the picture: " + (sink.message.empty() ? std::string("out of memory") : sink.message));
+    std::free(bytes);
+    return out;
 }
 
 std::optional<std::string> PngContent::text(std::string_view keyword) const {

@@ -55,6 +55,11 @@ private:
 bool writePng(const std::filesystem::path& path, int width, int height, const uint8_t* rgba,
               const PngOptions& options, std::string* error = nullptr);
 
+// The same, as the bytes of a PNG file in memory; nullopt (and `error`)
+// when it cannot be encoded.
+std::optional<std::string> encodePng(int width, int height, const uint8_t* rgba, const PngOptions& options,
+                                     std::string* error = nullptr);
+
 enum class PngReadError { None, CannotRead, NotPng, Damaged, TooLarge };
 
 struct PngContent {
