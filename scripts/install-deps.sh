@@ -24,6 +24,8 @@ group_run=(
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libssl-dev
   # server: HTTP front, SQLite and PostgreSQL clients, readiness for systemd
   libboost1.81-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libsystemd-dev
+  # server: the gallery's page templates (header only)
+  libkainjow-mustache-dev
   # artwork
   libcairo2-dev libpng-dev libfontconfig-dev
 )
@@ -41,6 +43,8 @@ group_test=(
   clang libclang-rt-14-dev
   # checks of the built packages
   lintian desktop-file-utils
+  # the gallery's pages in a real browser, headless
+  chromium-headless-shell
 )
 group_bench=(
   libbenchmark-dev

@@ -69,6 +69,14 @@ Setting textSetting(const char* name, const char* help, std::string ServerConfig
             [=](const ServerConfig& c) { return c.*field; }};
 }
 
+} // namespace
+
+std::string assetFolder(const ServerConfig& config) {
+    return config.assets.empty() ? std::string(BRASTEL_SERVER_ASSETS) : config.assets;
+}
+
+namespace {
+
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> kSettings = {
         {"LISTEN", "address and port to listen on (port 0 picks a free one)", parseListen,
@@ -144,6 +152,27 @@ const std::vector<Setting>& settings() {
              return format && (c->accessLogFormat = *format, true);
          },
          [](const ServerConfig& c) { return std::string(c.accessLogFormat == AccessLogFormat::Json ? "json" : "text"); }},
+        {"ASSETS", "folder of the artwork the gallery's pictures are drawn with (the app's own)",
+         [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->assets = v, true); },
+         [](const ServerConfig& c) { return assetFolder(c); }},
+        {"IMAGE_CACHE", "folder the gallery keeps its drawn pictures in (made when missing); empty: memory only",
+         [](ServerConfig* c, const std::string& v) { return (c->imageCache = v, true); },
+         [](const ServerConfig& c) { return c.imageCache.empty() ? std::string("(memory only)") : c.imageCache; }},
+        numberSetting("IMAGE_MEMORY_MB", "megabytes of drawn pictures kept in memory", &ServerConfig::imageMemoryMb, 1,
+                      1 << 20),
+        numberSetting("IMAGE_DISK_MB", "megabytes of drawn pictures kept in the image folder; the oldest go first",
+                      &ServerConfig::imageDiskMb, 1, 1 << 30),
+        {"PUBLIC_URL",
+         "scheme and host the gallery's shared links start with, such as https://brastel.example.org; empty: "
+         "http:// and the listening address",
+         [](ServerConfig* c, const std::string& v) {
+             const bool web = v.empty() || v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+             if (!web || v.find_first_of(" \"<>'") != std::string::npos) return false;
+             c->publicUrl = v;
+             while (!c->publicUrl.empty() && c->publicUrl.back() == '/') c->publicUrl.pop_back();
+             return true;
+         },
+         [](const ServerConfig& c) { return c.publicUrl.empty() ? std::string("(the listening address)") : c.publicUrl; }},
         {"CHKKEY_FILE",
          "file holding the shared request key (else BRASTEL_CHKKEY; the built-in development key on loopback only)",
          [](ServerConfig* c, const std::string& v) { return (c->chkKeyFile = v, true); },

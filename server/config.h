@@ -53,6 +53,15 @@ struct ServerConfig {
     int metricsPort = -1;
     std::string accessLog = "-";
     AccessLogFormat accessLogFormat = AccessLogFormat::Text;
+    // The gallery: the artwork its pictures are drawn with, the folder the
+    // drawn pictures are kept in ("" for memory only), the bounds of both
+    // stores, and the scheme and authority its tags' links start with (""
+    // for http:// and the listening address).
+    std::string assets;
+    std::string imageCache;
+    int imageMemoryMb = 64;
+    int imageDiskMb = 1024;
+    std::string publicUrl;
     std::string chkKeyFile;
 
     std::string chkKey;       // secret
@@ -73,6 +82,9 @@ struct ConfigOutcome {
 ConfigOutcome loadConfig(const std::vector<std::string>& args, const EnvLookup& env, ServerConfig* config);
 
 EnvLookup processEnvironment();
+
+// The artwork folder: the setting, or the one the app's package installs.
+std::string assetFolder(const ServerConfig& config);
 
 // Whether `host` can only be reached from this machine.
 bool isLoopbackHost(const std::string& host);

@@ -149,6 +149,23 @@ struct HiddenDesign {
     int64_t addresses = 0; // distinct addresses those devices registered from
 };
 
+// What became of the design a number names, for its public page.
+enum class DesignState {
+    Listed,  // shown in the listings
+    Hidden,  // taken out by reports, waiting for an operator
+    Removed, // the number was given out; the design is gone
+    Unknown, // no design ever had the number
+};
+
+struct FoundDesign {
+    StoreError error = StoreError::None; // Unavailable: the database failed
+    DesignState state = DesignState::Unknown;
+    int64_t uploaded = 0; // the server's unix time of the upload
+    // With infoNo, goodCnt and dlcnt; filled only for a listed design, so a
+    // hidden one can never be shown or drawn by mistake.
+    saveItemInfo design;
+};
+
 class DesignStore {
 public:
     virtual ~DesignStore() = default;
@@ -219,6 +236,13 @@ public:
     // Raised whenever something outside this process changed the data, so
     // that what this process keeps in memory is read again.
     virtual uint64_t changesFromElsewhere() const { return 0; }
+
+    // The design numbered `infoNo` and what became of it (a read only). A
+    // store that cannot tell answers Unavailable.
+    virtual FoundDesign findDesign(int64_t infoNo) {
+        (void)infoNo;
+        return failedWith<FoundDesign>(StoreError::Unavailable);
+    }
 
     // The moderation queue, oldest first.
     virtual std::optional<std::vector<HiddenDesign>> moderationQueue() = 0;

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "server/metrics.h"
+#include "server/gallery/gallery_service.h"
 #include "wire/protocol.h"
 
 namespace brastel::server {
@@ -325,6 +326,7 @@ void HttpConnection::route() {
     if (req.method() == http::verb::get && m_path == "/healthz") {
         return respond(http::status::ok, std::string("ok\n"), "text/plain", RequestNote{}, false);
     }
+    if (req.method() == http::verb::get && m_front.gallery && m_front.gallery->handles(m_path)) return runWeb();
     const std::string& base = m_front.config.basePath;
     if (req.method() == http::verb::post && m_path.size() > base.size() && m_path.compare(0, base.size(), base) == 0 &&
         isScriptName(std::string_view(m_path).substr(base.size()))) {
@@ -401,6 +403,37 @@ void HttpConnection::runScript(std::string script) {
     });
 }
 
+void HttpConnection::runWeb() {
+    m_phase = Phase::Handling;
+    m_stream.expires_never();
+    const auto& req = m_parser->get();
+    std::string target(req.target());
+    auto etag = req.find(http::field::if_none_match);
+    std::string ifNoneMatch = etag == req.end() ? std::string() : std::string(etag->value());
+    asio::post(m_front.workers, [self = shared_from_this(), target = std::move(target), ifNoneMatch = std::move(ifNoneMatch),
+                                 work = asio::make_work_guard(m_stream.get_executor())]() mutable {
+        const size_t question = target.find('?');
+        WebRequest request;
+        request.path = std::string_view(target).substr(0, question);
+        if (question != std::string::npos) request.query = std::string_view(target).substr(question + 1);
+        request.ifNoneMatch = ifNoneMatch;
+        WebAnswer answer;
+        try {
+            answer = self->m_front.gallery->handle(request);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brastel-server: %s failed: %s\n", self->m_path.c_str(), e.what());
+            answer.status = 503;
+            answer.contentType = "text/plain; charset=utf-8";
+            answer.body = Answer(std::string("Please try again.\n"));
+        }
+        asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer)]() mutable {
+            self->respond(http::status(answer.status), std::move(answer.body),
+                          answer.contentType.empty() ? nullptr : answer.contentType.c_str(), RequestNote{}, false,
+                          answer.headers);
+        });
+    });
+}
+
 void HttpConnection::refuse(http::status status, ServerError error, bool closeAfter) {
     RequestNote note;
     note.error = error;
@@ -408,14 +441,15 @@ void HttpConnection::refuse(http::status status, ServerError error, bool closeAf
 }
 
 void HttpConnection::respond(http::status status, Answer body, const char* contentType, const RequestNote& note,
-                             bool closeAfter) {
+                             bool closeAfter, const Headers& headers) {
     ++m_served;
     bool keepOpen = !closeAfter && !m_stopping && m_parser && m_parser->is_header_done() && m_parser->get().keep_alive() &&
                     m_served < m_front.config.keepAliveMax &&
                     Clock::now() - m_opened < std::chrono::seconds(m_front.config.connectionLifetime);
     unsigned version = m_parser && m_parser->is_header_done() ? m_parser->get().version() : 11;
     m_response.emplace(status, version);
-    m_response->set(http::field::content_type, contentType);
+    if (contentType) m_response->set(http::field::content_type, contentType);
+    for (const auto& [name, value] : headers) m_response->set(name, value);
     m_response->keep_alive(keepOpen);
     m_response->body() = std::move(body);
     m_response->prepare_payload();

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "server/access_log.h"
 #include "server/answer_body.h"
@@ -28,6 +30,7 @@
 namespace brastel::server {
 
 class HttpConnection;
+class GalleryService;
 
 // What every connection of one front shares.
 struct FrontShared {
@@ -41,6 +44,8 @@ struct FrontShared {
     // an I/O thread: they must not hold up the other connections of that
     // thread.
     boost::asio::thread_pool& workers;
+    // The web pages and pictures of the shared designs; null: none served.
+    GalleryService* gallery = nullptr;
     std::atomic<int> open{0};
     std::atomic<bool> stopping{false};
 
@@ -82,12 +87,16 @@ private:
     void onBody(boost::beast::error_code ec);
     void route();
     void runScript(std::string script);
+    // A GET of the gallery's: answered on the workers (a picture may wait
+    // for its drawing, a page for the database).
+    void runWeb();
     Answer serve(const std::string& script, std::string_view body, RequestNote* note);
     // Hands an answer made on another thread (a worker, the writer) to this
     // connection's loop.
     void respondFromElsewhere(Answer answer, RequestNote note);
+    using Headers = std::vector<std::pair<std::string, std::string>>;
     void respond(boost::beast::http::status status, Answer body, const char* contentType, const RequestNote& note,
-                 bool closeAfter);
+                 bool closeAfter, const Headers& headers = {});
     void refuse(boost::beast::http::status status, ServerError error, bool closeAfter);
     void onReadFailed(boost::beast::error_code ec);
     std::string clientBehindProxy(const boost::beast::http::fields& fields) const;

@@ -139,6 +139,8 @@ bool HttpFront::run() {
     return true;
 }
 
+void HttpFront::setGallery(GalleryService* gallery) { m_shared->gallery = gallery; }
+
 void HttpFront::stop() {
     if (m_stopped.exchange(true)) return;
     m_shared->stopping = true;

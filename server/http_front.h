@@ -23,6 +23,7 @@ namespace brastel::server {
 
 struct FrontShared;
 class MetricsListener;
+class GalleryService;
 
 class HttpFront {
 public:
@@ -45,6 +46,9 @@ public:
     // handler.
     void stop();
     bool running() const { return m_running.load(); }
+
+    // Serves the gallery's pages and pictures too (before run()).
+    void setGallery(GalleryService* gallery);
 
     // I/O threads in use: the setting, or one per core this process may use.
     static int ioThreadsFor(const ServerConfig& config);

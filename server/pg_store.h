@@ -40,6 +40,7 @@ public:
     std::optional<std::vector<HiddenDesign>> moderationQueue() override;
     StoreError restore(int64_t infoNo) override;
     StoreError remove(int64_t infoNo) override;
+    FoundDesign findDesign(int64_t infoNo) override;
 
     // A connection of the pool, for the copy from SQLite and for tests.
     PgPool::Lease borrow() { return m_pool->borrow(); }

@@ -1,5 +1,6 @@
 #include "server/server_app.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "server/store_factory.h"
@@ -27,6 +28,20 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
     app->m_service = std::make_unique<ShareService>(*app->m_store, std::move(settings), std::move(clock));
     app->m_front = std::make_unique<HttpFront>(app->m_config, *app->m_service, app->m_log);
     if (!app->m_front->bind(error)) return nullptr;
+    GallerySettings gallery;
+    gallery.basePath = config.basePath;
+    gallery.publicUrl = config.publicUrl.empty()
+                            ? "http://" + config.listenHost + ":" + std::to_string(app->m_front->port())
+                            : config.publicUrl;
+    gallery.assets = assetFolder(config);
+    gallery.imageCache = config.imageCache;
+    gallery.memoryBytes = size_t(config.imageMemoryMb) << 20;
+    gallery.diskBytes = uint64_t(config.imageDiskMb) << 20;
+    // A picture waits for its drawing at most a little under the time an
+    // answer may take to be sent.
+    gallery.drawWait = std::chrono::milliseconds(std::max(500, config.writeTimeout * 1000 - 1000));
+    app->m_gallery = std::make_unique<GalleryService>(*app->m_store, std::move(gallery));
+    app->m_front->setGallery(app->m_gallery.get());
     return app;
 }
 

@@ -10,6 +10,7 @@
 #include "server/http_front.h"
 #include "server/share_service.h"
 #include "server/design_store.h"
+#include "server/gallery/gallery_service.h"
 
 namespace brastel::server {
 
@@ -26,6 +27,7 @@ public:
     void stop() { m_front->stop(); }
     bool running() const { return m_front->running(); }
     DesignStore& store() { return *m_store; }
+    GalleryService& gallery() { return *m_gallery; }
 
 private:
     ServerApp() = default;
@@ -33,6 +35,9 @@ private:
     std::unique_ptr<DesignStore> m_store;
     AccessLog m_log;
     std::unique_ptr<ShareService> m_service;
+    // Before the front, so it ends after it: the front's workers answer
+    // from it until they have stopped.
+    std::unique_ptr<GalleryService> m_gallery;
     std::unique_ptr<HttpFront> m_front;
 };
 

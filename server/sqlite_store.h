@@ -55,6 +55,7 @@ public:
     std::optional<std::vector<Hidden>> moderationQueue() override;
     StoreError restore(int64_t infoNo) override;
     StoreError remove(int64_t infoNo) override;
+    FoundDesign findDesign(int64_t infoNo) override;
 
     // Bulk load for seeding and imports: `next` fills one design at a time
     // (returning false when done); everything goes in one transaction and the

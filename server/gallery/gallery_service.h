@@ -1,0 +1,97 @@
+// The public web side of the sharing server: a gallery of the shared
+// designs in pages of 24, one page per design with its picture and the tags
+// chat apps read, the pictures themselves and the design files, all under
+// the base path and answered to GET. Pages come from the built-in
+// templates; no script runs in them and no cookie is set. A design that
+// reports hid answers 404 and a removed one 410, and neither is ever drawn.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "server/answer.h"
+#include "server/design_store.h"
+#include "server/gallery/design_painter.h"
+#include "server/gallery/picture_cache.h"
+
+namespace brastel::server {
+
+struct WebRequest {
+    std::string_view path;  // the target without its query
+    std::string_view query; // after the '?', may be empty
+    std::string_view ifNoneMatch;
+};
+
+struct WebAnswer {
+    int status = 200;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    Answer body;
+};
+
+struct GallerySettings {
+    std::string basePath = "/brastel/";
+    // Scheme and authority the tags' absolute links start with
+    // ("https://brastel.example.org"), never taken from a request.
+    std::string publicUrl;
+    std::filesystem::path assets;
+    std::filesystem::path imageCache; // empty: pictures are kept in memory only
+    size_t memoryBytes = size_t(64) << 20;
+    uint64_t diskBytes = uint64_t(1) << 30;
+    // How long a request waits for its picture to be drawn; within the
+    // front's write time-out, so a busy painter costs a refusal, not a hang.
+    std::chrono::milliseconds drawWait{4000};
+};
+
+// Designs on one gallery page.
+inline constexpr int kGalleryPageSize = 24;
+
+class GalleryService {
+public:
+    GalleryService(DesignStore& store, GallerySettings settings);
+
+    // Whether `path` is one of the gallery's (so a GET of it comes here).
+    bool handles(std::string_view path) const;
+    WebAnswer handle(const WebRequest& request);
+
+    // Why pictures cannot be drawn, empty when they can (said at start-up).
+    std::string startWarning() const;
+    DesignPainter& painter() { return m_painter; }
+    // The cache key of `design`'s picture at `size`: its content, the size
+    // and the artwork it is drawn with.
+    std::string pictureKey(const saveItemInfo& design, PictureSize size) const;
+
+private:
+    WebAnswer galleryPage(std::string_view query);
+    WebAnswer designPage(int64_t infoNo);
+    WebAnswer picture(int64_t infoNo, std::string_view query, std::string_view ifNoneMatch);
+    WebAnswer designFile(int64_t infoNo);
+    WebAnswer styleSheet(std::string_view ifNoneMatch);
+    // A page saying why there is nothing to show.
+    WebAnswer message(int status, std::string_view heading, std::string_view text);
+    // The answer for a design that is not listed (hidden, removed, unknown,
+    // or the database failing), or nullopt when it is.
+    std::optional<WebAnswer> notShown(const FoundDesign& found);
+    std::shared_ptr<const std::string> drawnPicture(const saveItemInfo& design, PictureSize size,
+                                                    const std::string& key, bool* busy);
+
+    DesignStore& m_store;
+    const GallerySettings m_settings;
+    const std::string m_artwork; // a fingerprint of the artwork folder
+    DesignPainter m_painter;
+    PictureCache m_cache;
+    std::mutex m_drawingMutex;
+    // Pictures being drawn, so that requests for the same one wait for one drawing.
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const std::string>>> m_drawing;
+};
+
+} // namespace brastel::server
