@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
 #include "platform/ui/draw_tree.h"
+#include "server/metrics.h"
 #include "storage/record_check.h"
 
 namespace brastel::server {
@@ -196,6 +197,7 @@ void DesignPainter::run(std::promise<std::string> started) {
         } else {
             image = engine.figure(job->design, job->size, &why);
             if (image && job->kind == Job::Kind::Png) image = layOver(*image, *engine.backgrounds[indexOf(job->size)]);
+            if (image) metrics().picturesDrawn.add();
         }
         {
             std::lock_guard lock(m_mutex);
