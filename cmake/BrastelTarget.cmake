@@ -22,6 +22,10 @@ function(brastel_test name)
   endif()
   # No test reaches a sharing server it did not start: the app programs the
   # tests run find none configured (sharing off) unless a test names one.
+  # Scratch folders (GoogleTest's TempDir()) live in the build tree, so the
+  # suites of two checkouts run at once never share one.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-tmp)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 ENVIRONMENT "BRASTEL_DATA_HOSTURL=")
+                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 ENVIRONMENT "BRASTEL_DATA_HOSTURL="
+                                  ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${CMAKE_BINARY_DIR}/test-tmp/")
 endfunction()
