@@ -70,28 +70,35 @@ if [ "$PACKAGES" = yes ]; then
   cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; exit 1; }
   app_deb=$(ls "$WORK"/out/brastel_*.deb)
   server_deb=$(ls "$WORK"/out/brastel-server_*.deb)
+  data_deb=$(ls "$WORK"/out/brastel-data_*.deb)
 
   # --- File lists: what each package must hold, and nothing of the other's.
   dpkg-deb -c "$app_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$WORK/app.files"
   dpkg-deb -c "$server_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$WORK/server.files"
+  dpkg-deb -c "$data_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$WORK/data.files"
   expect_file() { # list path
     grep -qxF "$2" "$WORK/$1.files" || fail "$1 package lacks $2"
   }
   for f in /usr/bin/brastel /etc/brastel/brastel.conf /usr/share/applications/org.example.Brastel.desktop \
            /usr/share/icons/hicolor/128x128/apps/org.example.Brastel.png /usr/share/man/man1/brastel.1.gz \
-           /usr/share/doc/brastel/copyright /usr/share/doc/brastel/changelog.gz \
-           /usr/share/brastel/assets/ui/app_icon.png; do
+           /usr/share/doc/brastel/copyright /usr/share/doc/brastel/changelog.gz; do
     expect_file app "$f"
+  done
+  for f in /usr/share/brastel/assets/ui/app_icon.png /usr/share/doc/brastel-data/copyright; do
+    expect_file data "$f"
   done
   for f in /usr/bin/brastel-server /lib/systemd/system/brastel-server.service /etc/brastel/brastel-server.conf \
            /etc/brastel/chkkey /usr/share/man/man8/brastel-server.8.gz /usr/share/doc/brastel-server/copyright; do
     expect_file server "$f"
   done
-  # Every sprite the build drew is packaged.
-  packaged=$(grep -c '^/usr/share/brastel/assets/.*\.png$' "$WORK/app.files" || true)
+  # Every sprite the build drew is packaged, once: in the artwork package
+  # both programs draw from.
+  packaged=$(grep -c '^/usr/share/brastel/assets/.*\.png$' "$WORK/data.files" || true)
   [ "$built" -eq "$packaged" ] || fail "the build drew $built pictures, the package holds $packaged"
   grep -E 'brastel-server|systemd' "$WORK/app.files" && fail "the app package holds server files"
   grep -E '/usr/bin/brastel$|assets' "$WORK/server.files" && fail "the server package holds app files"
+  grep -E 'assets' "$WORK/app.files" && fail "the app package holds the artwork"
+  grep -E '^/usr/(s?bin|lib)/.' "$WORK/data.files" && fail "the artwork package holds programs"
   programs=$(sort -u "$WORK/app.files" "$WORK/server.files" | grep -E '^/usr/(s?bin|games)/.' | tr '\n' ' ')
   [ "$programs" = "/usr/bin/brastel /usr/bin/brastel-server " ] || fail "the packages hold the programs $programs"
 
@@ -99,11 +106,16 @@ if [ "$PACKAGES" = yes ]; then
   dpkg-deb -f "$app_deb" Depends | grep -q 'libsdl2-2.0-0' || fail "brastel lacks its library dependencies"
   dpkg-deb -f "$app_deb" Recommends | grep -q 'xdg-utils' || fail "brastel does not recommend xdg-utils"
   dpkg-deb -f "$server_deb" Depends | grep -q 'libsystemd0' || fail "brastel-server lacks its library dependencies"
+  for deb in "$app_deb" "$server_deb"; do
+    dpkg-deb -f "$deb" Depends | grep -q 'brastel-data (= ' || fail "$(basename "$deb") does not depend on its artwork"
+  done
+  [ "$(dpkg-deb -f "$data_deb" Architecture)" = all ] || fail "brastel-data is not Architecture: all"
 
   # --- Unpack both into one scratch root, as dpkg would lay them out.
   ROOT="$WORK/root"
   dpkg-deb -x "$app_deb" "$ROOT"
   dpkg-deb -x "$server_deb" "$ROOT"
+  dpkg-deb -x "$data_deb" "$ROOT"
   [ "$(stat -c %a "$ROOT/etc/brastel/chkkey")" = 600 ] || fail "the key file is readable by others"
 
   desktop-file-validate "$ROOT/usr/share/applications/org.example.Brastel.desktop" >"$WORK/desktop.log" 2>&1 || true
@@ -125,7 +137,7 @@ if [ "$PACKAGES" = yes ]; then
   fi
 
   # Errors fail the test; warnings are shown. Running as root only warns.
-  lintian --tag-display-limit 0 "$app_deb" "$server_deb" >"$WORK/lintian.log" 2>&1 || true
+  lintian --tag-display-limit 0 "$app_deb" "$server_deb" "$data_deb" >"$WORK/lintian.log" 2>&1 || true
   cat "$WORK/lintian.log"
   grep -q '^E: ' "$WORK/lintian.log" && fail "lintian reports errors"
 
@@ -143,7 +155,7 @@ DESTDIR="$WORK/destdir" cmake --install "$BUILD" >"$WORK/install.log" 2>&1 || { 
 (cd "$WORK/destdir" && find . ! -type d | sed 's|^\.||' | sort) >"$WORK/destdir.files"
 if [ "$PACKAGES" = yes ]; then
   # The same files as the packages.
-  sort -u "$WORK/app.files" "$WORK/server.files" | grep -v '/$' | grep -v '^/usr/share/lintian/' >"$WORK/packaged.files"
+  sort -u "$WORK/app.files" "$WORK/server.files" "$WORK/data.files" | grep -v '/$' | grep -v '^/usr/share/lintian/' >"$WORK/packaged.files"
   grep -v '^/usr/share/lintian/' "$WORK/destdir.files" | diff "$WORK/packaged.files" - ||
     fail "make install lays out other files than the packages"
 else
@@ -159,4 +171,4 @@ if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed; the work files are in $WORK"
   exit 1
 fi
-if [ "$PACKAGES" = yes ]; then echo "both packages pass"; else echo "make install's path passes"; fi
+if [ "$PACKAGES" = yes ]; then echo "the three packages pass"; else echo "make install's path passes"; fi
