@@ -13,7 +13,7 @@
 #include "platform/util.h"
 #include "engage/engage_panels.h"
 #include "engage/outbound_links.h"
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 #include "net/util_net.h"
 #include "storage/save_data.h"
 

@@ -6,7 +6,7 @@
 #include "core/item_info.h"
 #include "editor/design_history.h"
 #include "editor/go_main.h"
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 #include "figure/armor_panel.h"
 #include "net/util_net.h"
 #include "storage/save_data.h"

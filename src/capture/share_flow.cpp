@@ -2,18 +2,17 @@
 
 #include "core/msg_panel.h"
 #include "core/settings.h"
-#include "editor/go_main.h"
 #include "platform/util.h"
 
 namespace brastel::capture {
 
-ShareFlow::ShareFlow(go_Main& main, capcamera& camera, std::function<bool()> transparent,
+ShareFlow::ShareFlow(MainSceneHost& host, capcamera& camera, std::function<bool()> transparent,
                      std::function<std::vector<PngText>()> chunks, ui::Owner owner)
-    : m_main(main), m_camera(camera), m_transparent(std::move(transparent)), m_chunks(std::move(chunks)),
+    : m_host(host), m_camera(camera), m_transparent(std::move(transparent)), m_chunks(std::move(chunks)),
       m_owner(std::move(owner)) {}
 
 std::filesystem::path ShareFlow::picturePath() const {
-    return m_main.context().services->dataDir->pathOf(kPictureFile);
+    return m_host.context().services->dataDir->pathOf(kPictureFile);
 }
 
 void ShareFlow::onShare() {
@@ -41,30 +40,30 @@ void ShareFlow::begin(Variant v) {
     m_running = true;
     m_variant = v;
     m_hidControls = false;
-    m_toumeiWasShown = m_main.m_toumeiImg && m_main.m_toumeiImg->isVisible();
+    m_toumeiWasShown = views().transparency && views().transparency->isVisible();
     if (v == Variant::FromPreview) {
-        m_hidControls = m_main.m_prevBtnPanel->isVisible();
-        m_main.m_prevBtnPanel->hide();
-        if (m_main.m_toumeiImg) m_main.m_toumeiImg->hide();
+        m_hidControls = views().previewControls->isVisible();
+        views().previewControls->hide();
+        if (views().transparency) views().transparency->hide();
     }
-    m_main.m_indecator->show();
+    views().busyMark->show();
     if (m_transparent && m_transparent()) {
         m_camera.setCapture([this] { EndCapture(); });
         return;
     }
     // The screenshot is of the frame as drawn: the indicator turns from the
     // frame after it, so it is not in the picture.
-    m_main.m_indecator->setOpacity(0);
+    views().busyMark->setOpacity(0);
     screenshotTask(v);
 }
 
 void ShareFlow::screenshotTask(Variant v) {
-    ScreenCapture& screen = *m_main.context().capture;
+    ScreenCapture& screen = *m_host.context().capture;
     std::vector<PngText> chunks = m_chunks ? m_chunks() : std::vector<PngText>{};
     screenshotToFile(
-        screen, *m_main.context().scheduler, m_owner, picturePath(), std::move(chunks),
+        screen, *m_host.context().scheduler, m_owner, picturePath(), std::move(chunks),
         [weak = std::weak_ptr<ShareFlow*>(m_self)] {
-            if (auto self = weak.lock()) (*self)->m_main.m_indecator->setOpacity(1);
+            if (auto self = weak.lock()) (*self)->views().busyMark->setOpacity(1);
         },
         [this, v](bool complete) {
             if (!complete) {
@@ -90,25 +89,25 @@ void ShareFlow::finish(bool share) {
     // Only what this share hid comes back: a share from the menu leaves the
     // preview controls as they were, and the transparency backdrop returns
     // only if it was shown.
-    if (m_hidControls) m_main.m_prevBtnPanel->show();
-    if (m_main.m_toumeiImg && m_toumeiWasShown) m_main.m_toumeiImg->show();
+    if (m_hidControls) views().previewControls->show();
+    if (views().transparency && m_toumeiWasShown) views().transparency->show();
     m_hidControls = false;
     m_running = false;
-    if (share && m_main.context().shareSheet)
-        m_main.context().shareSheet->share({std::string(kShareText), m_main.appUrl, picturePath()});
-    m_main.m_indecator->setOpacity(1);
-    m_main.m_indecator->hide();
+    if (share && m_host.context().shareSheet)
+        m_host.context().shareSheet->share({std::string(kShareText), m_host.appUrl, picturePath()});
+    views().busyMark->setOpacity(1);
+    views().busyMark->hide();
 }
 
 void ShareFlow::failed() {
     util::showAppXLog("capture failed");
     if (m_variant == Variant::Test) {
         m_running = false;
-        m_main.m_indecator->setOpacity(1);
+        views().busyMark->setOpacity(1);
         return;
     }
     finish(false);
-    if (m_main.m_obj_msgPanel) m_main.m_obj_msgPanel->openPanl(std::string(kCaptureFailed));
+    if (views().messages) views().messages->openPanl(std::string(kCaptureFailed));
 }
 
 } // namespace brastel::capture

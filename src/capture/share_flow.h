@@ -15,8 +15,7 @@
 #include "core/screenshot_file.h"
 #include "platform/png_file.h"
 #include "platform/ui/scheduler.h"
-
-class go_Main;
+#include "shared/main_scene_host.h"
 
 namespace brastel::capture {
 
@@ -29,7 +28,7 @@ class ShareFlow {
 public:
     // `transparent` tells whether the background panel's transparent choice
     // is in force; `owner` (the share sheet panel's) owns the tasks.
-    ShareFlow(go_Main& main, capcamera& camera, std::function<bool()> transparent,
+    ShareFlow(MainSceneHost& host, capcamera& camera, std::function<bool()> transparent,
               std::function<std::vector<PngText>()> chunks, ui::Owner owner);
 
     void onShare();
@@ -50,7 +49,9 @@ private:
     void finish(bool share);
     void failed();
 
-    go_Main& m_main;
+    MainSceneHost::Views views() const { return m_host.views(); }
+
+    MainSceneHost& m_host;
     capcamera& m_camera;
     std::function<bool()> m_transparent;
     std::function<std::vector<PngText>()> m_chunks;

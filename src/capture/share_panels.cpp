@@ -12,8 +12,6 @@
 #include "core/settings.h"
 #include "core/ui_sprites.h"
 #include "widgets/editor_look.h"
-#include "editor/go_main.h"
-#include "editor/message_layer.h"
 #include "figure/armor_panel.h"
 #include "platform/desktop_share_sheet.h"
 #include "platform/log.h"
@@ -31,59 +29,61 @@ std::optional<std::filesystem::path>& pictureToOpen() {
 }
 
 // The background panel's transparent choice.
-bool transparentBackground(const go_Main& c) { return c.isToumei(); }
+bool transparentBackground(const MainSceneHost& c) { return c.isToumei(); }
 
 // What the screen shows behind the figure: the background panel's layers,
 // without the checkerboard that stands for transparency on screen only.
-std::vector<const ui::View*> backgroundLayers(const go_Main& c) {
+std::vector<const ui::View*> backgroundLayers(const MainSceneHost& c) {
     std::vector<const ui::View*> layers;
-    if (!c.m_backdrop) return layers;
-    for (const auto& layer : c.m_backdrop->children())
-        if (layer.get() != c.m_toumeiImg) layers.push_back(layer.get());
+    const MainSceneHost::Views v = c.views();
+    if (!v.backdrop) return layers;
+    for (const auto& layer : v.backdrop->children())
+        if (layer.get() != v.transparency) layers.push_back(layer.get());
     return layers;
 }
 
-PictureScene pictureScene(const go_Main& c, const Scene& scene) {
+PictureScene pictureScene(const MainSceneHost& c, const Scene& scene) {
     PictureScene p;
     if (!transparentBackground(c)) p.background = backgroundLayers(c);
-    p.figure = {c.m_figureStage};
+    p.figure = {c.views().figureStage};
     p.scaler = scene.scaler();
     p.screen = scene.context().screen;
     p.backColour = scene.backgroundColour();
     return p;
 }
 
-void addShareButtons(go_Main& c) {
+void addShareButtons(MainSceneHost& c, ShareFlow& flow) {
     // The menu's share, below the right column's other entries.
-    c.addMenuButton(go_Main::MenuColumn::Right, "onShare2", "ui/share", "share", [&c] { c.onShare2(); });
+    c.addMenuButton(MainSceneHost::MenuColumn::Right, "onShare2", "ui/share", "share", [&flow] { flow.onShare2(); });
     // The preview's share sits above the bar's right end.
-    auto* preview = c.m_prevBtnPanel->emplace<ui::ButtonView>("onShare", ui::Vec2{130, 130});
+    auto* preview = c.views().previewControls->emplace<ui::ButtonView>("onShare", ui::Vec2{130, 130});
     preview->setBackground(ui_sprites::kRoundButton, look::kAccentTint)->setSize(130, 130);
     preview->setIcon("ui/share", look::kInk, {70, 70});
     preview->setPosition(434, 170);
-    preview->onPress = [&c] { c.onShare(); };
+    preview->onPress = [&flow] { flow.onShare(); };
 }
 
 } // namespace
 
 void setPictureToOpen(std::optional<std::filesystem::path> png) { pictureToOpen() = std::move(png); }
 
-bool openDesignPicture(go_Main& c, const std::filesystem::path& png) {
+bool openDesignPicture(MainSceneHost& c, const std::filesystem::path& png) {
     util::showAppXLog("openDesignPicture " + png.string());
     const PictureDesign design = readPictureDesign(png);
     if (!design.ok()) {
         logWarning("cannot open a design from " + png.string() + ": " + design.message +
                    (design.detail.empty() ? "" : " (" + design.detail + ")"));
-        if (c.m_obj_msgPanel) c.m_obj_msgPanel->openPanl(design.message);
+        if (obj_msgPanel* messages = c.views().messages) messages->openPanl(design.message);
         return false;
     }
-    if (c.m_obj_selectDataPanel) c.m_obj_selectDataPanel->hide();
-    if (c.m_obj_armorPanel) c.m_obj_armorPanel->showPanel2(design.record);
+    const MainSceneHost::Views v = c.views();
+    if (v.savedDesigns) v.savedDesigns->hide();
+    if (v.figure) v.figure->showPanel2(design.record);
     c.onPREVIEWBtn2();
     return true;
 }
 
-void addSharePanels(go_Main& c, Scene& scene) {
+void addSharePanels(MainSceneHost& c, Scene& scene) {
     SceneContext& ctx = scene.context();
     c.appUrl = appSettings().appUrl;
     auto* desktopSheet = dynamic_cast<DesktopShareSheet*>(ctx.shareSheet);
@@ -96,7 +96,7 @@ void addSharePanels(go_Main& c, Scene& scene) {
     services.scene = [&c, &scene] { return pictureScene(c, scene); };
     services.chunks = [&ctx] { return liveDesignChunks(ctx.clock ? ctx.now() : 0); };
     services.now = [&ctx, fallbackNow] { return ctx.clock ? ctx.now() : fallbackNow; };
-    const size_t at = editor::indexBelowMessages(c, scene.root());
+    const size_t at = c.indexBelowMessages();
     auto* sheet = scene.root().add(std::make_unique<ShareSheetPanel>(services));
     sheet->setSiblingIndex(at);
 
@@ -115,13 +115,13 @@ void addSharePanels(go_Main& c, Scene& scene) {
             return sheet->open(r, transparentBackground(c) ? PictureBack::Transparent : PictureBack::With);
         }));
     }
-    addShareButtons(c);
+    addShareButtons(c, *flow);
 
     // "Open design from picture…" under the saved-design browser's sheet.
     auto* list = scene.root().add(std::make_unique<PictureListPanel>());
     list->setSiblingIndex(at + 1);
     list->m_onPick = [&c](const std::filesystem::path& p) { openDesignPicture(c, p); };
-    if (obj_selectDataPanel* browser = c.m_obj_selectDataPanel) {
+    if (obj_selectDataPanel* browser = c.views().savedDesigns) {
         auto* open = browser->emplace<ui::ButtonView>("onOpenDesignPicture", ui::Vec2{640, 84});
         open->setBackground(ui_sprites::kButtonBack, look::kNavTint)->setSize(640, 84);
         open->setIcon("ui/load", look::kWhite, {48, 48})->setPosition(-270, 0);

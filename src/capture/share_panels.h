@@ -8,17 +8,16 @@
 #include <optional>
 
 #include "core/scene.h"
-
-class go_Main;
+#include "shared/main_scene_host.h"
 
 namespace brastel::capture {
 
-void addSharePanels(go_Main& c, Scene& scene);
+void addSharePanels(MainSceneHost& host, Scene& scene);
 
 // Loads the design `png` carries into the editor, as a load from the
 // saved-design browser does. A picture without a design, or a damaged one,
 // shows why in the message panel and changes nothing.
-bool openDesignPicture(go_Main& c, const std::filesystem::path& png);
+bool openDesignPicture(MainSceneHost& host, const std::filesystem::path& png);
 
 // A picture given on the command line (`brastel --open FILE.png`): its design
 // is opened when the main scene next starts.

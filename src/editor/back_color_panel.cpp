@@ -7,7 +7,6 @@
 #include "widgets/editor_look.h"
 #include "editor/editor_sheet.h"
 #include "editor/go_main.h"
-#include "editor/message_layer.h"
 #include "editor/select_back_ptn_btn.h"
 #include "figure/figure_stage.h"
 #include "platform/ui/button_view.h"
@@ -143,7 +142,7 @@ void obj_backColorPanel::paintButtons() {
 void brastel::editor::addBackgroundPanel(go_Main& c, Scene& scene) {
     ui::View& root = scene.root();
     // Over the editor and below the message panels.
-    const size_t at = indexBelowMessages(c, root);
+    const size_t at = c.indexBelowMessages();
     auto* panel = root.add(std::make_unique<obj_backColorPanel>(*c.m_backdrop, c.m_toumeiImg));
     panel->setSiblingIndex(at);
     c.m_obj_backColorPanel = panel;

@@ -5,7 +5,6 @@
 #include "widgets/editor_look.h"
 #include "editor/figure_colour.h"
 #include "editor/go_main.h"
-#include "editor/message_layer.h"
 #include "editor/select_panel.h"
 #include "platform/log.h"
 #include "platform/ui/image_view.h"
@@ -81,7 +80,7 @@ void obj_eyedropperPanel::onTap(const ui::PointerEvent& e) {
 
 void brastel::editor::addPickerTools(go_Main& c, Scene& scene) {
     ui::View& root = scene.root();
-    const size_t at = indexBelowMessages(c, root);
+    const size_t at = c.indexBelowMessages();
     ui::View* stage = c.m_figureStage;
     // The figure on its stage, jewels included, without the background.
     auto* panel = root.add(std::make_unique<obj_eyedropperPanel>(

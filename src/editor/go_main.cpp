@@ -11,10 +11,10 @@
 #include "widgets/editor_look.h"
 #include "editor/select_panel.h"
 #include "editor/slot_lock_button.h"
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 #include "figure/armor_panel.h"
 #include "figure/figure_stage.h"
-#include "net/util_net.h"
+#include "shared/net_state.h"
 #include "platform/ui/render_backend.h"
 #include "platform/util.h"
 #include "storage/save_data.h"
@@ -23,6 +23,7 @@ namespace ui = brastel::ui;
 namespace ed = brastel::editor;
 namespace sprites = brastel::ui_sprites;
 using namespace brastel::editor_look;
+using brastel::NetState;
 
 namespace {
 
@@ -92,6 +93,26 @@ ui::ButtonView* go_Main::addMenuButton(MenuColumn column, const char* name, cons
     else places.push_back({b});
     placeMenuButtons();
     return b;
+}
+
+bool go_Main::hasMenuColumn(MenuColumn column) const {
+    return (column == MenuColumn::Left ? m_menuLeft : m_menuRight) != nullptr;
+}
+
+go_Main::Views go_Main::views() const {
+    return {m_obj_armorPanel, m_obj_msgPanel, m_obj_selectDataPanel, m_figureStage,
+            m_backdrop,       m_toumeiImg,    m_prevBtnPanel,        m_indecator};
+}
+
+size_t go_Main::indexBelowMessages() const {
+    size_t at = m_scene.root().childCount();
+    if (m_uploadTimeKakuninPanel) at = m_uploadTimeKakuninPanel->siblingIndex();
+    if (m_obj_msgPanel) at = std::min(at, m_obj_msgPanel->siblingIndex());
+    return at;
+}
+
+void go_Main::setBonusLock(BonusLock lock) {
+    if (m_obj_selectPanel) m_obj_selectPanel->m_bonusLock = std::move(lock);
 }
 
 void go_Main::placeMenuButtons() {
@@ -294,7 +315,7 @@ void go_Main::start() {
         // The walk-through starts again on the first slot, as it expects.
         if (!tutorial && place.slot != m_obj_selectPanel->m_selectMode) m_obj_selectPanel->walkTo(place.slot);
     }
-    if (util_Net::g_netAccCnt == 0) m_cautionImg->show();
+    if (NetState::g_netAccCnt == 0) m_cautionImg->show();
     // The walk-through comes first: the day's login bonus waits for the next
     // start of the main scene rather than opening over the tutorial.
     if (tutorial) m_startTutorial();
@@ -485,18 +506,18 @@ void go_Main::onBackcolor() {
 bool go_Main::isToumei() const { return m_obj_backColorPanel && m_obj_backColorPanel->m_istoumei; }
 
 void go_Main::onNetwork() {
-    util::showAppXLog("onNetwork var.1 " + util_Net::DATA_versionChk_server);
-    if (util_Net::g_uuid.empty()) {
+    util::showAppXLog("onNetwork var.1 " + NetState::DATA_versionChk_server);
+    if (NetState::g_uuid.empty()) {
         showMessage("Server connection failure");
         return;
     }
     if (m_registerAgain && m_registerAgain([this] { onNetwork(); })) return;
-    if (util_Net::DATA_versionChk_server == util_Net::DATA_versionChk) {
+    if (NetState::DATA_versionChk_server == NetState::DATA_versionChk) {
         if (m_openNetworkPanel) m_openNetworkPanel();
         m_cautionImg->hide();
-        util_Net::g_netAccCnt += 1;
+        NetState::g_netAccCnt += 1;
         brastel::PrefStore& prefs = context().prefs();
-        prefs.setInt(util_Net::KEY_CautionShow, util_Net::g_netAccCnt);
+        prefs.setInt(NetState::KEY_CautionShow, NetState::g_netAccCnt);
         prefs.save();
         return;
     }
@@ -505,7 +526,7 @@ void go_Main::onNetwork() {
 
 void go_Main::onNetworkUpload() {
     util::showAppXLog("onNetworkUpload");
-    if (util_Net::g_uuid.empty()) {
+    if (NetState::g_uuid.empty()) {
         showMessage("Server connection failure");
         return;
     }
@@ -516,12 +537,12 @@ void go_Main::onNetworkUpload() {
         return;
     }
     if (m_registerAgain && m_registerAgain([this] { onNetworkUpload(); })) return;
-    if (util_Net::DATA_versionChk_server != util_Net::DATA_versionChk) {
+    if (NetState::DATA_versionChk_server != NetState::DATA_versionChk) {
         if (m_openVersionPrompt) m_openVersionPrompt();
         return;
     }
     const int64_t elapsed =
-        int64_t(int32_t(context().now())) - int64_t(context().prefs().getInt(util_Net::KEY_UploadTime, 0));
+        int64_t(int32_t(context().now())) - int64_t(context().prefs().getInt(NetState::KEY_UploadTime, 0));
     if (ed::uploadAllowed(elapsed)) {
         if (m_openUploadPanel) m_openUploadPanel();
         return;

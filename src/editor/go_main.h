@@ -15,17 +15,17 @@
 #include "editor/linked_pairs.h"
 #include "editor/randomize.h"
 #include "platform/ui/button_view.h"
+#include "shared/main_scene_host.h"
 
 class obj_armorPanel;
 class obj_backColorPanel;
 class obj_msgPanel;
 class obj_selectPanel;
 class obj_selectDataPanel;
-class obj_reviewPanel;
-class obj_gamePanel;
-class obj_loginBonusPanel;
 
-class go_Main : public brastel::SceneController {
+// The main scene's controller is the host of the panels other layers wire
+// into it (MainSceneHost): they reach it only through that interface.
+class go_Main : public brastel::SceneController, public brastel::MainSceneHost {
 public:
     static constexpr float MAXScale = brastel::editor::FigureViewState::MAXScale;
     static constexpr float MINScale = brastel::editor::FigureViewState::MINScale;
@@ -49,7 +49,7 @@ public:
     static void resetState() { g_faceReturn.reset(); }
 
     void onPREVIEWBtn();
-    void onPREVIEWBtn2();
+    void onPREVIEWBtn2() override;
     void onswBack();
     void setSWPos();
     void onBackPREVIEWBtn();
@@ -94,11 +94,10 @@ public:
     // The part editor's padlock: locks or frees the shown slot.
     void onLock();
     void onBackcolor();
-    // True while the background panel has the transparent background chosen
-    // (its m_istoumei); false without the panel.
-    bool isToumei() const;
+    // (isToumei: the background panel's m_istoumei; false without the panel.)
     void onNetwork();
     void onNetworkUpload();
+    bool isToumei() const override;
     // Saving and the saved-design browser.
     void onSave();
     void hideSave();
@@ -116,37 +115,28 @@ public:
     void onShare2();
     void EndCapture();
     void onTest();
-    struct ShareHandlers {
-        std::function<void()> onShare, onShare2, EndCapture, onTest;
-    };
-    ShareHandlers m_shareHandlers;
-    std::string appUrl; // the app's store page: the link of a share (configuration)
     // The daily login-bonus check, once the scene has started.
     void chkLoginBonus();
-    // Outbound links of the menu (src/engage/go_main_links.cpp).
-    void onGame();
-    void onAppReview();
-    void onAppLing();
 
-    // The panels other parts of the app open from here. Each is set by the
-    // panel's wiring function (see MainPanel); unset, nothing opens.
-    std::function<void()> m_openNetworkPanel;  // shared-design browser
-    std::function<void()> m_openUploadPanel;   // upload
-    std::function<void()> m_openVersionPrompt; // a newer app version is needed
-    std::function<void()> m_showReviewPrompt;  // store review
-    std::function<void()> m_startTutorial;     // first-start walk-through
-    std::function<void()> m_openLoginBonusPanel; // grant or count down
-    // Registers the device again when the version tag is unknown because no
-    // registration answer arrived, then calls `retry`; false when not needed.
-    std::function<bool(std::function<void()> retry)> m_registerAgain;
+    // The first-start walk-through, set by the tutorial's wiring; the other
+    // panels' callbacks are the host's (MainSceneHost).
+    std::function<void()> m_startTutorial;
 
     // Adds one panel (and whatever buttons open it) to the main scene once its
-    // layout exists, before it starts. The scene table lists them.
+    // layout exists, before it starts. The scene table lists them; a panel of
+    // another layer takes the MainSceneHost this converts to.
     using MainPanel = std::function<void(go_Main&, brastel::Scene&)>;
     using MainPanels = std::vector<MainPanel>;
 
-    brastel::Scene& scene() const { return m_scene; }
-    brastel::SceneContext& context() const { return m_scene.context(); }
+    // ---- MainSceneHost
+    brastel::Scene& scene() const override { return m_scene; }
+    brastel::ui::Owner owner() const override { return SceneController::owner(); }
+    Views views() const override;
+    size_t indexBelowMessages() const override;
+    brastel::ui::ButtonView* addMenuButton(MenuColumn column, const char* name, const char* icon, const char* word,
+                                           std::function<void()> press, MenuPlace place = MenuPlace::Next) override;
+    bool hasMenuColumn(MenuColumn column) const override;
+    void setBonusLock(BonusLock lock) override;
 
     // The scene's views, by their names in the layout.
     obj_armorPanel* m_obj_armorPanel = nullptr;
@@ -178,19 +168,7 @@ public:
     brastel::ui::View* m_cautionImg = nullptr;
     brastel::ui::View* m_saveKakuninPanel = nullptr;
     obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
-    obj_reviewPanel* m_obj_reviewPanel = nullptr;
-    obj_gamePanel* m_obj_gamePanel = nullptr;
-    obj_loginBonusPanel* m_obj_loginBonusPanel = nullptr;
     obj_backColorPanel* m_obj_backColorPanel = nullptr;
-
-    // The main menu's two columns of buttons. A panel adds its own button
-    // below the column's last one, so panels listed in any order never land
-    // on each other; a crowded column draws its buttons closer together.
-    // SameAsLast puts two buttons that take turns in one place.
-    enum class MenuColumn { Left, Right };
-    enum class MenuPlace { Next, SameAsLast };
-    brastel::ui::ButtonView* addMenuButton(MenuColumn column, const char* name, const char* icon, const char* word,
-                                           std::function<void()> press, MenuPlace place = MenuPlace::Next);
 
     // Builds the scene's layout and controller, then wires `panels` in order.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);

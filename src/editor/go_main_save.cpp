@@ -9,7 +9,6 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "editor/go_main.h"
-#include "editor/message_layer.h"
 #include "platform/util.h"
 #include "browser/design_confirm_panel.h"
 #include "browser/select_data_panel.h"
@@ -35,7 +34,7 @@ std::string saveQuestion() {
 
 void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     brastel::ui::View& root = scene.root();
-    const size_t at = brastel::editor::indexBelowMessages(c, root);
+    const size_t at = c.indexBelowMessages();
 
     auto browser = std::make_unique<obj_selectDataPanel>();
     browser->m_sprites = scene.context().sprites;

@@ -7,7 +7,7 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/editor_buttons.h"
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 #include "editor/slot_lock_button.h"
 #include "core/color_rgba.h"
 #include "figure/armor_panel.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "editor/part_steps.h"
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/grid_view.h"

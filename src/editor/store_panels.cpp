@@ -12,7 +12,6 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
-#include "editor/message_layer.h"
 #include "figure/armor_panel.h"
 #include "platform/services.h"
 #include "storage/save_data.h"
@@ -107,7 +106,7 @@ void showStartNotice(StorePanels& p) {
 
 void addStorePanels(go_Main& c, Scene& scene) {
     ui::View& root = scene.root();
-    size_t at = indexBelowMessages(c, root);
+    size_t at = c.indexBelowMessages();
 
     StorePanels& p = *root.add(std::make_unique<StorePanels>());
     p.controller = &c;

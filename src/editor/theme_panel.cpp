@@ -10,7 +10,6 @@
 #include "widgets/editor_look.h"
 #include "editor/editor_sheet.h"
 #include "editor/go_main.h"
-#include "editor/message_layer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
@@ -101,7 +100,7 @@ void ed::wearTheme(go_Main& c, const OutfitTheme& theme) {
 
 void ed::addThemePanel(go_Main& c, Scene& scene) {
     ui::View& root = scene.root();
-    const size_t at = indexBelowMessages(c, root);
+    const size_t at = c.indexBelowMessages();
     auto* panel = root.add(std::make_unique<obj_themePanel>([&c](const OutfitTheme& t) { wearTheme(c, t); }));
     panel->setSiblingIndex(at);
     // The editor keeps to the bottom edge of tall screens; the panel covers it there.

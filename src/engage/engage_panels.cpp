@@ -2,15 +2,13 @@
 
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
-#include "editor/go_main.h"
-#include "editor/message_layer.h"
-#include "editor/select_panel.h"
 #include "engage/engage_look.h"
 #include "engage/game_panel.h"
 #include "engage/login_bonus_panel.h"
 #include "engage/outbound_links.h"
 #include "engage/review_panel.h"
 #include "platform/ui/text_view.h"
+#include "platform/util.h"
 
 namespace brastel::engage {
 
@@ -19,51 +17,68 @@ namespace {
 namespace sprites = ui_sprites;
 namespace look = engage_look;
 
+using MenuColumn = MainSceneHost::MenuColumn;
+
 template <class Panel>
-Panel* addBelowMessages(go_Main& c, Scene& scene, std::unique_ptr<Panel> panel) {
+Panel* addBelowMessages(MainSceneHost& host, Scene& scene, std::unique_ptr<Panel> panel) {
     ui::View& root = scene.root();
-    const size_t at = editor::indexBelowMessages(c, root);
+    const size_t at = host.indexBelowMessages();
     Panel* raw = root.add(std::move(panel));
     raw->setSiblingIndex(at);
     return raw;
 }
 
-} // namespace
-
-void addLoginBonusPanel(go_Main& c, Scene& scene) {
-    SceneContext& context = scene.context();
-    auto* panel = addBelowMessages(c, scene, std::make_unique<obj_loginBonusPanel>([&context] { return context.now(); }));
-    c.m_obj_loginBonusPanel = panel;
-    c.m_openLoginBonusPanel = [panel] { panel->openPanl(); };
-    // The part editor's cells ask the sequence whether a part is still
-    // locked, and a tap on a locked one opens the panel.
-    if (c.m_obj_selectPanel)
-        c.m_obj_selectPanel->m_bonusLock = BonusLock{util_loginBonus::bonusItemChk, [panel] { panel->openPanl(); }};
+// The menu's outbound links, each opened only on the user's press.
+void onGame(obj_gamePanel& panel) {
+    util::showAppXLog("onGame");
+    panel.openPanel();
 }
 
-void addReviewPanel(go_Main& c, Scene& scene) {
+void onAppReview(const SceneContext& context) {
+    util::showAppXLog("onAppReview");
+    openLink(context, Link::AppStore);
+}
+
+void onAppLing(const SceneContext& context) {
+    util::showAppXLog("onAppLing");
+    openLink(context, Link::MenuApp);
+}
+
+} // namespace
+
+void addLoginBonusPanel(MainSceneHost& host, Scene& scene) {
+    SceneContext& context = scene.context();
+    auto* panel =
+        addBelowMessages(host, scene, std::make_unique<obj_loginBonusPanel>([&context] { return context.now(); }));
+    host.m_openLoginBonusPanel = [panel] { panel->openPanl(); };
+    // The part editor's cells ask the sequence whether a part is still
+    // locked, and a tap on a locked one opens the panel.
+    host.setBonusLock(BonusLock{util_loginBonus::bonusItemChk, [panel] { panel->openPanl(); }});
+}
+
+void addReviewPanel(MainSceneHost& host, Scene& scene) {
     SceneContext& context = scene.context();
     auto* panel = addBelowMessages(
-        c, scene, std::make_unique<obj_reviewPanel>([&context] { openLink(context, Link::AppStore); }));
-    c.m_obj_reviewPanel = panel;
+        host, scene, std::make_unique<obj_reviewPanel>([&context] { openLink(context, Link::AppStore); }));
     // A prompt whose answer could not open anything is not asked.
-    c.m_showReviewPrompt = [panel] {
+    host.m_showReviewPrompt = [panel] {
         if (isOpenable(Link::AppStore)) panel->showKetteiPanel();
     };
 }
 
-void addOtherAppsPanel(go_Main& c, Scene& scene) {
-    c.m_obj_gamePanel = addBelowMessages(c, scene, std::make_unique<obj_gamePanel>(scene.context()));
-    if (c.m_menuLeft) {
-        auto* review = c.addMenuButton(go_Main::MenuColumn::Left, "onAppReview", "ui/like", "review",
-                                       [&c] { c.onAppReview(); });
+void addOtherAppsPanel(MainSceneHost& host, Scene& scene) {
+    SceneContext& context = scene.context();
+    auto* panel = addBelowMessages(host, scene, std::make_unique<obj_gamePanel>(context));
+    if (host.hasMenuColumn(MenuColumn::Left)) {
+        auto* review = host.addMenuButton(MenuColumn::Left, "onAppReview", "ui/like", "review",
+                                          [&context] { onAppReview(context); });
         showIfOpenable(*review, Link::AppStore);
-        auto* app = c.addMenuButton(go_Main::MenuColumn::Left, "onAppLing", "ui/store", "new app",
-                                    [&c] { c.onAppLing(); });
+        auto* app = host.addMenuButton(MenuColumn::Left, "onAppLing", "ui/store", "new app",
+                                       [&context] { onAppLing(context); });
         showIfOpenable(*app, Link::MenuApp);
     }
-    if (c.m_menuRight) {
-        auto* games = c.addMenuButton(go_Main::MenuColumn::Right, "onGame", "ui/apps", "games", [&c] { c.onGame(); });
+    if (host.hasMenuColumn(MenuColumn::Right)) {
+        auto* games = host.addMenuButton(MenuColumn::Right, "onGame", "ui/apps", "games", [panel] { onGame(*panel); });
         // The panel is worth opening while one of its games can be reached.
         games->setVisible(isOpenable(Link::GameApp1) || isOpenable(Link::GameApp2) || isOpenable(Link::GameApp3) ||
                           isOpenable(Link::GameApp4));

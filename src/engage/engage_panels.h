@@ -6,19 +6,18 @@
 #include <functional>
 
 #include "core/scene.h"
-
-class go_Main;
+#include "shared/main_scene_host.h"
 
 namespace brastel::engage {
 
 // The login bonus panel; the main scene's daily check and the locked
 // catalogue cells open it.
-void addLoginBonusPanel(go_Main& c, Scene& scene);
+void addLoginBonusPanel(MainSceneHost& host, Scene& scene);
 // The review prompt, shown on the fifth return from preview.
-void addReviewPanel(go_Main& c, Scene& scene);
+void addReviewPanel(MainSceneHost& host, Scene& scene);
 // The other-apps panel and the menu's three link buttons (review, other
-// apps, another app).
-void addOtherAppsPanel(go_Main& c, Scene& scene);
+// apps, another app), each calling the handler of its name.
+void addOtherAppsPanel(MainSceneHost& host, Scene& scene);
 
 // The title screen's handlers for its links.
 struct TitleLinkHandlers {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/ui_sprites.h"
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 #include "engage/engage_look.h"
 #include "platform/log.h"
 #include "platform/util.h"

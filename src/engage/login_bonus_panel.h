@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"

@@ -20,7 +20,7 @@ void goNews(newVarAppPael& prompt, const SceneContext& context) {
     openLink(context, Link::News);
 }
 
-void addVersionPromptLinks(go_Main& /*c*/, Scene& scene) {
+void addVersionPromptLinks(MainSceneHost& /*host*/, Scene& scene) {
     auto* prompt = scene.root().findAs<newVarAppPael>("newVarAppPael");
     if (!prompt || !prompt->m_linkRow) return;
     namespace look = widget_look;

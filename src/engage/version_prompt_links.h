@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/scene.h"
+#include "shared/main_scene_host.h"
 
-class go_Main;
 class newVarAppPael;
 
 namespace brastel::engage {
@@ -15,6 +15,6 @@ void goNews(newVarAppPael& prompt, const SceneContext& context);
 
 // Adds "goShop" and "goNews" to the prompt's link row, each shown only while
 // its address can be opened. Listed after the sharing panels.
-void addVersionPromptLinks(go_Main& c, Scene& scene);
+void addVersionPromptLinks(MainSceneHost& host, Scene& scene);
 
 } // namespace brastel::engage

@@ -16,27 +16,27 @@ namespace {
 constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
 }
 
-void addNetworkPanels(go_Main& c, Scene& scene) {
+void addNetworkPanels(MainSceneHost& c, Scene& scene) {
     ui::View& root = scene.root();
     SceneContext& context = scene.context();
+    const MainSceneHost::Views views = c.views();
     // Below the busy indicator and the message panels, so a wait turns and a
     // failure is said over the panel that caused it.
-    size_t at = root.childCount();
-    for (ui::View* v : {static_cast<ui::View*>(scene.busyIndicator()), c.m_indecator,
-                        static_cast<ui::View*>(c.m_uploadTimeKakuninPanel), static_cast<ui::View*>(c.m_obj_msgPanel)})
+    size_t at = c.indexBelowMessages();
+    for (ui::View* v : {static_cast<ui::View*>(scene.busyIndicator()), views.busyMark})
         if (v && v->parent() == &root) at = std::min(at, v->siblingIndex());
 
     auto* browser = root.add(std::make_unique<obj_networkPanel>(context));
     browser->setSiblingIndex(at++);
     browser->m_Indicator = scene.busyIndicator();
-    browser->m_obj_msgPanel = c.m_obj_msgPanel;
-    browser->m_obj_armorPanel = c.m_obj_armorPanel;
+    browser->m_obj_msgPanel = views.messages;
+    browser->m_obj_armorPanel = views.figure;
     browser->m_go_Main_onPREVIEWBtn2 = [&c] { c.onPREVIEWBtn2(); };
 
     auto* upload = root.add(std::make_unique<obj_sharePanel>(context));
     upload->setSiblingIndex(at++);
     upload->m_Indicator = scene.busyIndicator();
-    upload->m_obj_msgPanel = c.m_obj_msgPanel;
+    upload->m_obj_msgPanel = views.messages;
 
     auto* prompt = root.add(std::make_unique<newVarAppPael>());
     prompt->setSiblingIndex(at++);
@@ -59,8 +59,8 @@ void addNetworkPanels(go_Main& c, Scene& scene) {
             if (BusyIndicator* busy = c.scene().busyIndicator()) busy->hide();
             if (util_Net::g_registrationAnswered)
                 retry();
-            else if (c.m_obj_msgPanel)
-                c.m_obj_msgPanel->openPanl(kConnectFailure);
+            else if (obj_msgPanel* messages = c.views().messages)
+                messages->openPanl(kConnectFailure);
         };
         context.scheduler->start(c.owner(), util_Net::PostUUData(context, std::move(done)));
         return true;

@@ -2,12 +2,13 @@
 // browser and the version prompt, joined to the scene's network entries.
 #pragma once
 
-#include "editor/go_main.h"
+#include "core/scene.h"
+#include "shared/main_scene_host.h"
 
 namespace brastel::net {
 
 // Adds the three panels under the scene's busy indicator and message panels
-// and sets the controller's hooks (open each panel, register again).
-void addNetworkPanels(go_Main& c, Scene& scene);
+// and sets the host's callbacks (open each panel, register again).
+void addNetworkPanels(MainSceneHost& host, Scene& scene);
 
 } // namespace brastel::net

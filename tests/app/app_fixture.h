@@ -19,7 +19,7 @@
 #include "core/pref_keys.h"
 #include "core/msg_panel.h"
 #include "core/settings.h"
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 #include "net/util_net.h"
 #include "platform/services.h"
 #include "storage/save_data.h"

@@ -11,7 +11,7 @@
 #include "core/color_rgba.h"
 #include "editor/go_face.h"
 #include "editor/go_main.h"
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 #include "editor/select_panel.h"
 #include "platform/png_file.h"
 #include "platform/ui/image_view.h"

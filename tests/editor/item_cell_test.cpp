@@ -3,8 +3,8 @@
 // face editor, whose cells always pick.
 #include <gtest/gtest.h>
 
-#include "editor/select_item_panel.h"
-#include "engage/util_login_bonus.h"
+#include "shared/select_item_panel.h"
+#include "shared/util_login_bonus.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 #include "figure/jewel_item_panel.h"
 #include "platform/util.h"
 #include "scene_fixture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/item_sort.h"
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 #include "figure/jewel_item_panel.h"
 #include "scene_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "editor/go_main.h"
 #include "engage/login_bonus_panel.h"
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 
 namespace brastel::testing {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engage/login_bonus_panel.h"
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 #include "platform/md5.h"
 
 namespace {

@@ -16,7 +16,7 @@ echo "targets of the run build:"
 echo "$targets" | tr '\n' ' '
 echo
 status=0
-for want in brastel brastel-server brastel-artgen brastel_assets brastel_widgets; do
+for want in brastel brastel-server brastel-artgen brastel_assets brastel_widgets brastel_shared; do
   echo "$targets" | grep -qx "$want" || { echo "FAIL: no target $want"; status=1; }
 done
 if echo "$targets" | grep -E '_tests?$|^bench|gtest|gmock|benchmark|brastel-seed|bare-httplib'; then

@@ -1,4 +1,4 @@
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 
 #include "core/item_codes.h"
 #include "core/ui_sprites.h"
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 #include "platform/util.h"
 
 namespace ui = brastel::ui;

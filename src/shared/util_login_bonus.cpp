@@ -1,4 +1,4 @@
-#include "engage/util_login_bonus.h"
+#include "shared/util_login_bonus.h"
 
 #include <array>
 

@@ -1,0 +1,4 @@
+#pragma once
+#include "a/other.h"
+#include "b/b.h"
+#include <d/d.h>
