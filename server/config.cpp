@@ -90,6 +90,17 @@ const std::vector<Setting>& settings() {
          [](ServerConfig* c, const std::string& v) { return !v.empty() && (c->db = v, true); },
          [](const ServerConfig& c) { return maskedDb(c.db); }},
         numberSetting("DB_POOL", "PostgreSQL connections this server keeps open", &ServerConfig::dbPool, 1, 1024),
+        {"DB_CONNECT_TIMEOUT", "seconds to establish a PostgreSQL connection (at least 2)",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 2, 600, &c->dbTimeouts.connectSeconds); },
+         [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.connectSeconds); }},
+        {"DB_STATEMENT_TIMEOUT",
+         "milliseconds one PostgreSQL statement may take; the server waits a little more for its answer, then "
+         "refuses the request (20109)",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 100, 600000, &c->dbTimeouts.statementMs); },
+         [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.statementMs); }},
+        {"DB_POOL_WAIT", "milliseconds a request waits for a free PostgreSQL connection before it is refused (20109)",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 600000, &c->dbTimeouts.poolWaitMs); },
+         [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.poolWaitMs); }},
         {"BASE_PATH", "path the six scripts live under; starts and ends with /",
          [](ServerConfig* c, const std::string& v) {
              return v.size() >= 1 && v.front() == '/' && v.back() == '/' && (c->basePath = v, true);

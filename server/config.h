@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/access_log.h"
+#include "server/pg_connection.h"
 #include "server/proxy_address.h"
 
 namespace brastel::server {
@@ -22,6 +23,7 @@ struct ServerConfig {
     int listenPort = 8088;
     std::string db = "brastel-server.sqlite";
     int dbPool = 16; // PostgreSQL connections per server
+    PgTimeouts dbTimeouts;
     std::string basePath = "/brastel/";
     std::string versionTag = "var.1";
     int ioThreads = 0; // 0: one per core this process may run on

@@ -194,6 +194,11 @@ public:
     // Whether addDesignAsync returns without waiting for the database, so a
     // thread that must never wait may call it.
     virtual bool queuesWrites() const { return false; }
+    // Whether a read may wait on something outside this process (a database
+    // across the network), so that a thread that must stay responsive reads
+    // only what is kept in memory and hands the rest to a thread that may
+    // wait.
+    virtual bool readsMayStall() const { return false; }
     // From within a completion handed to addDesignAsync by a store that
     // queues writes: runs `fn` on the same thread once every completion of
     // the writes committed together with it has run, and returns true. Reads

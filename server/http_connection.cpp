@@ -355,7 +355,17 @@ void HttpConnection::runScript(std::string script) {
     // While the script runs nothing more is read from this connection, so
     // pipelined requests are answered strictly in order.
     m_stream.expires_never();
-    if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
+    if (script == protocol::kListScript && m_front.service.readsMayStall()) {
+        // A store across the network may stall for as long as its time-outs:
+        // here only what is kept in memory is answered, and the rest goes to
+        // the workers, so that this loop's other connections (and /healthz)
+        // never wait on the database.
+        RequestNote note;
+        note.clientAddress = m_client;
+        note.memoryOnly = true;
+        Answer answer = serve(script, m_parser->get().body(), &note);
+        if (!note.needsStore) return respond(http::status::ok, std::move(answer), kJson, note, false);
+    } else if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
         auto began = Clock::now();
         if (t_diskReadsSeen < 0) t_diskReadsSeen = diskReads();
         RequestNote note;

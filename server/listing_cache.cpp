@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/metrics.h"
+
 namespace brastel::server {
 
 namespace p = brastel::protocol;
@@ -15,14 +17,20 @@ ListingValidity::Channel channelOf(p::ListMode mode) { return ListingValidity::C
 ListingCache::ListingCache(DesignStore& store, DesignTexts& texts, size_t pages)
     : m_store(store), m_texts(texts), m_pages(std::max<size_t>(pages, 1)) {}
 
-ListingCache::Listing ListingCache::listing(p::ListMode mode, const Device& viewer, int64_t offset, int count) {
+ListingCache::Listing ListingCache::listing(p::ListMode mode, const Device& viewer, int64_t offset, int count,
+                                            Reach reach) {
     Listing out;
-    auto listed = page(mode, viewer, offset, count, &out.error);
-    if (!listed) return out;
+    auto missing = [&] {
+        out.needsStore = out.error == StoreError::None;
+        if (out.error == StoreError::None) out.error = StoreError::Unavailable;
+        return out;
+    };
+    auto listed = page(mode, viewer, offset, count, reach, &out.error);
+    if (!listed) return missing();
     out.total = listed->total;
     if (mode != p::ListMode::Own) {
-        auto shared = total(mode, viewer, &out.error);
-        if (!shared) return out;
+        auto shared = total(mode, viewer, reach, &out.error);
+        if (!shared) return missing();
         out.total = *shared;
     }
     std::vector<int64_t> numbers;
@@ -30,11 +38,8 @@ ListingCache::Listing ListingCache::listing(p::ListMode mode, const Device& view
     // "chkGood" is the viewer's own, so it is never part of a kept page.
     std::vector<int64_t> liked;
     if (!numbers.empty()) {
-        auto found = likedAmong(viewer, numbers);
-        if (!found) {
-            out.error = StoreError::Unavailable;
-            return out;
-        }
+        auto found = likedAmong(viewer, numbers, reach, &out.error);
+        if (!found) return missing();
         liked = std::move(*found);
     }
     out.designs.reserve(listed->designs.size());
@@ -46,14 +51,19 @@ ListingCache::Listing ListingCache::listing(p::ListMode mode, const Device& view
     return out;
 }
 
-std::optional<std::vector<int64_t>> ListingCache::likedAmong(const Device& device,
-                                                            const std::vector<int64_t>& numbers) {
+std::optional<std::vector<int64_t>> ListingCache::likedAmong(const Device& device, const std::vector<int64_t>& numbers,
+                                                            Reach reach, StoreError* error) {
+    *error = StoreError::None;
     std::shared_ptr<const CachedLikes> likes;
     if (auto cached = m_likes.find(device.accountId); cached && (*cached)->complete) likes = *cached;
     if (!likes) {
+        if (reach == Reach::MemoryOnly) return std::nullopt;
         uint64_t start = m_likeClock.load(std::memory_order_acquire);
         auto all = m_store.likesOf(device);
-        if (!all) return std::nullopt;
+        if (!all) {
+            *error = StoreError::Unavailable;
+            return std::nullopt;
+        }
         likes = std::make_shared<const CachedLikes>(CachedLikes{start, true, std::move(*all)});
         m_likes.modify(device.accountId, [&](std::optional<std::shared_ptr<const CachedLikes>>& slot) {
             if (!slot || (*slot)->builtAt <= start) slot = likes;
@@ -125,7 +135,8 @@ void ListingCache::followOtherProcesses() {
 }
 
 std::shared_ptr<const ListingCache::CachedPage> ListingCache::page(p::ListMode mode, const Device& viewer,
-                                                                    int64_t offset, int count, StoreError* error) {
+                                                                    int64_t offset, int count, Reach reach,
+                                                                    StoreError* error) {
     const bool own = mode == p::ListMode::Own;
     PageKey key{int32_t(mode), count, offset, own ? viewer.accountId : 0};
     const auto channel = channelOf(mode);
@@ -136,11 +147,14 @@ std::shared_ptr<const ListingCache::CachedPage> ListingCache::page(p::ListMode m
     };
     auto served = [&](std::shared_ptr<const CachedPage> cached) {
         if (!cached->served.load(std::memory_order_relaxed)) cached->served.store(true, std::memory_order_relaxed);
+        metrics().pageCacheHits.add();
         *error = StoreError::None;
         return cached;
     };
     followOtherProcesses();
     if (auto cached = kept()) return served(std::move(cached));
+    *error = StoreError::None;
+    if (reach == Reach::MemoryOnly) return nullptr;
     // One thread reads a page that a change made stale; the others asking
     // for it meanwhile wait and take what it read.
     std::unique_lock building(buildLock(key));
@@ -152,6 +166,7 @@ std::shared_ptr<const ListingCache::CachedPage> ListingCache::page(p::ListMode m
         std::rotate(m_hot.begin(), at, at + 1);
         if (m_hot.size() > kHotPages) m_hot.pop_back();
     }
+    metrics().pageCacheMisses.add();
     return readPage(key, error);
 }
 
@@ -179,12 +194,19 @@ std::shared_ptr<const ListingCache::CachedPage> ListingCache::readPage(const Pag
     return built;
 }
 
-std::optional<int64_t> ListingCache::total(p::ListMode mode, const Device& viewer, StoreError* error) {
+std::optional<int64_t> ListingCache::total(p::ListMode mode, const Device& viewer, Reach reach, StoreError* error) {
     *error = StoreError::None;
     // Held while the count is read again, so that after an upload one
-    // thread reads it and the others wait for that, instead of all reading.
-    std::lock_guard lock(m_totalMutex);
+    // thread reads it and the others wait for that, instead of all reading;
+    // in memory only, a thread reading it means the count is not kept.
+    std::unique_lock lock(m_totalMutex, std::defer_lock);
+    if (reach == Reach::MemoryOnly) {
+        if (!lock.try_lock()) return std::nullopt;
+    } else {
+        lock.lock();
+    }
     if (m_total >= 0 && m_validity.unchanged(ListingValidity::Total, m_totalChecked, 0, 1)) return m_total;
+    if (reach == Reach::MemoryOnly) return std::nullopt;
     uint64_t stamp = m_validity.stamp(ListingValidity::Total);
     ListingPage counted = m_store.listPage(mode, viewer, 0, 0);
     *error = counted.error;

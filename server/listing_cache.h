@@ -41,6 +41,8 @@ public:
         std::shared_ptr<const std::string> text;
     };
     struct Listing {
+        // Asked for in memory only, and the store would have been read.
+        bool needsStore = false;
         StoreError error = StoreError::None;
         int64_t total = 0; // "ttlSWCnt"
         std::vector<Listed> designs;
@@ -48,7 +50,11 @@ public:
     // `count` designs from position `offset` of `mode`'s order, as the store
     // would list them after every change recorded so far; mode 4 lists the
     // viewer's own uploads.
-    Listing listing(protocol::ListMode mode, const Device& viewer, int64_t offset, int count);
+    // With Reach::MemoryOnly nothing waits on the store or on a thread
+    // reading it: what is not kept, valid, comes back as `needsStore`.
+    enum class Reach { Store, MemoryOnly };
+    Listing listing(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
+                    Reach reach = Reach::Store);
 
     // What committed changes do to what is kept.
     void uploaded(const Device& device, const UploadResult& stored);
@@ -90,13 +96,17 @@ private:
         }
     };
 
+    // Null with `error` None: in memory only, and not kept.
     std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
-                                           StoreError* error);
+                                           Reach reach, StoreError* error);
     // Reads the page again and keeps it; the caller holds its build lock.
     std::shared_ptr<const CachedPage> readPage(const PageKey& key, StoreError* error);
     std::mutex& buildLock(const PageKey& key) { return m_pageBuilds[PageKeyHash{}(key) % m_pageBuilds.size()]; }
-    std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, StoreError* error);
-    std::optional<std::vector<int64_t>> likedAmong(const Device& device, const std::vector<int64_t>& numbers);
+    // Nothing with `error` None: in memory only, and not kept (or being
+    // read by another thread).
+    std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, Reach reach, StoreError* error);
+    std::optional<std::vector<int64_t>> likedAmong(const Device& device, const std::vector<int64_t>& numbers,
+                                                   Reach reach, StoreError* error);
     void forgetEverything();
     void followOtherProcesses();
 

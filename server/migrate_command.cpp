@@ -195,7 +195,8 @@ int runMigrate(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         std::fprintf(err, "brastel-server migrate: %s\n", error.c_str());
         return 1;
     }
-    auto target = openStore(toUri, StoreLimits{}, 1, &error);
+    // One long transaction of large statements: no statement time-out.
+    auto target = openStore(toUri, StoreLimits{}, 1, &error, PgTimeouts{.statementMs = 0});
     if (!target) {
         std::fprintf(err, "brastel-server migrate: %s\n", error.c_str());
         return 1;

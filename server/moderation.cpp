@@ -47,7 +47,8 @@ int runModeration(const std::vector<std::string>& args, std::FILE* out, std::FIL
     }
 
     std::string error;
-    auto store = openStore(db, StoreLimits{}, 1, &error);
+    // An operator waits at the terminal: no statement time-out.
+    auto store = openStore(db, StoreLimits{}, 1, &error, PgTimeouts{.statementMs = 0});
     if (!store) {
         std::fprintf(err, "brastel-server moderate: %s\n", error.c_str());
         return 1;

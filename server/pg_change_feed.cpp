@@ -9,8 +9,8 @@
 
 namespace brastel::server {
 
-PgChangeFeed::PgChangeFeed(std::string conninfo, std::string token)
-    : m_conninfo(std::move(conninfo)), m_token(std::move(token)), m_thread([this] { loop(); }) {}
+PgChangeFeed::PgChangeFeed(std::string conninfo, std::string token, const PgTimeouts& timeouts)
+    : m_conninfo(std::move(conninfo)), m_token(std::move(token)), m_timeouts(timeouts), m_thread([this] { loop(); }) {}
 
 PgChangeFeed::~PgChangeFeed() {
     m_stop = true;
@@ -30,7 +30,7 @@ void PgChangeFeed::loop() {
     bool warned = false;
     while (!m_stop) {
         std::string error;
-        auto conn = PgConnection::connect(m_conninfo, &error);
+        auto conn = PgConnection::connect(m_conninfo, &error, m_timeouts);
         if (!conn || !conn->command((std::string("LISTEN ") + kPgChangeChannel).c_str(), &error)) {
             if (!warned) logWarning("database: cannot listen for other servers' changes: " + error);
             warned = true;

@@ -10,13 +10,15 @@
 #include <string>
 #include <thread>
 
+#include "server/pg_connection.h"
+
 namespace brastel::server {
 
 inline constexpr const char* kPgChangeChannel = "brastel_changes";
 
 class PgChangeFeed {
 public:
-    PgChangeFeed(std::string conninfo, std::string token);
+    PgChangeFeed(std::string conninfo, std::string token, const PgTimeouts& timeouts = {});
     ~PgChangeFeed();
     PgChangeFeed(const PgChangeFeed&) = delete;
     PgChangeFeed& operator=(const PgChangeFeed&) = delete;
@@ -29,6 +31,7 @@ private:
     void loop();
     const std::string m_conninfo;
     const std::string m_token;
+    const PgTimeouts m_timeouts;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_listening{false};
     std::atomic<uint64_t> m_elsewhere{0};

@@ -62,11 +62,32 @@ private:
     std::unique_ptr<PGresult, void (*)(PGresult*)> m_result;
 };
 
+// How long anything may wait on the database. A stalled database (or a
+// network that drops its packets) then costs each request at most these,
+// and a refusal, never a hang.
+struct PgTimeouts {
+    // Establishing a connection: libpq's connect_timeout (it takes at least
+    // 2), unless the URI sets its own.
+    int connectSeconds = 5;
+    // One statement: the server's statement_timeout, and the client waits
+    // kAnswerSlack more for the answer before it gives the connection up
+    // (a server that stalled answers nothing, not even its time-out). 0:
+    // none, for the operator's commands.
+    int statementMs = 5000;
+    // Waiting for a free connection of the pool.
+    int poolWaitMs = 1000;
+};
+
 class PgConnection {
 public:
+    // Beyond the statement time-out, so that normally the server's own
+    // time-out answers first and the connection stays usable.
+    static constexpr int kAnswerSlackMs = 500;
+
     // Connects with `conninfo`; null with libpq's message (which never holds
     // the password) on failure.
-    static std::unique_ptr<PgConnection> connect(const std::string& conninfo, std::string* error);
+    static std::unique_ptr<PgConnection> connect(const std::string& conninfo, std::string* error,
+                                                 const PgTimeouts& timeouts = {});
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -76,14 +97,26 @@ public:
     PgResult run(const char* name, const char* sql, const std::vector<PgParam>& params);
     // A fixed command without parameters (BEGIN, COMMIT, a migration script).
     bool command(const char* sql, std::string* error = nullptr);
-    // Reconnects after the server went away; prepared statements are gone too.
+    // Reconnects after the server went away or a statement was given up;
+    // prepared statements are gone too. Waits up to the connect time-out.
     bool healthy();
+    // Whether it may be used without reconnecting first; never waits.
+    bool usable() const { return !m_givenUp && PQstatus(m_conn) == CONNECTION_OK; }
     std::string lastError() const;
     PGconn* raw() { return m_conn; }
 
 private:
-    explicit PgConnection(PGconn* conn) : m_conn(conn) {}
+    PgConnection(PGconn* conn, const PgTimeouts& timeouts) : m_conn(conn), m_timeouts(timeouts) {}
+    // Sets the session's statement time-out.
+    bool configure(std::string* error);
+    // The last result of what was just sent (`sent`: whether sending
+    // worked), waiting at most the statement time-out and its slack; null
+    // when none came, and then the connection is given up.
+    PGresult* awaitResult(bool sent);
     PGconn* m_conn;
+    PgTimeouts m_timeouts;
+    bool m_givenUp = false;
+    std::string m_givenUpWhy;
     std::unordered_set<std::string> m_prepared;
 };
 

@@ -1,37 +1,108 @@
 #include "server/pg_pool.h"
 
+#include <chrono>
+
+#include "platform/log.h"
+#include "server/metrics.h"
+
 namespace brastel::server {
 
-std::unique_ptr<PgPool> PgPool::open(const std::string& conninfo, int size, std::string* error) {
-    auto pool = std::make_unique<PgPool>();
+namespace {
+
+// Between two failed attempts to connect again: the database is away, and
+// trying without a pause would only load it as it comes back.
+constexpr auto kRetryPause = std::chrono::milliseconds(200);
+
+} // namespace
+
+std::unique_ptr<PgPool> PgPool::open(const std::string& conninfo, int size, std::string* error,
+                                     const PgTimeouts& timeouts) {
+    std::unique_ptr<PgPool> pool(new PgPool(timeouts));
     for (int i = 0; i < size; ++i) {
-        auto conn = PgConnection::connect(conninfo, error);
+        auto conn = PgConnection::connect(conninfo, error, timeouts);
         if (!conn) return nullptr;
         pool->m_free.push_back(conn.get());
         pool->m_all.push_back(std::move(conn));
     }
+    pool->m_reconnector = std::thread([p = pool.get()] { p->reconnectLoop(); });
     return pool;
 }
 
-PgPool::Lease PgPool::borrow() {
-    PgConnection* conn = nullptr;
+PgPool::~PgPool() {
     {
-        std::unique_lock lock(m_mutex);
-        m_freed.wait(lock, [&] { return !m_free.empty(); });
-        conn = m_free.back();
-        m_free.pop_back();
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
     }
-    Lease lease(this, conn);
-    if (!conn->healthy()) return Lease(this, nullptr);
-    return lease;
+    m_brokenAdded.notify_all();
+    if (m_reconnector.joinable()) m_reconnector.join();
+}
+
+PgPool::Lease PgPool::borrow() {
+    const auto asked = std::chrono::steady_clock::now();
+    const auto deadline = asked + std::chrono::milliseconds(m_timeouts.poolWaitMs);
+    bool waited = false;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        while (!m_free.empty()) {
+            PgConnection* conn = m_free.back();
+            m_free.pop_back();
+            if (conn->usable()) {
+                if (waited) {
+                    metrics().poolWaits.add();
+                    metrics().poolWaitSeconds.observeNanos(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - asked)
+                            .count());
+                }
+                return Lease(this, conn);
+            }
+            // The server closed it since: the pool's thread connects it again.
+            m_broken.push_back(conn);
+            m_brokenAdded.notify_one();
+        }
+        waited = true;
+        if (m_freed.wait_until(lock, deadline) == std::cv_status::timeout && m_free.empty()) {
+            metrics().poolWaits.add();
+            metrics().poolTimeouts.add();
+            metrics().poolWaitSeconds.observeNanos(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - asked).count());
+            return Lease(this, nullptr);
+        }
+    }
 }
 
 void PgPool::giveBack(PgConnection* conn) {
+    const bool usable = conn->usable();
     {
         std::lock_guard lock(m_mutex);
-        m_free.push_back(conn);
+        (usable ? m_free : m_broken).push_back(conn);
     }
-    m_freed.notify_one();
+    if (usable) {
+        m_freed.notify_one();
+    } else {
+        m_brokenAdded.notify_one();
+    }
+}
+
+void PgPool::reconnectLoop() {
+    bool warned = false;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_brokenAdded.wait(lock, [&] { return m_stop || !m_broken.empty(); });
+        if (m_stop) return;
+        PgConnection* conn = m_broken.back();
+        m_broken.pop_back();
+        lock.unlock();
+        const bool ok = conn->healthy();
+        if (!ok && !warned) logWarning("database: a pooled connection is lost; connecting again: " + conn->lastError());
+        warned = !ok;
+        lock.lock();
+        (ok ? m_free : m_broken).push_back(conn);
+        if (ok) {
+            m_freed.notify_one();
+        } else {
+            m_brokenAdded.wait_for(lock, kRetryPause, [&] { return m_stop; });
+        }
+    }
 }
 
 } // namespace brastel::server

@@ -1,11 +1,18 @@
 // A fixed number of PostgreSQL connections shared by the worker threads: a
 // request borrows one for its statement or transaction and gives it back.
+// A borrower waits a bounded time for one (then it is refused, and the
+// request answered "database unavailable"), and never reconnects itself: a
+// connection that failed or was given up goes to the pool's own thread,
+// which connects it again in the background, so that a stalled or lost
+// database costs each request at most the pool's wait and one statement's
+// time-out.
 #pragma once
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/pg_connection.h"
@@ -14,8 +21,10 @@ namespace brastel::server {
 
 class PgPool {
 public:
-    // Opens `size` connections; null with a message when the first fails.
-    static std::unique_ptr<PgPool> open(const std::string& conninfo, int size, std::string* error);
+    // Opens `size` connections; null with a message when one fails.
+    static std::unique_ptr<PgPool> open(const std::string& conninfo, int size, std::string* error,
+                                        const PgTimeouts& timeouts = {});
+    ~PgPool();
 
     class Lease {
     public:
@@ -34,16 +43,25 @@ public:
         PgConnection* m_conn;
     };
 
-    // Waits for a free connection; an empty lease when it cannot reconnect.
+    // A usable connection, waiting up to the pool's wait for one to be
+    // free; an empty lease when none was.
     Lease borrow();
     int size() const { return int(m_all.size()); }
 
 private:
+    explicit PgPool(const PgTimeouts& timeouts) : m_timeouts(timeouts) {}
     void giveBack(PgConnection* conn);
+    // The pool's thread: connects the broken connections again, one at a
+    // time, pausing between failed attempts.
+    void reconnectLoop();
+
+    const PgTimeouts m_timeouts;
     std::mutex m_mutex;
-    std::condition_variable m_freed;
+    std::condition_variable m_freed, m_brokenAdded;
     std::vector<std::unique_ptr<PgConnection>> m_all;
-    std::vector<PgConnection*> m_free;
+    std::vector<PgConnection*> m_free, m_broken;
+    bool m_stop = false;
+    std::thread m_reconnector;
 };
 
 } // namespace brastel::server

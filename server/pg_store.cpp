@@ -119,15 +119,15 @@ PgStore::PgStore(StoreLimits limits, std::unique_ptr<PgPool> pool, std::unique_p
 PgStore::~PgStore() = default;
 
 std::unique_ptr<PgStore> PgStore::open(const std::string& conninfo, const StoreLimits& limits, int poolSize,
-                                       std::string* error) {
-    auto pool = PgPool::open(conninfo, std::max(1, poolSize), error);
+                                       std::string* error, const PgTimeouts& timeouts) {
+    auto pool = PgPool::open(conninfo, std::max(1, poolSize), error, timeouts);
     if (!pool) return nullptr;
     {
         auto db = pool->borrow();
         if (!db || !migratePgSchema(*db, error)) return nullptr;
     }
     std::string token = freshToken();
-    auto feed = std::make_unique<PgChangeFeed>(conninfo, token);
+    auto feed = std::make_unique<PgChangeFeed>(conninfo, token, timeouts);
     // Caches start empty, so only changes after the LISTEN matter; wait for
     // it so that none is missed.
     if (!feed->waitListening(5000)) {

@@ -20,7 +20,7 @@ public:
     // `conninfo` is a libpq connection string or URI. Null with a message
     // when the database cannot be used.
     static std::unique_ptr<PgStore> open(const std::string& conninfo, const StoreLimits& limits, int poolSize,
-                                         std::string* error);
+                                         std::string* error, const PgTimeouts& timeouts = {});
     ~PgStore() override;
 
     std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
@@ -36,6 +36,7 @@ public:
     ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
     std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
     std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
+    bool readsMayStall() const override { return true; }
     uint64_t changesFromElsewhere() const override { return m_feed->changesFromElsewhere(); }
     std::optional<std::vector<HiddenDesign>> moderationQueue() override;
     StoreError restore(int64_t infoNo) override;

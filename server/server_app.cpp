@@ -21,7 +21,7 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
     limits.reportAddresses = config.reportAddresses;
     limits.perAddress = {config.registrationsPerHour, config.uploadsPerMinute, config.likesPerMinute,
                          config.reportsPerMinute};
-    app->m_store = openStore(config.db, limits, config.dbPool, error);
+    app->m_store = openStore(config.db, limits, config.dbPool, error, config.dbTimeouts);
     if (!app->m_store) return nullptr;
     if (!app->m_log.open(config.accessLog, config.accessLogFormat, error)) return nullptr;
     ServiceSettings settings{config.chkKey, config.versionTag, size_t(config.pageCache), size_t(config.designCache)};

@@ -355,6 +355,16 @@ Answer ShareService::registration(Call& call) {
 }
 
 Answer ShareService::listing(Call& call) {
+    if (call.note->memoryOnly) {
+        // Only a kept page with its device known needs nothing of the store.
+        auto known = m_cache ? m_devices.find(std::string(call.uuid)) : std::nullopt;
+        if (!known) {
+            call.note->needsStore = true;
+            return {};
+        }
+        call.note->accountId = *known;
+        return listingKept(*call.form, Device{*known}, call.uuid, call.now, call.note);
+    }
     if (!m_cache) return listingRead(*call.form, call.uuid, call.now, call.note);
     Answer refusal;
     auto viewer = caller(call, &refusal);
@@ -366,7 +376,13 @@ Answer ShareService::listingKept(const FormReader& form, const Device& viewer, s
                                  RequestNote* note) {
     auto request = listingRequest(form);
     if (!request) return refused(ServerError::BadListing, now, uuid, note);
-    ListingCache::Listing listed = m_cache->listing(request->mode, viewer, request->offset, request->count);
+    ListingCache::Listing listed =
+        m_cache->listing(request->mode, viewer, request->offset, request->count,
+                         note->memoryOnly ? ListingCache::Reach::MemoryOnly : ListingCache::Reach::Store);
+    if (listed.needsStore) {
+        note->needsStore = true;
+        return {};
+    }
     if (listed.error != StoreError::None) return refused(fromStore(listed.error), now, uuid, note);
     Answer answer;
     JsonWriter out = listingHead(now, uuid, m_settings.chkKey, listed.total, listed.designs.size());

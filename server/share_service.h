@@ -74,6 +74,13 @@ struct RequestNote {
     // before it waits for other work: a listing read from the store may
     // then leave its read open for the thread's next one.
     bool mayHoldRead = false;
+    // Set by a caller that must not wait on the store (an I/O thread, on a
+    // store whose reads may stall): a listing is then answered only from
+    // what is kept in memory; when it would need the store nothing is
+    // answered and `needsStore` is set, so that the caller hands the
+    // request to a thread that may wait.
+    bool memoryOnly = false;
+    bool needsStore = false;
 };
 
 class ShareService {
@@ -90,6 +97,8 @@ public:
     // Whether any listing may hold a read: only those read from the store,
     // which without the page cache all are.
     bool mayHoldReads() const { return !m_cache; }
+    // Whether the store's reads may stall (DesignStore::readsMayStall).
+    bool readsMayStall() const { return m_store.readsMayStall(); }
 
     // The same, with the answer and the note handed to `reply` exactly once:
     // at once when the request is settled before the store is asked, else on

@@ -32,7 +32,7 @@ std::string maskedDb(const std::string& db) {
 }
 
 std::unique_ptr<DesignStore> openStore(const std::string& db, const StoreLimits& limits, int poolSize,
-                                       std::string* error) {
+                                       std::string* error, const PgTimeouts& timeouts) {
     if (!isPostgresUri(db)) return SqliteStore::open(db, limits, error);
     if (maskedDb(db) != db) {
         *error = "the database URI " + maskedDb(db) +
@@ -40,7 +40,7 @@ std::unique_ptr<DesignStore> openStore(const std::string& db, const StoreLimits&
         return nullptr;
     }
     std::string why;
-    auto store = PgStore::open(db, limits, poolSize, &why);
+    auto store = PgStore::open(db, limits, poolSize, &why, timeouts);
     if (!store) {
         *error = "cannot use the database " + maskedDb(db) + ": " + why;
         return nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/design_store.h"
+#include "server/pg_connection.h"
 
 namespace brastel::server {
 
@@ -18,6 +19,6 @@ std::string maskedDb(const std::string& db);
 // carries a password is refused: it would show in process lists and
 // settings files; PGPASSWORD or PGPASSFILE hold it instead.
 std::unique_ptr<DesignStore> openStore(const std::string& db, const StoreLimits& limits, int poolSize,
-                                       std::string* error);
+                                       std::string* error, const PgTimeouts& timeouts = {});
 
 } // namespace brastel::server

@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <libpq-fe.h>
 
 namespace brastel::server::test {
@@ -87,6 +90,30 @@ void PgCluster::TearDown() {
     if (m_running) runAsOwner(std::string(kBin) + "pg_ctl -D " + m_dir + "/data -m immediate -w stop");
     m_running = false;
     std::filesystem::remove_all(m_dir);
+}
+
+std::vector<int> PgCluster::processes() const {
+    std::vector<int> pids;
+    if (!m_running) return pids;
+    std::ifstream pidFile(m_dir + "/data/postmaster.pid");
+    int postmaster = 0;
+    if (!(pidFile >> postmaster) || postmaster <= 0) return pids;
+    pids.push_back(postmaster);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // The fourth field of /proc/PID/stat is the parent; the second, the
+        // command in parentheses, may hold spaces, so read past its ")".
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        if (rest >> state >> parent && parent == postmaster) pids.push_back(std::stoi(name));
+    }
+    return pids;
 }
 
 std::string PgCluster::freshDatabase() {

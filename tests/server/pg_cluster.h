@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace brastel::server::test {
 
@@ -22,6 +23,9 @@ public:
     const std::string& whyNotRunning() const { return m_why; }
     // A URI naming a new, empty database.
     std::string freshDatabase();
+    // The cluster's processes: the postmaster first, then its children
+    // (the backends and the background workers); empty when not running.
+    std::vector<int> processes() const;
 
 private:
     bool runAsOwner(const std::string& command);

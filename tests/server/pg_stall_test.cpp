@@ -1,0 +1,159 @@
+// A PostgreSQL database that stops answering (every process of the cluster
+// stopped with SIGSTOP, as a frozen machine or a partitioned network would
+// look): /healthz and cached listings keep answering, requests that need the
+// database are refused within their time-outs instead of hanging, and the
+// server recovers by itself once the database is back.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "pg_cluster.h"
+#include "server/server_app.h"
+#include "test_dir.h"
+#include "wire/check_key.h"
+#include "wire/design_form.h"
+#include "wire/form.h"
+#include "wire/protocol.h"
+
+namespace brastel::server::test {
+namespace {
+
+using json = nlohmann::json;
+constexpr const char* kKey = "Kp4Vw9Rt2Xz7Lm3Q";
+
+// Stops the cluster while it lives; continues it when it ends, whatever
+// the test did meanwhile, so that the tests after it find it running.
+class Stall {
+public:
+    Stall() : m_pids(PgCluster::instance().processes()) {
+        for (int pid : m_pids) ::kill(pid, SIGSTOP);
+    }
+    ~Stall() { resume(); }
+    void resume() {
+        for (int pid : m_pids) ::kill(pid, SIGCONT);
+        m_pids.clear();
+    }
+    bool stopped() const { return !m_pids.empty(); }
+
+private:
+    std::vector<int> m_pids;
+};
+
+class PgStall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BRASTEL_REQUIRE_POSTGRES();
+        m_dir = freshTestDir("pg-stall");
+        ServerConfig config;
+        config.listenPort = 0;
+        config.db = PgCluster::instance().freshDatabase();
+        config.dbPool = 4;
+        config.dbTimeouts = PgTimeouts{2, 300, 200};
+        config.accessLog = "off";
+        config.chkKey = kKey;
+        config.ioThreads = 2;
+        config.threads = 8;
+        config.uploadInterval = 0;
+        config.registrationsPerHour = 0;
+        std::string error;
+        m_app = ServerApp::create(config, &error);
+        ASSERT_TRUE(m_app) << error;
+        m_thread = std::thread([this] { m_app->run(); });
+    }
+    void TearDown() override {
+        if (m_app) m_app->stop();
+        if (m_thread.joinable()) m_thread.join();
+        m_app.reset();
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
+    }
+
+    // An answer within the client's 5 s, or null: nothing may hang longer.
+    json post(std::string_view script, const Form& form) {
+        httplib::Client client("127.0.0.1", m_app->port());
+        client.set_read_timeout(5, 0);
+        auto res = client.Post((std::string("/brastel/") + std::string(script)).c_str(), encodeForm(form),
+                               "application/x-www-form-urlencoded");
+        if (!res) return nullptr;
+        return json::parse(res->body, nullptr, false);
+    }
+    Form frame(const std::string& uuid) const {
+        return {{"uuid", uuid}, {"chkKey", getNetChkKey("1", uuid, kKey)}, {"sendtime", "1"}};
+    }
+    json listing(const std::string& uuid, int mode) {
+        Form form = frame(uuid);
+        form.insert(form.end(), {{"PAGEITEMCNT", "4"}, {"pageCnt", "1"}, {"selectMode", std::to_string(mode)}});
+        return post(protocol::kListScript, form);
+    }
+    json like(const std::string& uuid, int64_t infoNo) {
+        Form form = frame(uuid);
+        form.push_back({"infoNo", std::to_string(infoNo)});
+        return post(protocol::kGoodScript, form);
+    }
+    bool healthy() {
+        httplib::Client client("127.0.0.1", m_app->port());
+        client.set_read_timeout(1, 0);
+        auto res = client.Get("/healthz");
+        return res && res->status == 200;
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<ServerApp> m_app;
+    std::thread m_thread;
+};
+
+int code(const json& answer) { return answer.is_object() ? answer.value("errorstatusSub", -1) : -1; }
+
+} // namespace
+
+TEST_F(PgStall, CachedPagesAndHealthAnswerWhileTheDatabaseIsStoppedAndAllRecovers) {
+    json registered = post(protocol::kInitScript, {{"uuid", ""}, {"osInfo", "Linux"}, {"sendtime", "1"}, {"OS", "20"}});
+    ASSERT_EQ(registered.value("retstatus", 0), 1) << registered.dump();
+    const std::string uuid = registered["uuid"];
+    Form upload = frame(uuid);
+    saveItemInfo design;
+    appendUploadFields(upload, design);
+    json stored = post(protocol::kUploadScript, upload);
+    ASSERT_EQ(code(stored), 0) << stored.dump();
+    const int64_t infoNo = stored["infoNo"];
+    // Read twice: the first fills the page cache, the second comes from it.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(listing(uuid, 1).value("getswCnt", 0), 1);
+
+    {
+        Stall stall;
+        ASSERT_TRUE(stall.stopped()) << "no cluster processes found";
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(healthy()) << "round " << round;
+            json kept = listing(uuid, 1);
+            EXPECT_EQ(code(kept), 0) << "a cached page, round " << round << ": " << kept.dump().substr(0, 200);
+            EXPECT_EQ(kept.value("infoNo0", int64_t(0)), infoNo);
+            // Each needs the database: refused once the time-outs run out,
+            // and meanwhile the cached page and /healthz still answer.
+            std::thread asker([&] {
+                json liked = like(uuid, infoNo);
+                EXPECT_EQ(code(liked), int(ServerError::Unavailable)) << "a like, round " << round << ": " << liked.dump();
+            });
+            json other = listing(uuid, 2);
+            EXPECT_EQ(code(other), int(ServerError::Unavailable)) << "an uncached page, round " << round;
+            EXPECT_TRUE(healthy()) << "while a like waits, round " << round;
+            asker.join();
+        }
+    }
+
+    // Back by itself: the pool connects again in the background.
+    int liked = -1;
+    for (int attempt = 0; attempt < 100 && liked != 0; ++attempt) {
+        liked = code(like(uuid, infoNo));
+        if (liked != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(liked, 0) << "a like after the database came back";
+    json after = listing(uuid, 2);
+    EXPECT_EQ(code(after), 0) << after.dump().substr(0, 200);
+    EXPECT_EQ(after.value("goodCnt0", 0), 1);
+}
+
+} // namespace brastel::server::test
