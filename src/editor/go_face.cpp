@@ -298,23 +298,34 @@ void go_Face::setBtnColor() {
     for (int k = 1; k <= ed::kMaxFaceColours; ++k) {
         if (const Color* c = ed::faceColor(m_selectMode, k)) m_img_colorBtn[k - 1]->setTint(toRgba(*c));
     }
+    showChosenColour();
+}
+
+void go_Face::showChosenColour() {
+    // The picker shows the colour it is about to change: the chosen button's.
+    if (m_nowColorMode >= 1 && m_nowColorMode <= ed::kMaxFaceColours)
+        m_colorPicker->setColor(m_img_colorBtn[m_nowColorMode - 1]->tint());
 }
 
 void go_Face::onColorBtn1() {
     m_nowColorMode = 1;
     setColorBtn();
+    showChosenColour();
 }
 void go_Face::onColorBtn2() {
     m_nowColorMode = 2;
     setColorBtn();
+    showChosenColour();
 }
 void go_Face::onColorBtn3() {
     m_nowColorMode = 3;
     setColorBtn();
+    showChosenColour();
 }
 void go_Face::onColorBtn4() {
     m_nowColorMode = 4;
     setColorBtn();
+    showChosenColour();
 }
 
 void go_Face::doColorPick() {

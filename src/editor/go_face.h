@@ -113,6 +113,7 @@ private:
     void showModeTitle();
     void step(brastel::Step s);
     void offSelectWaku();
+    void showChosenColour();
     brastel::Scene& m_scene;
     std::unique_ptr<brastel::widgets::StepBar> m_stepBar;
     bool m_testRunning = false;

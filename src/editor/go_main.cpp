@@ -268,6 +268,7 @@ void go_Main::buildLayout() {
     m_scene.setMsgPanel(m_obj_msgPanel);
     m_obj_selectPanel->setMessagePanel(m_obj_msgPanel);
     m_obj_armorPanel->m_onRecordLoaded = [this] { m_obj_selectPanel->refreshSlot(); };
+    m_obj_armorPanel->m_onJewelSelected = [this](const structJewel& j) { m_obj_selectPanel->showJewelColour(j); };
     m_scene.setLayoutHandler([this](ui::Vec2 visible) { fitToScreen(visible); });
 }
 

@@ -309,6 +309,23 @@ void obj_selectPanel::setBtnColor() {
     for (int k = 1; k <= 3; ++k) {
         if (const Color* c = ed::slotColor(m_selectMode, k)) m_img_colorBtn[k - 1]->setTint(toRgba(*c));
     }
+    showChosenColour();
+}
+
+void obj_selectPanel::showChosenColour() {
+    // The picker shows the colour it is about to change: that of the chosen
+    // colour button, whatever changed the buttons (a slot, a pick, a load).
+    if (m_nowColorMode >= 1 && m_nowColorMode <= 3) m_colorPicker->setColor(m_img_colorBtn[m_nowColorMode - 1]->tint());
+}
+
+void obj_selectPanel::showJewelColour(const structJewel& jewel) {
+    // In the jewel slot the picker tints the selected jewel, so a selection
+    // shows that jewel's own colour on the button and in the picker.
+    if (m_selectMode != ItemType::jewel) return;
+    m_nowColorMode = 1;
+    setColorBtn();
+    m_img_colorBtn[0]->setTint(toRgba(jewel.itemColor1));
+    showChosenColour();
 }
 
 void obj_selectPanel::onColorBtn1() { chooseColourButton(1); }
@@ -318,8 +335,7 @@ void obj_selectPanel::onColorBtn3() { chooseColourButton(3); }
 void obj_selectPanel::chooseColourButton(int32_t k) {
     m_nowColorMode = k;
     setColorBtn();
-    // The picker starts from the colour it is about to change.
-    m_colorPicker->setColor(m_img_colorBtn[k - 1]->tint());
+    showChosenColour();
 }
 
 void obj_selectPanel::refreshSlot() {

@@ -70,6 +70,8 @@ public:
     // After a design was loaded into the live design: the shown slot's
     // strip mark and colour buttons again.
     void refreshSlot();
+    // A jewel was selected on the figure.
+    void showJewelColour(const structJewel& jewel);
     void doColorPick();
     void onNextBtn();
     void onBackBtn();
@@ -138,6 +140,7 @@ private:
     void scrollToSelected();
     void updateSlotTitle(int32_t code);
     void chooseColourButton(int32_t k);
+    void showChosenColour();
 
     obj_armorPanel* m_armorPanel;
     obj_msgPanel* m_msgPanel;

@@ -236,6 +236,7 @@ void obj_armorPanel::setSelect(pref_jewelItemPanel* view) {
     if (m_pref_jewelItemPanelSelect) m_pref_jewelItemPanelSelect->setWaku(false);
     m_pref_jewelItemPanelSelect = view;
     if (view) view->setWaku(true);
+    if (view && m_onJewelSelected) m_onJewelSelected(view->m_structJewel);
     if (m_moveBtnPanel) m_moveBtnPanel->show();
 }
 

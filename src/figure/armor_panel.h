@@ -54,6 +54,8 @@ public:
     // Told after showPanel2 loaded a record into the live design (the editor
     // refreshes the slot it shows).
     std::function<void()> m_onRecordLoaded;
+    // Told when a jewel becomes the selected one (the editor shows its colour).
+    std::function<void(const structJewel&)> m_onJewelSelected;
 
     // ---- jewels
     int32_t addJewel(int32_t itemID, int32_t itemColortype, float defaultscale, Color in_Color);

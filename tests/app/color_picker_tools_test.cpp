@@ -11,10 +11,15 @@
 #include "core/color_rgba.h"
 #include "editor/back_color_panel.h"
 #include "editor/design_history.h"
+#include "editor/go_face.h"
+#include "figure/armor_panel.h"
 #include "editor/go_main.h"
+#include "editor/select_panel.h"
+#include "storage/design_record.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/hex_color.h"
+#include "platform/ui/image_view.h"
 
 namespace brastel::testing {
 namespace {
@@ -55,6 +60,18 @@ protected:
             out += (out.empty() ? "" : ",") + j["hex"].get<std::string>();
         }
         return out;
+    }
+    // Taps the picker at a point of its own (local units).
+    void tapPicker(ui::Vec2 local) {
+        const ui::Vec2 px = shell->canvasToPixel(picker().worldTransform().apply(local));
+        const std::string line = "tap-at " + std::to_string(int(px.x)) + " " + std::to_string(int(px.y));
+        run({line.c_str()});
+    }
+    // The colour of the chosen colour button of the part editor or the
+    // face editor, as the picker must show it.
+    std::string chosenButtonHex(int chosen) const {
+        const std::string name = "m_img_colorBtn" + std::to_string(chosen);
+        return ui::formatHexColor(dynamic_cast<ui::ImageView*>(view(name.c_str()))->tint());
     }
     void typeHex(const std::string& text) {
         run({"tap m_colorPicker/hexField", "key backspace"});
@@ -231,6 +248,106 @@ TEST_F(PickerTools, EyedropperInTheFaceSceneTakesFromTheHead) {
     EXPECT_NEAR(skin.r * 255, shown.r, 1.01);
     EXPECT_NEAR(skin.g * 255, shown.g, 1.01);
     EXPECT_NEAR(skin.b * 255, shown.b, 1.01);
+}
+
+} // namespace
+} // namespace brastel::testing
+
+namespace brastel::testing {
+namespace {
+
+// Taps on the square and the bar once left the field naming the colour the
+// picker had before: the part turned blue while the field said "#000000".
+TEST_F(PickerTools, TheHexFieldNamesEveryColourTheSquareAndTheBarMake) {
+    openChest();
+    const ui::Rect sq = picker().squareRect(), hue = picker().hueRect();
+    const ui::Vec2 taps[] = {
+        {hue.x + hue.w / 2, hue.y + hue.h * 0.3f},  // a blue on the bar
+        {sq.x + sq.w * 0.7f, sq.y + sq.h * 0.6f},   // then a shade of it
+        {hue.x + hue.w / 2, hue.y + hue.h * 0.85f}, // another hue
+        {sq.x + sq.w * 0.1f, sq.y + sq.h * 0.9f},
+    };
+    std::string before = hexField().text();
+    for (const ui::Vec2& at : taps) {
+        tapPicker(at);
+        const std::string shown = ui::formatHexColor(picker().color());
+        EXPECT_NE(shown, before) << "the tap changed nothing at " << at.x << ", " << at.y;
+        EXPECT_EQ(hexField().text(), shown);
+        EXPECT_EQ(chestHex(), shown) << "the plate takes the colour the field names";
+        before = shown;
+    }
+}
+
+// The picker shows the colour it is about to change: the chosen colour
+// button's, after every event that changes the buttons.
+TEST_F(PickerTools, ThePickerShowsTheChosenButtonsColour) {
+    openChest();
+    auto expectTruth = [&](const char* when) {
+        const int chosen = sceneName() == "S_Face" ? shell->scene()->controllerAs<go_Face>()->m_nowColorMode
+                                                   : main().m_obj_selectPanel->m_nowColorMode;
+        EXPECT_EQ(ui::formatHexColor(picker().color()), chosenButtonHex(chosen)) << when;
+        EXPECT_EQ(hexField().text(), chosenButtonHex(chosen)) << when;
+    };
+    // Each event follows a colour the user chose elsewhere, so a picker left
+    // alone would show that colour instead.
+    auto strayColour = [&] { run({"pick-color m_colorPicker 17 200 90"}); };
+
+    run({"tap m_colorBtn2", "pick-color m_colorPicker 200 30 30", "tap m_colorBtn3",
+         "pick-color m_colorPicker 30 30 200", "tap m_colorBtn1"});
+    expectTruth("a colour button");
+    run({"tap m_colorBtn3"});
+    EXPECT_EQ(ui::formatHexColor(picker().color()), chestHex(3));
+
+    strayColour();
+    run({"tap m_nextBtn"});
+    expectTruth("entering the next slot");
+    run({"tap m_backBtn"});
+    expectTruth("entering a slot with three colours");
+    EXPECT_EQ(ui::formatHexColor(picker().color()), chestHex(1));
+
+    strayColour();
+    run({"tap item_10001"});
+    expectTruth("a pick");
+
+    // A loaded design changes every colour at once.
+    saveItemInfo record = recordFromLiveDesign();
+    record.body1Color1_r = 12000;
+    record.body1Color1_g = 34000;
+    record.body1Color1_b = 56000;
+    strayColour();
+    main().m_obj_armorPanel->showPanel2(record);
+    expectTruth("a load");
+    EXPECT_EQ(ui::formatHexColor(picker().color()), chestHex(1));
+
+    // The face scene, and the main scene it returns to.
+    util_ItemInfo::face(ItemType::skin).Color1 = {0.8f, 0.55f, 0.4f, 1};
+    strayColour();
+    run({"tap m_bodyColBtn", "wait 0.2", "expect-scene S_Face"});
+    expectTruth("the face scene's start");
+    run({"tap selectMode3", "wait 0.1"});
+    expectTruth("the eye mode");
+    run({"tap m_colorBtn3"});
+    expectTruth("the third eye colour");
+    strayColour();
+    run({"tap onBackBtn", "wait 0.2", "expect-scene S_Main"});
+    expectTruth("back from the face scene");
+}
+
+// In the jewel slot the picker tints the selected jewel: selecting one shows
+// its colour.
+TEST_F(PickerTools, SelectingAJewelShowsItsColour) {
+    openChest();
+    for (int i = 0; i < 14; ++i) run({"tap m_nextBtn"});
+    ASSERT_EQ(main().m_obj_selectPanel->m_selectMode, ItemType::jewel);
+    run({"pick-color m_colorPicker 220 40 40", "tap item_100000", "pick-color m_colorPicker 40 40 220",
+         "tap item_100001", "pick-color m_colorPicker 40 200 40"});
+    ASSERT_EQ(util_ItemInfo::g_listJewel.size(), 2u);
+    const structJewel first = util_ItemInfo::g_listJewel[0];
+    const std::string tapFirst = "tap jewel_" + std::to_string(first.itemAddID);
+    run({tapFirst.c_str()});
+    EXPECT_EQ(ui::formatHexColor(picker().color()), ui::formatHexColor(toRgba(first.itemColor1)));
+    EXPECT_EQ(hexField().text(), ui::formatHexColor(toRgba(first.itemColor1)));
+    EXPECT_EQ(chosenButtonHex(1), ui::formatHexColor(toRgba(first.itemColor1)));
 }
 
 } // namespace

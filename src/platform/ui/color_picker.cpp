@@ -343,6 +343,8 @@ bool ColorPicker::pointAt(Zone zone, Vec2 local, size_t swatch) {
     } else {
         return false;
     }
+    // The field always names the colour shown, at every step of a drag.
+    if (m_hexField) m_hexField->showColour(m_color);
     markRedraw();
     return !(before == m_color);
 }
