@@ -159,6 +159,10 @@ std::string util_ItemSort::thumbnailPath(int code, int32_t itemID) {
     return std::string(code >= 200 ? "body/" : "armor/") + getDarStr(code) + "Sq/" + std::to_string(itemID);
 }
 
+std::string util_ItemSort::thumbnailLayerPath(int code, int32_t itemID, int layer) {
+    return thumbnailPath(code, itemID) + "_" + std::to_string(layer);
+}
+
 std::string util_ItemSort::armorPartPath(int code, int32_t itemID, int subImage) {
     return "armor/" + getDarStr(code) + "/" + std::to_string(itemID) + "_" + std::to_string(subImage);
 }

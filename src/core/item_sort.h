@@ -68,6 +68,9 @@ public:
     // Resource paths (no extension). Thumbnails: "armor/" or "body/" + folder
     // + "Sq/" + id. Full size: see the definitions.
     static std::string thumbnailPath(int code, int32_t itemID);
+    // One layer of a thumbnail, drawn in colours of the slot's: the
+    // thumbnail path + "_" + layer (0 for a layer of fixed colours).
+    static std::string thumbnailLayerPath(int code, int32_t itemID, int layer);
     static std::string armorPartPath(int code, int32_t itemID, int subImage); // codes 1-14, K = 1..3
     static std::string jewelPath(int32_t itemID);
     static std::string layerPath(int code, int32_t itemID);                   // 200-203

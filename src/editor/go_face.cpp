@@ -262,6 +262,7 @@ void go_Face::setViewItem() {
     m_grid->layout();
     m_scroll->clampContent();
     m_scroll->setScrollFraction(0);
+    showModeColours();
 }
 
 void go_Face::delViewItem() { m_grid->destroyChildren(); }
@@ -299,6 +300,17 @@ void go_Face::setBtnColor() {
         if (const Color* c = ed::faceColor(m_selectMode, k)) m_img_colorBtn[k - 1]->setTint(toRgba(*c));
     }
     showChosenColour();
+    showModeColours();
+}
+
+void go_Face::showModeColours() {
+    // The strip shows each part in the mode's colours now, on the skin.
+    const SlotColours buttons = [this](int k) {
+        const Color* c = ed::faceColor(m_selectMode, k);
+        return c ? toRgba(*c) : ui::Rgba{1, 1, 1, 1};
+    };
+    const ui::Rgba skin = toRgba(util_ItemInfo::face(ItemType::skin).Color1);
+    for (pref_selectItemPanel* c : cells()) c->showColours(buttons, skin);
 }
 
 void go_Face::showChosenColour() {
@@ -333,6 +345,7 @@ void go_Face::doColorPick() {
     const ui::Rgba picked = m_colorPicker->color();
     if (m_nowColorMode >= 1 && m_nowColorMode <= 4) m_img_colorBtn[m_nowColorMode - 1]->setTint(picked);
     if (Color* field = ed::faceColor(m_selectMode, m_nowColorMode)) *field = fromRgba(picked);
+    showModeColours();
     m_obj_facePanel->showPanel();
 }
 

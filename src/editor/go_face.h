@@ -114,6 +114,7 @@ private:
     void step(brastel::Step s);
     void offSelectWaku();
     void showChosenColour();
+    void showModeColours();
     brastel::Scene& m_scene;
     std::unique_ptr<brastel::widgets::StepBar> m_stepBar;
     bool m_testRunning = false;

@@ -310,6 +310,18 @@ void obj_selectPanel::setBtnColor() {
         if (const Color* c = ed::slotColor(m_selectMode, k)) m_img_colorBtn[k - 1]->setTint(toRgba(*c));
     }
     showChosenColour();
+    showSlotColours();
+}
+
+void obj_selectPanel::showSlotColours() {
+    // Every cell shows its part as the pick would draw it: in the slot's
+    // colours now, each layer tinted as the figure tints it.
+    const SlotColours buttons = [this](int k) {
+        const Color* c = ed::slotColor(m_selectMode, k);
+        return c ? toRgba(*c) : ui::Rgba{1, 1, 1, 1};
+    };
+    const ui::Rgba skin = toRgba(util_ItemInfo::face(ItemType::skin).Color1);
+    for (pref_selectItemPanel* c : cells()) c->showColours(buttons, skin);
 }
 
 void obj_selectPanel::showChosenColour() {
@@ -368,6 +380,7 @@ void obj_selectPanel::doColorPick() {
         m_armorPanel->doColor(c);
         return;
     }
+    showSlotColours();
     m_armorPanel->showPanel();
 }
 

@@ -141,6 +141,7 @@ private:
     void updateSlotTitle(int32_t code);
     void chooseColourButton(int32_t k);
     void showChosenColour();
+    void showSlotColours();
 
     obj_armorPanel* m_armorPanel;
     obj_msgPanel* m_msgPanel;

@@ -48,6 +48,7 @@ void pref_selectItemPanel::setInfoSub(const itemSortStr& in_itemSortStr, int32_t
     m_isBonusblock = in_itemSortStr.isBonusItem;
     setName("item_" + std::to_string(m_itemID));
     m_itemImg->setSprite(util_ItemSort::thumbnailPath(itemType, m_itemID));
+    buildLayers();
     if (ItemType::isRightHand(itemType)) m_itemTransform->setRotation(0, 180, 0);
     if (m_isBonusblock > 0) {
         const int32_t step = m_lock.grantStep ? m_lock.grantStep(itemType, m_itemID) : 0;
@@ -57,6 +58,64 @@ void pref_selectItemPanel::setInfoSub(const itemSortStr& in_itemSortStr, int32_t
         } else {
             m_isBonusblock = 0;
         }
+    }
+}
+
+std::vector<ThumbLayer> thumbLayers(int32_t itemType, int32_t itemID, int32_t colorType) {
+    using From = ThumbLayer::From;
+    std::vector<ThumbLayer> out;
+    if (ItemType::isArmor(itemType)) {
+        if (itemID == 0) return out; // the empty part's "none" mark
+        for (int k = 1; k <= colorType; ++k) out.push_back({k, From::Button, k});
+    } else if (itemType == ItemType::hair2) {
+        // Back hair lies behind the body.
+        out = {{1, From::Button, 1}, {2, From::Painted, 0}};
+    } else if (ItemType::isLayer(itemType)) {
+        out = {{0, From::Painted, 0}, {1, From::Button, 1}};
+    } else if (itemType == ItemType::mouth) {
+        // The mouth's first two layers take the lip colours crossed, as the
+        // figure and the face close-up draw them.
+        out = {{0, From::Skin, 0}, {1, From::Button, 2}, {2, From::Button, 1}, {3, From::Button, 3}};
+    } else if (itemType == ItemType::eye) {
+        out = {{0, From::Skin, 0}};
+        for (int k = 1; k <= 4; ++k) out.push_back({k, From::Button, k});
+    } else if (itemType == ItemType::eyeB) {
+        out = {{0, From::Skin, 0}, {1, From::Button, 1}};
+    }
+    return out;
+}
+
+void pref_selectItemPanel::buildLayers() {
+    for (ui::ImageView* v : m_layerViews) v->destroyLater();
+    m_layerViews.clear();
+    m_itemImg->setTint({1, 1, 1, 1});
+    m_layers = thumbLayers(m_itemType, m_itemID, m_itemColortype);
+    for (const ThumbLayer& l : m_layers) {
+        auto* v = m_itemImg->emplace<ui::ImageView>("m_itemLayer" + std::to_string(l.file),
+                                                    util_ItemSort::thumbnailLayerPath(m_itemType, m_itemID, l.file));
+        v->setSize(m_itemImg->size().x, m_itemImg->size().y);
+        m_layerViews.push_back(v);
+        if (!v->hasArtwork()) {
+            // An asset folder without the layers: the painted thumbnail.
+            for (ui::ImageView* made : m_layerViews) made->destroyLater();
+            m_layerViews.clear();
+            m_layers.clear();
+            return;
+        }
+    }
+    // The layers draw the part; the one-picture thumbnail under them (its
+    // colours are the artwork's, not the slot's) is kept but not drawn.
+    if (!m_layerViews.empty()) m_itemImg->setTint({1, 1, 1, 0});
+}
+
+void pref_selectItemPanel::showColours(const SlotColours& buttons, ui::Rgba skin) {
+    for (size_t i = 0; i < m_layerViews.size(); ++i) {
+        const ThumbLayer& l = m_layers[i];
+        ui::Rgba tint{1, 1, 1, 1};
+        if (l.from == ThumbLayer::From::Button && buttons) tint = buttons(l.button);
+        if (l.from == ThumbLayer::From::Skin) tint = skin;
+        tint.a = 1;
+        m_layerViews[i]->setTint(tint);
     }
 }
 

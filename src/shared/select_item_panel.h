@@ -1,10 +1,12 @@
 // One catalogue cell of a thumbnail strip: the part's thumbnail (mirrored for
-// right-hand slots), the selection frame and, while the part is still locked
-// behind the login bonus, the bonus mark in place of the frame.
+// right-hand slots), drawn from its colour layers in the colours the slot
+// holds now, the selection frame and, while the part is still locked behind
+// the login bonus, the bonus mark in place of the frame.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/item_sort.h"
 #include "platform/ui/image_view.h"
@@ -25,6 +27,25 @@ struct BonusLock {
     std::function<int32_t(int32_t itemType, int32_t itemID)> grantStep;
     std::function<void()> onLockedTap;
 };
+
+// One layer of a part's thumbnail (util_ItemSort::thumbnailLayerPath) and
+// where its colour comes from: a colour button of the slot (1 … 4, tinted as
+// the figure tints the part's layer), the skin colour, or none (the layer is
+// drawn as painted, like the pale body under a garment).
+struct ThumbLayer {
+    enum class From { Painted, Button, Skin };
+    int file = 0;
+    From from = From::Painted;
+    int button = 0;
+};
+
+// The layers of the thumbnail of part `itemID` of slot `itemType`, bottom
+// first; empty where the thumbnail is one picture (the empty part, jewels,
+// pictures outside the catalogue).
+std::vector<ThumbLayer> thumbLayers(int32_t itemType, int32_t itemID, int32_t colorType);
+
+// The colour of colour button `button` (1 … 4) of the slot a strip shows.
+using SlotColours = std::function<brastel::ui::Rgba(int button)>;
 
 class pref_selectItemPanel : public brastel::ui::View {
 public:
@@ -54,12 +75,21 @@ public:
     void onBtnPush();
     void setSelect(bool select);
     void offLock2();
+    // Tints the thumbnail's layers with the slot's colours and the skin.
+    void showColours(const SlotColours& buttons, brastel::ui::Rgba skin);
+    // The thumbnail's layer views, bottom first; empty while the cell shows
+    // its thumbnail as one picture.
+    const std::vector<brastel::ui::ImageView*>& layerViews() const { return m_layerViews; }
 
     bool acceptsPointer() const override { return true; }
     void onTap(const brastel::ui::PointerEvent& e) override;
     void describe(nlohmann::json& out) const override;
 
 private:
+    void buildLayers();
+
+    std::vector<ThumbLayer> m_layers;
+    std::vector<brastel::ui::ImageView*> m_layerViews;
     ItemPickHandler m_onPick;
     BonusLock m_lock;
     bool m_pickWhenLocked = false;

@@ -100,6 +100,25 @@ int ctypeOf(int code, int32_t id) {
     return e ? e->ctype : 1;
 }
 
+// The part's colour layers at its frame's size, untinted, as the figure
+// draws them before tinting each with a colour of the slot.
+std::vector<Surface> armorLayers(int code, int32_t id) {
+    const SlotFrame f = frameOf(code);
+    const Design d = designOf(code, id);
+    const int ctype = ctypeOf(code, id);
+    std::vector<Surface> out;
+    for (int k = 1; k <= ctype; ++k) {
+        Surface layer(f.width, f.height);
+        {
+            Pen lc(layer);
+            slotFrame(lc, code, f);
+            drawLayer(lc, d, ctype, k);
+        }
+        out.push_back(std::move(layer));
+    }
+    return out;
+}
+
 Surface armorThumb(int code, int32_t id) {
     if (id == 0) {
         // The empty part: a clear "none" mark.
@@ -116,24 +135,16 @@ Surface armorThumb(int code, int32_t id) {
         cairo_stroke(cr);
         return s;
     }
-    const SlotFrame f = frameOf(code);
-    const Design d = designOf(code, id);
-    const int ctype = ctypeOf(code, id);
     // Readable on a dark strip and on a light cell alike: mid steel with a
     // dark outline, blue trim and gold ornament.
     const Rgb tints[3] = {Rgb::of255(186, 192, 208), Rgb::of255(66, 100, 196), Rgb::of255(236, 186, 60)};
-    Surface pic(f.width, f.height);
+    std::vector<Surface> layers = armorLayers(code, id);
+    Surface pic(layers.front().width(), layers.front().height());
     {
         Pen cr(pic);
-        for (int k = 1; k <= ctype; ++k) {
-            Surface layer(f.width, f.height);
-            {
-                Pen lc(layer);
-                slotFrame(lc, code, f);
-                drawLayer(lc, d, ctype, k);
-            }
-            tintInPlace(layer, tints[k - 1].r, tints[k - 1].g, tints[k - 1].b);
-            cairo_set_source_surface(cr, layer.get(), 0, 0);
+        for (size_t k = 0; k < layers.size(); ++k) {
+            tintInPlace(layers[k], tints[k].r, tints[k].g, tints[k].b);
+            cairo_set_source_surface(cr, layers[k].get(), 0, 0);
             cairo_paint(cr);
         }
     }
@@ -181,6 +192,11 @@ void addArmorSprites(std::vector<Sprite>& out) {
             for (int k = 1; k <= e.ctype; ++k)
                 out.push_back({util_ItemSort::armorPartPath(code, id, k), [code, id, k] { return drawArmorPart(code, id, k); }});
             out.push_back({util_ItemSort::thumbnailPath(code, id), [code, id] { return armorThumb(code, id); }});
+            // The thumbnail's colour layers, which the strip tints with the
+            // slot's colours; the empty part has none.
+            for (int k = 1; id != 0 && k <= e.ctype; ++k)
+                out.push_back({util_ItemSort::thumbnailLayerPath(code, id, k),
+                               [code, id, k] { return fitThumbLayer(armorLayers(code, id), size_t(k - 1)); }});
         }
     }
 }

@@ -538,29 +538,48 @@ Surface drawHair(int code, int32_t id) {
 
 namespace {
 
-// Thumbnail of a garment or hair layer: the layer tinted over a pale body,
-// cut to the part of the figure it dresses.
-Surface layerThumb(int code, int32_t id) {
+// Thumbnail of a garment or hair layer: the layer over a pale body, cut to
+// the part of the figure it dresses, as a stack of three pictures of the
+// same size: what lies under the layer (the body; for front hair the back
+// hair too), the layer itself untinted, and what lies over it (the body,
+// for back hair). The thumbnail tints the layer with `tint`.
+std::vector<Surface> layerThumbStack(int code, int32_t id, Rgb tint) {
     const bool hair = code >= ItemType::hair1;
     struct Box {
         double x0, y0, x1, y1;
     };
     const Box box = hair ? Box{-280, 280, 280, 880} : code == ItemType::inn1 ? Box{-330, -1120, 330, -80} : Box{-700, -520, 700, 480};
     const int w = int(box.x1 - box.x0), h = int(box.y1 - box.y0);
-    Surface pic(w, h);
+    std::vector<Surface> stack;
+    for (int i = 0; i < 3; ++i) stack.emplace_back(w, h);
+    {
+        Pen under(stack[0]), layer(stack[1]), over(stack[2]);
+        for (cairo_t* cr : {static_cast<cairo_t*>(under), static_cast<cairo_t*>(layer), static_cast<cairo_t*>(over)})
+            figureFrame(cr, w, h, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+        const auto& frame = hair ? kHairFrame : kBodyFrame;
+        placeLayer(layer, hair ? drawHair(code, id) : drawInnerGarment(code, id), tint, frame.centreX, frame.centreY);
+        if (code == ItemType::hair1)
+            placeLayer(under, drawHair(ItemType::hair2, 310000), Rgb::of255(70, 50, 44), kHairFrame.centreX,
+                       kHairFrame.centreY);
+        // A pale body so the layer's place on the figure is clear; back hair
+        // sits behind the body, everything else in front of it.
+        placeLayer(code == ItemType::hair2 ? over : under, drawBodyBase(), Rgb::of255(150, 128, 122), kBodyFrame.centreX,
+                   kBodyFrame.centreY);
+    }
+    return stack;
+}
+
+Surface layerThumb(int code, int32_t id) {
+    const bool hair = code >= ItemType::hair1;
+    const Rgb tint = hair ? Rgb::of255(196, 122, 64) : code == ItemType::inn1 ? Rgb::of255(96, 130, 220) : Rgb::of255(220, 110, 100);
+    std::vector<Surface> stack = layerThumbStack(code, id, tint);
+    Surface pic(stack[0].width(), stack[0].height());
     {
         Pen cr(pic);
-        figureFrame(cr, w, h, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
-        const auto& frame = hair ? kHairFrame : kBodyFrame;
-        Surface layer = hair ? drawHair(code, id) : drawInnerGarment(code, id);
-        const Rgb tint = hair ? Rgb::of255(196, 122, 64) : code == ItemType::inn1 ? Rgb::of255(96, 130, 220) : Rgb::of255(220, 110, 100);
-        // Back hair sits behind the body, everything else in front of it.
-        if (code == ItemType::hair2) placeLayer(cr, layer, tint, frame.centreX, frame.centreY);
-        if (code == ItemType::hair1)
-            placeLayer(cr, drawHair(ItemType::hair2, 310000), Rgb::of255(70, 50, 44), kHairFrame.centreX, kHairFrame.centreY);
-        // A pale body so the layer's place on the figure is clear.
-        placeLayer(cr, drawBodyBase(), Rgb::of255(150, 128, 122), kBodyFrame.centreX, kBodyFrame.centreY);
-        if (code != ItemType::hair2) placeLayer(cr, layer, tint, frame.centreX, frame.centreY);
+        for (const Surface& s : stack) {
+            cairo_set_source_surface(cr, s.get(), 0, 0);
+            cairo_paint(cr);
+        }
     }
     return fitThumb(pic);
 }
@@ -581,6 +600,16 @@ void addBodySprites(std::vector<Sprite>& out) {
             else
                 out.push_back({util_ItemSort::layerPath(code, id), [code, id] { return drawHair(code, id); }});
             out.push_back({util_ItemSort::thumbnailPath(code, id), [code, id] { return layerThumb(code, id); }});
+            // The same thumbnail in layers for the strip, which tints layer 1
+            // with the slot's colour: 0 under it, 2 over it (back hair only).
+            const Rgb white = Rgb::of255(255, 255, 255);
+            for (int layer : {0, 1, 2}) {
+                const bool backHair = code == ItemType::hair2;
+                if (layer != 1 && (layer == 0) == backHair) continue;
+                out.push_back({util_ItemSort::thumbnailLayerPath(code, id, layer), [code, id, layer, white] {
+                                   return fitThumbLayer(layerThumbStack(code, id, white), size_t(layer));
+                               }});
+            }
         }
     }
 }

@@ -57,10 +57,11 @@ Surface cropAroundCentre(const Surface& picture, int margin) {
     return out;
 }
 
-Surface fitThumb(const Surface& picture, double maxZoom) {
+namespace {
+
+// `picture` in a thumbnail, scaled and centred by the box (x0, y0)-(x1, y1).
+Surface fitByBox(const Surface& picture, int x0, int y0, int x1, int y1, double maxZoom) {
     Surface out(kThumbSize, kThumbSize);
-    int x0, y0, x1, y1;
-    if (!visibleBox(picture, x0, y0, x1, y1)) return out;
     const double w = x1 - x0 + 1, h = y1 - y0 + 1;
     const double room = kThumbSize * 0.86;
     const double zoom = std::min({room / w, room / h, maxZoom});
@@ -72,6 +73,29 @@ Surface fitThumb(const Surface& picture, double maxZoom) {
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     return out;
+}
+
+} // namespace
+
+Surface fitThumb(const Surface& picture, double maxZoom) {
+    int x0, y0, x1, y1;
+    if (!visibleBox(picture, x0, y0, x1, y1)) return Surface(kThumbSize, kThumbSize);
+    return fitByBox(picture, x0, y0, x1, y1, maxZoom);
+}
+
+Surface fitThumbLayer(const std::vector<Surface>& stack, size_t which, double maxZoom) {
+    if (stack.empty() || which >= stack.size()) return Surface(kThumbSize, kThumbSize);
+    Surface whole(stack.front().width(), stack.front().height());
+    {
+        Pen cr(whole);
+        for (const Surface& s : stack) {
+            cairo_set_source_surface(cr, s.get(), 0, 0);
+            cairo_paint(cr);
+        }
+    }
+    int x0, y0, x1, y1;
+    if (!visibleBox(whole, x0, y0, x1, y1)) return Surface(kThumbSize, kThumbSize);
+    return fitByBox(stack[which], x0, y0, x1, y1, maxZoom);
 }
 
 void placeSprite(cairo_t* cr, const Surface& sprite, Rgb tint, double x, double y, double sx, double sy,

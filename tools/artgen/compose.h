@@ -26,6 +26,11 @@ Surface cropAroundCentre(const Surface& picture, int margin = 4);
 // with a margin, never enlarged beyond `maxZoom`.
 Surface fitThumb(const Surface& picture, double maxZoom = 1.0);
 
+// One picture of a stack of same-sized pictures drawn one over another,
+// fitted as fitThumb fits the whole stack, so the thumbnails of the layers
+// line up when drawn together.
+Surface fitThumbLayer(const std::vector<Surface>& stack, size_t which, double maxZoom = 1.0);
+
 // Paints `sprite` tinted by `tint` onto `cr` (already in figure units, y up) so
 // that the sprite's centre pixel sits at (x, y), scaled by (sx, sy); a negative
 // sx mirrors about the sprite's own vertical axis, as the right-hand views do.

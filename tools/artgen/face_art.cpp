@@ -191,26 +191,62 @@ Surface drawEyebrow(int32_t id) {
 
 namespace {
 
-Surface faceThumb(int code, int32_t id) {
-    Surface pic(200, 200);
+// A face part's thumbnail on a round patch of skin, as a stack of pictures
+// of the same size: the patch, then the part's layers in drawing order,
+// each tinted by the matching entry of `tints` (the patch by `skin`).
+std::vector<Surface> faceThumbStack(int code, int32_t id, Rgb skin, const Rgb* tints) {
+    const int layers = code == ItemType::mouth ? 3 : code == ItemType::eye ? 4 : 1;
+    std::vector<Surface> stack;
+    for (int i = 0; i <= layers; ++i) stack.emplace_back(200, 200);
     {
-        Pen cr(pic);
+        Pen cr(stack[0]);
         figureFrame(cr, 200, 200);
         cairo_new_path(cr);
         cairo_arc(cr, 0, 0, 92, 0, 2 * M_PI);
-        cairo_set_source_rgb(cr, 0.8, 0.62, 0.55);
+        cairo_set_source_rgb(cr, skin.r, skin.g, skin.b);
         cairo_fill(cr);
-        if (code == ItemType::mouth) {
-            placeSprite(cr, drawMouth(id, 1), tints::kLip2, 0, 0, 1.6, 1.6);
-            placeSprite(cr, drawMouth(id, 2), tints::kLip1, 0, 0, 1.6, 1.6);
-            placeSprite(cr, drawMouth(id, 3), tints::kLip3, 0, 0, 1.6, 1.6);
-        } else if (code == ItemType::eye) {
-            for (int k = 1; k <= 4; ++k) placeSprite(cr, drawEye(id, k), tints::kEye[k - 1], 0, 0, 1.6, 1.6);
-        } else {
-            placeSprite(cr, drawEyebrow(id), tints::kBrow, 0, -70, 1.6, 1.6);
+    }
+    for (int k = 1; k <= layers; ++k) {
+        Pen cr(stack[size_t(k)]);
+        figureFrame(cr, 200, 200);
+        if (code == ItemType::mouth) placeSprite(cr, drawMouth(id, k), tints[k - 1], 0, 0, 1.6, 1.6);
+        else if (code == ItemType::eye) placeSprite(cr, drawEye(id, k), tints[k - 1], 0, 0, 1.6, 1.6);
+        else placeSprite(cr, drawEyebrow(id), tints[0], 0, -70, 1.6, 1.6);
+    }
+    return stack;
+}
+
+constexpr double kFaceThumbZoom = 0.8;
+
+Surface faceThumb(int code, int32_t id) {
+    // The mouth's first two layers take the lip colours crossed, as the
+    // figure draws them.
+    const Rgb lips[3] = {tints::kLip2, tints::kLip1, tints::kLip3};
+    const Rgb brow[1] = {tints::kBrow};
+    const Rgb* t = code == ItemType::mouth ? lips : code == ItemType::eye ? tints::kEye : brow;
+    std::vector<Surface> stack = faceThumbStack(code, id, Rgb{0.8, 0.62, 0.55}, t);
+    Surface pic(200, 200);
+    {
+        Pen cr(pic);
+        for (const Surface& s : stack) {
+            cairo_set_source_surface(cr, s.get(), 0, 0);
+            cairo_paint(cr);
         }
     }
-    return fitThumb(pic, 0.8);
+    return fitThumb(pic, kFaceThumbZoom);
+}
+
+// The thumbnail's layer `layer` untinted (0 the skin patch), which the
+// strip tints with the design's colours.
+Surface faceThumbLayer(int code, int32_t id, int layer) {
+    const Rgb white[4] = {Rgb{1, 1, 1}, Rgb{1, 1, 1}, Rgb{1, 1, 1}, Rgb{1, 1, 1}};
+    return fitThumbLayer(faceThumbStack(code, id, white[0], white), size_t(layer), kFaceThumbZoom);
+}
+
+void addFaceThumbnail(std::vector<Sprite>& out, int code, int32_t id, int layers) {
+    out.push_back({util_ItemSort::thumbnailPath(code, id), [code, id] { return faceThumb(code, id); }});
+    for (int k = 0; k <= layers; ++k)
+        out.push_back({util_ItemSort::thumbnailLayerPath(code, id, k), [code, id, k] { return faceThumbLayer(code, id, k); }});
 }
 
 } // namespace
@@ -223,17 +259,17 @@ void addFaceSprites(std::vector<Sprite>& out) {
     for (const itemSortStr& e : util_ItemSort::tableFor(ItemType::mouth)) {
         const int32_t id = e.itemID;
         for (int k = 1; k <= 3; ++k) out.push_back({util_ItemSort::mouthPath(id, k), [id, k] { return drawMouth(id, k); }});
-        out.push_back({util_ItemSort::thumbnailPath(ItemType::mouth, id), [id] { return faceThumb(ItemType::mouth, id); }});
+        addFaceThumbnail(out, ItemType::mouth, id, 3);
     }
     for (const itemSortStr& e : util_ItemSort::tableFor(ItemType::eye)) {
         const int32_t id = e.itemID;
         for (int k = 1; k <= 4; ++k) out.push_back({util_ItemSort::eyePath(id, k), [id, k] { return drawEye(id, k); }});
-        out.push_back({util_ItemSort::thumbnailPath(ItemType::eye, id), [id] { return faceThumb(ItemType::eye, id); }});
+        addFaceThumbnail(out, ItemType::eye, id, 4);
     }
     for (const itemSortStr& e : util_ItemSort::tableFor(ItemType::eyeB)) {
         const int32_t id = e.itemID;
         out.push_back({util_ItemSort::eyebrowPath(id), [id] { return drawEyebrow(id); }});
-        out.push_back({util_ItemSort::thumbnailPath(ItemType::eyeB, id), [id] { return faceThumb(ItemType::eyeB, id); }});
+        addFaceThumbnail(out, ItemType::eyeB, id, 1);
     }
 }
 
