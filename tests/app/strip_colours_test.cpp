@@ -8,7 +8,7 @@
 
 #include "app_fixture.h"
 #include "core/color_rgba.h"
-#include "editor/select_item_panel.h"
+#include "shared/select_item_panel.h"
 #include "platform/ui/hex_color.h"
 #include "platform/ui/image_view.h"
 
