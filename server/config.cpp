@@ -98,6 +98,11 @@ const std::vector<Setting>& settings() {
          "refuses the request (20109)",
          [](ServerConfig* c, const std::string& v) { return parseNumber(v, 100, 600000, &c->dbTimeouts.statementMs); },
          [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.statementMs); }},
+        {"STALENESS_BOUND",
+         "milliseconds a change made through another server on the same PostgreSQL database may take to show here; "
+         "a burst of such changes costs one reading of each kept page per bound",
+         [](ServerConfig* c, const std::string& v) { return parseNumber(v, 0, 60000, &c->dbTimeouts.changesWithinMs); },
+         [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.changesWithinMs); }},
         {"DB_POOL_WAIT", "milliseconds a request waits for a free PostgreSQL connection before it is refused (20109)",
          [](ServerConfig* c, const std::string& v) { return parseNumber(v, 1, 600000, &c->dbTimeouts.poolWaitMs); },
          [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.poolWaitMs); }},

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/log.h"
@@ -41,20 +42,39 @@ void PgChangeFeed::loop() {
         // Whatever happened while not listening is unknown.
         if (m_listening.exchange(true)) m_elsewhere.fetch_add(1, std::memory_order_release);
         PGconn* raw = conn->raw();
+        // Changes from elsewhere are told at most once per bound: the first
+        // after a quiet spell at once, those that follow it together at the
+        // end of the bound. Each telling makes this server read its pages
+        // again, so a burst of changes elsewhere costs one reading per page
+        // and bound, not one per change.
+        const auto bound = std::chrono::milliseconds(m_timeouts.changesWithinMs);
+        auto told = std::chrono::steady_clock::time_point{};
+        bool pending = false;
         while (!m_stop) {
             // Short polls, so that stopping never waits long.
+            auto wait = std::chrono::milliseconds(50);
+            if (pending) {
+                wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      told + bound - std::chrono::steady_clock::now()),
+                                  std::chrono::milliseconds(0), wait);
+            }
             pollfd fd{PQsocket(raw), POLLIN, 0};
-            int ready = ::poll(&fd, 1, 50);
+            int ready = ::poll(&fd, 1, int(wait.count()));
             if (ready < 0) continue;
             if (ready > 0 && !PQconsumeInput(raw)) break;
-            bool foreign = false;
             while (PGnotify* note = PQnotifies(raw)) {
-                if (m_token != note->extra) foreign = true;
+                if (m_token != note->extra) pending = true;
                 PQfreemem(note);
             }
-            if (foreign) m_elsewhere.fetch_add(1, std::memory_order_release);
+            const auto now = std::chrono::steady_clock::now();
+            if (pending && now - told >= bound) {
+                m_elsewhere.fetch_add(1, std::memory_order_release);
+                told = now;
+                pending = false;
+            }
             if (PQstatus(raw) != CONNECTION_OK) break;
         }
+        if (pending) m_elsewhere.fetch_add(1, std::memory_order_release);
     }
 }
 

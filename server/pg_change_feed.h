@@ -1,8 +1,9 @@
 // Tells one server of the changes the other servers on the same PostgreSQL
 // database commit: every write transaction notifies a channel with its
 // store's token, and a thread of this store listens on a connection of its
-// own and counts the notifications that carry another token. A lost
-// connection counts as a change (what happened meanwhile is unknown).
+// own and counts the notifications that carry another token, at most once
+// per PgTimeouts::changesWithinMs. A lost connection counts as a change
+// (what happened meanwhile is unknown).
 #pragma once
 
 #include <atomic>

@@ -76,6 +76,9 @@ struct PgTimeouts {
     int statementMs = 5000;
     // Waiting for a free connection of the pool.
     int poolWaitMs = 1000;
+    // The longest a change committed through another server may take to
+    // show in this one's kept listings (PgChangeFeed).
+    int changesWithinMs = 250;
 };
 
 class PgConnection {

@@ -2,6 +2,7 @@
 // the database URI's handling of passwords.
 #include <gtest/gtest.h>
 
+#include "server/metrics.h"
 #include "server/migrate_command.h"
 #include "server/sqlite_store.h"
 #include "server/store_factory.h"
@@ -56,15 +57,18 @@ public:
         m_otherStore.reset();
         ServiceFixture::TearDown();
     }
+    // A change through one server shows through the other within the
+    // staleness bound; 100 ms more for the notification's way.
+    static constexpr auto kShowsWithin = std::chrono::milliseconds(PgTimeouts{}.changesWithinMs + 100);
     // Lists page 1 of `mode` through `service` until `wanted` holds, for at
-    // most 100 ms; how long it took.
-    std::optional<std::chrono::milliseconds> within100ms(ShareService& service, const Phone& viewer, int mode,
+    // most kShowsWithin; how long it took.
+    std::optional<std::chrono::milliseconds> withinBound(ShareService& service, const Phone& viewer, int mode,
                                                          const std::function<bool(const nlohmann::json&)>& wanted) {
         auto start = std::chrono::steady_clock::now();
         while (true) {
             auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             if (wanted(list(service, viewer, mode, 1))) return elapsed;
-            if (elapsed > std::chrono::milliseconds(100)) return std::nullopt;
+            if (elapsed > kShowsWithin) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
@@ -72,7 +76,7 @@ public:
     std::unique_ptr<ShareService> m_other;
 };
 
-TEST_F(TwoServers, AnUploadThroughOneAndALikeThroughTheOtherShowOnBothWithin100ms) {
+TEST_F(TwoServers, AnUploadThroughOneAndALikeThroughTheOtherShowOnBothWithinTheBound) {
     Phone owner = registerFrom("192.0.2.1"), fan = registerFrom("192.0.2.2");
     int64_t older = uploadOk(owner, 1);
     // Both servers have the page in their caches before the changes.
@@ -82,10 +86,10 @@ TEST_F(TwoServers, AnUploadThroughOneAndALikeThroughTheOtherShowOnBothWithin100m
 
     Phone second = registerFrom("192.0.2.3");
     int64_t newer = uploadOk(second, 2);
-    auto seen = within100ms(*m_other, fan, 1, [&](const nlohmann::json& page) {
+    auto seen = withinBound(*m_other, fan, 1, [&](const nlohmann::json& page) {
         return numbers(page) == std::vector<int64_t>{newer, older};
     });
-    EXPECT_TRUE(seen) << "the other server still lists the old page after 100 ms";
+    EXPECT_TRUE(seen) << "the other server still lists the old page after the bound";
 
     nlohmann::json liked = call(*m_other, protocol::kGoodScript, [&] {
         Form form = frame(fan.uuid);
@@ -93,13 +97,50 @@ TEST_F(TwoServers, AnUploadThroughOneAndALikeThroughTheOtherShowOnBothWithin100m
         return form;
     }(), fan.address);
     ASSERT_EQ(liked.value("errorstatus", 1), 0) << liked.dump();
-    auto likeSeen = within100ms(*m_service, owner, 2, [&](const nlohmann::json& page) {
+    auto likeSeen = withinBound(*m_service, owner, 2, [&](const nlohmann::json& page) {
         return numbers(page) == std::vector<int64_t>{older, newer} && page.value("goodCnt0", 0) == 1;
     });
-    EXPECT_TRUE(likeSeen) << "the first server does not show the like made through the other within 100 ms";
+    EXPECT_TRUE(likeSeen) << "the first server does not show the like made through the other within the bound";
     // And both list the same page.
     EXPECT_EQ(list(*m_service, fan, 2, 1), list(*m_other, fan, 2, 1));
     EXPECT_EQ(list(*m_service, fan, 1, 1), list(*m_other, fan, 1, 1));
+}
+
+// Every change elsewhere used to empty the other server's kept pages, so at
+// thousands of likes a second its cache stopped working.
+TEST_F(TwoServers, ABurstOfChangesElsewhereCostsOneReadingPerPageAndBound) {
+    Phone owner = registerFrom("192.0.2.1");
+    int64_t design = uploadOk(owner, 1);
+    std::vector<Phone> fans;
+    for (int i = 0; i < 40; ++i) fans.push_back(registerFrom("198.51.100." + std::to_string(i + 1)));
+    // Quiet, so that the burst below starts a bound of its own.
+    std::this_thread::sleep_for(kShowsWithin);
+    const Phone& viewer = fans.front();
+    ASSERT_EQ(list(*m_other, viewer, 2, 1).value("goodCnt0", -1), 0);
+
+    const uint64_t readBefore = metrics().pageCacheMisses.value();
+    const auto start = std::chrono::steady_clock::now();
+    for (const Phone& fan : fans) {
+        Form like = frame(fan.uuid);
+        like.push_back({"infoNo", std::to_string(design)});
+        ASSERT_EQ(call(*m_service, protocol::kGoodScript, like, fan.address).value("errorstatus", 1), 0);
+        EXPECT_EQ(list(*m_other, viewer, 2, 1).value("errorstatus", 1), 0);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    const uint64_t reads = metrics().pageCacheMisses.value() - readBefore;
+    const uint64_t bounds = uint64_t(took / std::chrono::milliseconds(PgTimeouts{}.changesWithinMs)) + 1;
+    EXPECT_LE(reads, bounds + 1) << "40 changes elsewhere in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                 << " ms";
+    EXPECT_TRUE(withinBound(*m_other, viewer, 2, [&](const nlohmann::json& page) {
+        return page.value("goodCnt0", 0) == int(fans.size());
+    })) << "the last of the burst is not shown after the bound";
+
+    // The other server's own change shows at once, whatever the bound.
+    Form own = frame(owner.uuid);
+    own.push_back({"infoNo", std::to_string(design)});
+    ASSERT_EQ(call(*m_other, protocol::kGoodScript, own, owner.address).value("errorstatus", 1), 0);
+    EXPECT_EQ(list(*m_other, owner, 2, 1).value("goodCnt0", 0), int(fans.size()) + 1);
+    EXPECT_EQ(list(*m_other, owner, 2, 1).value("chkGood0", 0), 1);
 }
 
 TEST_F(TwoServers, LimitsAndOnceCountsHoldAcrossServers) {
@@ -129,7 +170,7 @@ TEST_F(TwoServers, LimitsAndOnceCountsHoldAcrossServers) {
         });
     }
     for (auto& t : threads) t.join();
-    auto seen = within100ms(*m_other, owner, 2, [&](const nlohmann::json& page) {
+    auto seen = withinBound(*m_other, owner, 2, [&](const nlohmann::json& page) {
         return page.value("goodCnt0", 0) == int(fans.size());
     });
     EXPECT_TRUE(seen);
