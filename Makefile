@@ -2,7 +2,7 @@
 # groups in scripts/install-deps.sh that are missing, then builds only what
 # it needs. All share the build/ folder: switching commands rebuilds only
 # what the other one did not build.
-.PHONY: run test asan bench fuzz package install clean
+.PHONY: run test asan tsan bench fuzz package install clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make install: where to, and DESTDIR for a staging root.
@@ -28,6 +28,15 @@ asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The server and its tests under ThreadSanitizer (build-tsan/): every test
+# labelled "server", the PostgreSQL ones included. A reported race fails the
+# test that ran into it.
+tsan:
+	$(DEPS) run test
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 # Builds the benchmark programs and runs the Google Benchmark ones; the load
 # test (bench/server/run-listing-bench.sh) seeds a million designs first, so
@@ -59,4 +68,4 @@ install:
 	cmake --install build
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

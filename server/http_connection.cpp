@@ -389,9 +389,17 @@ void HttpConnection::runScript(std::string script) {
         // two cores those hand-offs took more of the cores than the uploads.
         RequestNote note;
         note.clientAddress = m_client;
-        auto reply = [self = shared_from_this(), work = asio::make_work_guard(m_stream.get_executor())](
+        // The reply may be dropped on the writer's thread while the front
+        // shuts down: the connection is let go before the guard that keeps
+        // its loop, and so the front, running (members go in reverse order;
+        // a lambda's captures go in no set order).
+        struct Keep {
+            decltype(asio::make_work_guard(m_stream.get_executor())) work;
+            std::shared_ptr<HttpConnection> self;
+        };
+        auto reply = [keep = Keep{asio::make_work_guard(m_stream.get_executor()), shared_from_this()}](
                          Answer answer, RequestNote answered) {
-            self->respondFromElsewhere(std::move(answer), std::move(answered));
+            keep.self->respondFromElsewhere(std::move(answer), std::move(answered));
         };
         try {
             m_front.service.handleAsync(script, m_parser->get().body(), std::move(note), std::move(reply));

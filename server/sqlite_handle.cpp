@@ -70,14 +70,14 @@ bool SqliteConnection::open(const std::string& path, int busyTimeoutMs, std::str
 
 SqliteStatement SqliteConnection::prepare(const char* sql) {
     auto it = m_cache.find(sql);
-    if (it != m_cache.end()) return SqliteStatement(it->second, this);
+    if (it != m_cache.end()) return SqliteStatement(it->second);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
         logWarning("database: cannot prepare a statement: " + lastError());
-        return SqliteStatement(nullptr, this);
+        return SqliteStatement(nullptr);
     }
     m_cache.emplace(sql, stmt);
-    return SqliteStatement(stmt, this);
+    return SqliteStatement(stmt);
 }
 
 bool SqliteConnection::exec(const char* sql, std::string* error) {

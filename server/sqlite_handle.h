@@ -21,7 +21,7 @@ class SqliteConnection;
 // clears its bindings when it goes out of scope.
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3_stmt* stmt, SqliteConnection* owner) : m_stmt(stmt), m_owner(owner) {}
+    explicit SqliteStatement(sqlite3_stmt* stmt) : m_stmt(stmt) {}
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
     ~SqliteStatement();
@@ -47,7 +47,6 @@ public:
 
 private:
     sqlite3_stmt* m_stmt;
-    SqliteConnection* m_owner;
 };
 
 class SqliteConnection {

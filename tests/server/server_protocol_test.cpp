@@ -611,7 +611,8 @@ TEST_F(ServerProtocol, ConcurrentLikesFromManyDevicesAllCount) {
 // next page fetched, and "chkGood" must stay each device's own. Without the
 // page cache the same holds with the designs' texts kept and with nothing.
 TEST_F(ServerProtocol, PagesFollowEveryChangeWithAndWithoutThePageCache) {
-    for (auto [pageCache, designCache] : {std::pair{4096, 4096}, std::pair{0, 4096}, std::pair{0, 0}}) {
+    for (const auto& keeps : {std::pair{4096, 4096}, std::pair{0, 4096}, std::pair{0, 0}}) {
+        const int pageCache = keeps.first, designCache = keeps.second;
         shutdown();
         std::filesystem::remove_all(m_dir);
         start([pageCache, designCache](ServerConfig& c) {
