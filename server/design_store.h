@@ -98,6 +98,9 @@ struct MovedRange {
 };
 inline constexpr int64_t kListingEnd = INT64_MAX;
 
+// What a device may do to a design, each counted once per device.
+enum class Reaction { Like, Download, Report };
+
 // What a like, download or report did.
 struct ReactionResult {
     StoreError error = StoreError::None;

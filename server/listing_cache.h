@@ -24,9 +24,6 @@
 
 namespace brastel::server {
 
-// What a device did to a design, as far as listings are concerned.
-enum class Reaction { Like, Download, Report };
-
 class ListingCache {
 public:
     // Keeps about `pages` pages; the designs' texts come from `texts`.

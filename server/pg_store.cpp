@@ -14,22 +14,15 @@
 #include "platform/log.h"
 #include "server/design_blob.h"
 #include "server/pg_schema.h"
+#include "server/store_rules.h"
 
 namespace brastel::server {
 
 namespace {
 
-// What address_use counts, as in the SQLite store.
-constexpr int kActionRegistration = 1; // per hour
-constexpr int kActionUpload = 2;       // the others per minute
-constexpr int kActionLike = 3;
-constexpr int kActionReport = 4;
-
 constexpr int kModeNewest = 1;
 constexpr int kModeLiked = 2;
 constexpr int kModeDownloaded = 3;
-constexpr int64_t kModerationNone = 0;
-constexpr int64_t kModerationWaiting = 1;
 
 } // namespace
 
@@ -114,7 +107,7 @@ bool readDesigns(const PgResult& rows, std::vector<saveItemInfo>* out) {
 
 PgStore::PgStore(StoreLimits limits, std::unique_ptr<PgPool> pool, std::unique_ptr<PgChangeFeed> feed,
                  std::string token)
-    : m_limits(limits), m_pool(std::move(pool)), m_feed(std::move(feed)), m_token(std::move(token)) {}
+    : m_rules(limits), m_pool(std::move(pool)), m_feed(std::move(feed)), m_token(std::move(token)) {}
 
 PgStore::~PgStore() = default;
 
@@ -168,26 +161,123 @@ bool PgStore::write(const Work& work) {
     return false;
 }
 
-bool PgStore::withinLimit(PgConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok) {
-    *ok = true;
-    if (limit <= 0 || address.empty()) return true;
-    const int64_t length = action == kActionRegistration ? 3600 : 60;
-    const int64_t period = now - (now % length + length) % length;
-    int64_t last = m_lastSweep.load();
-    if (now - last > 600 && m_lastSweep.compare_exchange_strong(last, now)) {
-        if (!db.run("address_sweep", "DELETE FROM address_use WHERE period < $1::bigint", {now - 7200}).ok()) {
-            return *ok = false;
+// The statements of the store's changes (store_rules.h) within the
+// change's transaction. Every change locks the row it decides on first (the
+// design, or the uploading device), so that changes arriving together
+// through several servers are decided one after another.
+class PgStore::Steps final : public ChangeSteps {
+public:
+    explicit Steps(PgConnection& db) : m_db(db) {}
+
+    bool design(int64_t infoNo, std::optional<DesignState>* found) override {
+        PgResult row = m_db.run("design_lock",
+                                "SELECT good_cnt, dl_cnt, account_id, moderation, hidden FROM design WHERE info_no = "
+                                "$1::bigint FOR UPDATE",
+                                {infoNo});
+        if (!row.ok()) return false;
+        found->reset();
+        if (row.rows() == 1) {
+            *found = DesignState{row.integer(0, 0), row.integer(0, 1), row.integer(0, 2), row.integer(0, 3),
+                                 row.integer(0, 4) != 0};
         }
+        return true;
     }
-    // Counted only while under the limit; the row lock orders the servers.
-    PgResult counted = db.run("address_count",
-                              "INSERT INTO address_use (address, action, period, n) VALUES ($1, $2::int, $3::bigint, 1) "
-                              "ON CONFLICT (address, action, period) DO UPDATE SET n = address_use.n + 1 "
-                              "WHERE address_use.n < $4::bigint RETURNING n",
-                              {address, int64_t(action), period, int64_t(limit)});
-    if (!counted.ok()) return *ok = false;
-    return counted.rows() == 1;
-}
+    bool lastUpload(const Device& device, bool* found, std::optional<int64_t>* last) override {
+        PgResult row = m_db.run("device_last_upload",
+                                "SELECT last_upload FROM device WHERE account_id = $1::bigint FOR UPDATE",
+                                {device.accountId});
+        if (!row.ok()) return false;
+        *found = row.rows() == 1;
+        last->reset();
+        if (*found && !row.isNull(0, 0)) *last = row.integer(0, 0);
+        return true;
+    }
+    bool countUse(std::string_view address, AddressAction action, int64_t period, int limit, bool* allowed) override {
+        // Counted only while under the limit; the row lock orders the servers.
+        PgResult counted = m_db.run("address_count",
+                                    "INSERT INTO address_use (address, action, period, n) VALUES ($1, $2::int, "
+                                    "$3::bigint, 1) ON CONFLICT (address, action, period) DO UPDATE SET n = "
+                                    "address_use.n + 1 WHERE address_use.n < $4::bigint RETURNING n",
+                                    {address, int64_t(action), period, int64_t(limit)});
+        if (!counted.ok()) return false;
+        *allowed = counted.rows() == 1;
+        return true;
+    }
+    bool dropUsesBefore(int64_t period) override {
+        return m_db.run("address_sweep", "DELETE FROM address_use WHERE period < $1::bigint", {period}).ok();
+    }
+    bool mark(Reaction reaction, int64_t infoNo, const Device& device, int64_t now, bool* fresh) override {
+        PgResult mark =
+            reaction == Reaction::Like
+                ? m_db.run("like_mark",
+                           "INSERT INTO design_like (info_no, account_id, created) VALUES ($1::bigint, $2::bigint, "
+                           "$3::bigint) ON CONFLICT DO NOTHING",
+                           {infoNo, device.accountId, now})
+            : reaction == Reaction::Download
+                ? m_db.run("download_mark",
+                           "INSERT INTO design_download (info_no, account_id, created) VALUES ($1::bigint, "
+                           "$2::bigint, $3::bigint) ON CONFLICT DO NOTHING",
+                           {infoNo, device.accountId, now})
+                : m_db.run("report_mark",
+                           "INSERT INTO design_report (info_no, account_id, created) VALUES ($1::bigint, "
+                           "$2::bigint, $3::bigint) ON CONFLICT DO NOTHING",
+                           {infoNo, device.accountId, now});
+        if (!mark.ok()) return false;
+        *fresh = mark.affected() != 0;
+        return true;
+    }
+    bool raise(Reaction reaction, int64_t infoNo) override {
+        const bool like = reaction == Reaction::Like;
+        return m_db
+            .run(like ? "like_raise" : "download_raise",
+                 like ? "UPDATE design SET good_cnt = good_cnt + 1 WHERE info_no = $1::bigint"
+                      : "UPDATE design SET dl_cnt = dl_cnt + 1 WHERE info_no = $1::bigint",
+                 {infoNo})
+            .ok();
+    }
+    bool moveUp(Reaction reaction, int64_t infoNo, int64_t oldCount, MovedRange* moved) override {
+        const int mode = reaction == Reaction::Like ? kModeLiked : kModeDownloaded;
+        if (!applyRankChanges(m_db, {{mode, oldCount, infoNo, -1}, {mode, oldCount + 1, infoNo, 1}})) return false;
+        // The design left its count's run for the next one up: designs
+        // from the start of that run to the end of its old one shifted.
+        auto from = countAbove(m_db, mode, oldCount + 1), to = countAbove(m_db, mode, oldCount - 1);
+        if (!from || !to) return false;
+        *moved = {*from, *to};
+        return true;
+    }
+    bool tally(int64_t infoNo, ReportTally* tally) override {
+        PgResult counts = m_db.run("report_counts",
+                                   "SELECT count(*), count(DISTINCT coalesce(d.reg_address, 'device ' || "
+                                   "d.account_id)) FROM design_report r JOIN device d ON d.account_id = r.account_id "
+                                   "WHERE r.info_no = $1::bigint",
+                                   {infoNo});
+        if (!counts.ok()) return false;
+        *tally = ReportTally{counts.integer(0, 0), counts.integer(0, 1)};
+        return true;
+    }
+    bool setReported(int64_t infoNo, int64_t reports, bool hidden, int64_t moderation) override {
+        return m_db
+            .run("report_update",
+                 "UPDATE design SET report_cnt = $2::bigint, hidden = $3::smallint, moderation = $4::smallint "
+                 "WHERE info_no = $1::bigint",
+                 {infoNo, reports, int64_t(hidden ? 1 : 0), moderation})
+            .ok();
+    }
+    bool unlist(int64_t infoNo, const DesignState& design) override {
+        if (!m_db.run("owner_unlisted", "UPDATE device SET listed_uploads = listed_uploads - 1 WHERE account_id = "
+                                        "$1::bigint",
+                      {design.owner})
+                 .ok()) {
+            return false;
+        }
+        return applyRankChanges(m_db, {{kModeNewest, 0, infoNo, -1},
+                                       {kModeLiked, design.goodCnt, infoNo, -1},
+                                       {kModeDownloaded, design.dlCnt, infoNo, -1}});
+    }
+
+private:
+    PgConnection& m_db;
+};
 
 std::optional<Device> PgStore::findDevice(std::string_view uuid, StoreError* error) {
     auto db = m_pool->borrow();
@@ -213,9 +303,9 @@ std::optional<Device> PgStore::addDevice(std::string_view uuid, std::string_view
     StoreError outcome = StoreError::Unavailable;
     int64_t accountId = 0;
     bool committed = write([&](PgConnection& db) {
-        bool ok = true;
-        bool allowed = withinLimit(db, address, kActionRegistration, m_limits.perAddress.registrationsPerHour, now, &ok);
-        if (!ok) return false;
+        Steps steps(db);
+        bool allowed = true;
+        if (!m_rules.mayRegister(steps, address, now, &allowed)) return false;
         if (!allowed) {
             outcome = StoreError::RateLimited;
             return true;
@@ -244,31 +334,10 @@ UploadResult PgStore::addDesign(const Device& device, const saveItemInfo& design
     auto fields = encodeFields(design);
     auto jewels = encodeJewels(design);
     bool committed = write([&](PgConnection& db) {
-        result = UploadResult{};
         // The device's row lock orders its uploads across every server.
-        PgResult last = db.run("device_last_upload",
-                               "SELECT last_upload FROM device WHERE account_id = $1::bigint FOR UPDATE",
-                               {device.accountId});
-        if (!last.ok()) return false;
-        if (last.rows() == 0) {
-            result.error = StoreError::NotFound;
-            return true;
-        }
-        if (!last.isNull(0, 0)) {
-            int64_t previous = last.integer(0, 0);
-            if (now >= previous && now - previous < m_limits.uploadIntervalSeconds) {
-                result.error = StoreError::TooSoon;
-                result.lastUpload = previous;
-                return true;
-            }
-        }
-        bool ok = true;
-        bool allowed = withinLimit(db, address, kActionUpload, m_limits.perAddress.uploadsPerMinute, now, &ok);
-        if (!ok) return false;
-        if (!allowed) {
-            result.error = StoreError::RateLimited;
-            return true;
-        }
+        Steps steps(db);
+        if (!m_rules.mayUpload(steps, device, address, now, &result)) return false;
+        if (result.error != StoreError::None) return true;
         PgResult inserted = db.run("design_add",
                                    "INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) VALUES "
                                    "($1::bigint, $2::bigint, $3::bigint, $4::bytea, $5::bytea) RETURNING info_no",
@@ -453,133 +522,28 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
     out->error = StoreError::None;
 }
 
-ReactionResult PgStore::countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now,
-                                  int mode) {
+ReactionResult PgStore::react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
+                              int64_t now) {
     ReactionResult result;
-    const bool liked = mode == kModeLiked;
     bool committed = write([&](PgConnection& db) {
-        result = ReactionResult{};
-        // The design's row lock: the count read here is the one raised.
-        PgResult design = db.run("design_lock_counts",
-                                 "SELECT good_cnt, dl_cnt, hidden FROM design WHERE info_no = $1::bigint FOR UPDATE",
-                                 {infoNo});
-        if (!design.ok()) return false;
-        if (design.rows() == 0) {
-            result.error = StoreError::NotFound;
-            return true;
-        }
-        const int64_t oldCount = design.integer(0, liked ? 0 : 1);
-        const bool hidden = design.integer(0, 2) != 0;
-        bool ok = true;
-        bool allowed = !liked || withinLimit(db, address, kActionLike, m_limits.perAddress.likesPerMinute, now, &ok);
-        if (!ok) return false;
-        if (!allowed) {
-            result.error = StoreError::RateLimited;
-            return true;
-        }
-        PgResult mark = db.run(liked ? "like_mark" : "download_mark",
-                               liked ? "INSERT INTO design_like (info_no, account_id, created) VALUES ($1::bigint, "
-                                       "$2::bigint, $3::bigint) ON CONFLICT DO NOTHING"
-                                     : "INSERT INTO design_download (info_no, account_id, created) VALUES "
-                                       "($1::bigint, $2::bigint, $3::bigint) ON CONFLICT DO NOTHING",
-                               {infoNo, device.accountId, now});
-        if (!mark.ok()) return false;
-        if (mark.affected() == 0) return true;
-        PgResult raise = db.run(liked ? "like_raise" : "download_raise",
-                                liked ? "UPDATE design SET good_cnt = good_cnt + 1 WHERE info_no = $1::bigint"
-                                      : "UPDATE design SET dl_cnt = dl_cnt + 1 WHERE info_no = $1::bigint",
-                                {infoNo});
-        if (!raise.ok()) return false;
-        if (!hidden) {
-            if (!applyRankChanges(db, {{mode, oldCount, infoNo, -1}, {mode, oldCount + 1, infoNo, 1}})) return false;
-            // The design left its count's run for the next one up: designs
-            // from the start of that run to the end of its old one shifted.
-            auto from = countAbove(db, mode, oldCount + 1), to = countAbove(db, mode, oldCount - 1);
-            if (!from || !to) return false;
-            result.moved = {*from, *to};
-        }
-        result.counted = true;
-        result.newCount = int32_t(oldCount + 1);
-        return true;
+        Steps steps(db);
+        return reaction == Reaction::Report ? m_rules.reportOnce(steps, device, infoNo, address, now, &result)
+                                            : m_rules.countOnce(steps, reaction, device, infoNo, address, now, &result);
     });
     if (!committed) return failedWith<ReactionResult>(StoreError::Unavailable);
     return result;
 }
 
 ReactionResult PgStore::like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
-    return countOnce(device, infoNo, address, now, kModeLiked);
+    return react(Reaction::Like, device, infoNo, address, now);
 }
 
 ReactionResult PgStore::download(const Device& device, int64_t infoNo, int64_t now) {
-    return countOnce(device, infoNo, "", now, kModeDownloaded);
+    return react(Reaction::Download, device, infoNo, "", now);
 }
 
 ReactionResult PgStore::report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
-    ReactionResult result;
-    bool committed = write([&](PgConnection& db) {
-        result = ReactionResult{};
-        // Locked first, so that reports arriving together through several
-        // servers are counted one after another and the threshold holds.
-        PgResult design = db.run("design_lock_report",
-                                 "SELECT good_cnt, dl_cnt, hidden, account_id, moderation FROM design WHERE info_no = "
-                                 "$1::bigint FOR UPDATE",
-                                 {infoNo});
-        if (!design.ok()) return false;
-        if (design.rows() == 0) {
-            result.error = StoreError::NotFound;
-            return true;
-        }
-        const int64_t goodCnt = design.integer(0, 0), dlCnt = design.integer(0, 1), owner = design.integer(0, 3),
-                      moderation = design.integer(0, 4);
-        const bool hidden = design.integer(0, 2) != 0;
-        bool ok = true;
-        bool allowed = withinLimit(db, address, kActionReport, m_limits.perAddress.reportsPerMinute, now, &ok);
-        if (!ok) return false;
-        if (!allowed) {
-            result.error = StoreError::RateLimited;
-            return true;
-        }
-        PgResult mark = db.run("report_mark",
-                               "INSERT INTO design_report (info_no, account_id, created) VALUES ($1::bigint, "
-                               "$2::bigint, $3::bigint) ON CONFLICT DO NOTHING",
-                               {infoNo, device.accountId, now});
-        if (!mark.ok()) return false;
-        if (mark.affected() == 0) return true;
-        // Distinct reporters and the distinct addresses they registered
-        // from; a device from before addresses were kept is one of its own.
-        PgResult counts = db.run("report_counts",
-                                 "SELECT count(*), count(DISTINCT coalesce(d.reg_address, 'device ' || d.account_id)) "
-                                 "FROM design_report r JOIN device d ON d.account_id = r.account_id WHERE r.info_no = "
-                                 "$1::bigint",
-                                 {infoNo});
-        if (!counts.ok()) return false;
-        const int64_t reports = counts.integer(0, 0), addresses = counts.integer(0, 1);
-        const bool hide = !hidden && moderation == kModerationNone && reports >= m_limits.reportsToHide &&
-                          addresses >= m_limits.reportAddresses;
-        PgResult update = db.run("report_update",
-                                 "UPDATE design SET report_cnt = $2::bigint, hidden = $3::smallint, moderation = "
-                                 "$4::smallint WHERE info_no = $1::bigint",
-                                 {infoNo, reports, int64_t((hidden || hide) ? 1 : 0),
-                                  hide ? kModerationWaiting : moderation});
-        if (!update.ok()) return false;
-        if (hide) {
-            if (!db.run("owner_unlisted",
-                        "UPDATE device SET listed_uploads = listed_uploads - 1 WHERE account_id = $1::bigint", {owner})
-                     .ok()) {
-                return false;
-            }
-            if (!applyRankChanges(db, {{kModeNewest, 0, infoNo, -1},
-                                {kModeLiked, goodCnt, infoNo, -1},
-                                {kModeDownloaded, dlCnt, infoNo, -1}})) {
-                return false;
-            }
-        }
-        result.counted = true;
-        result.hidden = hide;
-        return true;
-    });
-    if (!committed) return failedWith<ReactionResult>(StoreError::Unavailable);
-    return result;
+    return react(Reaction::Report, device, infoNo, address, now);
 }
 
 std::optional<std::vector<int64_t>> PgStore::likedAmong(const Device& device, std::span<const int64_t> infoNos) {

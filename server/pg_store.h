@@ -12,6 +12,7 @@
 #include "server/design_store.h"
 #include "server/pg_change_feed.h"
 #include "server/pg_pool.h"
+#include "server/store_rules.h"
 
 namespace brastel::server {
 
@@ -53,19 +54,20 @@ private:
     // or serialization failure; false (nothing changed) when the database
     // failed.
     bool write(const Work& work);
-    bool withinLimit(PgConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok);
+    // The statements of the changes that store_rules.h decides.
+    class Steps;
     // Inside a read: the rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields,
     // jewels) at [offset, offset + count) of the mode's order, handed to
     // `take` in order, and the mode's total; false when the database failed.
     bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
                   int64_t* total, const std::function<void(const PgResult&)>& take);
-    ReactionResult countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now, int mode);
+    ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
+                         int64_t now);
 
-    const StoreLimits m_limits;
+    StoreRules m_rules;
     std::unique_ptr<PgPool> m_pool;
     std::unique_ptr<PgChangeFeed> m_feed;
     const std::string m_token;
-    std::atomic<int64_t> m_lastSweep{0};
 };
 
 } // namespace brastel::server

@@ -9,22 +9,13 @@
 #include "platform/log.h"
 #include "server/design_blob.h"
 #include "server/sqlite_schema.h"
+#include "server/store_rules.h"
 
 namespace brastel::server {
 
 namespace {
 
 std::atomic<uint64_t> g_nextStoreId{1};
-
-// What address_use counts, per client address and period.
-constexpr int kActionRegistration = 1; // per hour
-constexpr int kActionUpload = 2;       // the others per minute
-constexpr int kActionLike = 3;
-constexpr int kActionReport = 4;
-
-// design.moderation
-constexpr int64_t kModerationNone = 0;
-constexpr int64_t kModerationWaiting = 1; // hidden by reports, waiting for an operator
 
 // Appends the first column of every row; false if the statement failed.
 bool collectIds(SqliteStatement& rows, std::vector<int64_t>* out) {
@@ -62,7 +53,7 @@ std::string_view to_string(StoreError error) {
 }
 
 SqliteStore::SqliteStore(std::string path, StoreLimits limits)
-    : m_path(std::move(path)), m_limits(limits), m_id(g_nextStoreId++) {}
+    : m_path(std::move(path)), m_rules(limits), m_id(g_nextStoreId++) {}
 
 SqliteStore::~SqliteStore() = default;
 
@@ -218,37 +209,102 @@ uint64_t SqliteStore::changesFromElsewhere() const {
     return w ? w->changesFromElsewhere() : 0;
 }
 
-bool SqliteStore::withinLimit(SqliteConnection& db, std::string_view address, int action, int limit, int64_t now,
-                              bool* ok) {
-    *ok = true;
-    // Without an address (a front that does not tell) nothing can be told
-    // apart, so nothing is limited.
-    if (limit <= 0 || address.empty()) return true;
-    const int64_t length = action == kActionRegistration ? 3600 : 60;
-    const int64_t period = now - (now % length + length) % length;
-    if (now - m_lastSweep > 600) {
-        auto sweep = db.prepare("DELETE FROM address_use WHERE period < ?1");
-        if (!sweep.bind(1, now - 7200).run()) return *ok = false;
-        m_lastSweep = now;
+// The statements of the store's changes (store_rules.h), on the writer's
+// connection within the change's transaction.
+class SqliteStore::Steps final : public ChangeSteps {
+public:
+    Steps(SqliteStore& store, SqliteConnection& db) : m_store(store), m_db(db) {}
+
+    bool design(int64_t infoNo, std::optional<DesignState>* found) override {
+        auto row = m_db.prepare("SELECT good_cnt, dl_cnt, account_id, moderation, hidden FROM design WHERE info_no = ?1");
+        int rc = row.bind(1, infoNo).step();
+        found->reset();
+        if (rc == SQLITE_ROW) {
+            *found = DesignState{row.columnInt(0), row.columnInt(1), row.columnInt(2), row.columnInt(3),
+                                 row.columnInt(4) != 0};
+        }
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
     }
-    auto used = db.prepare("SELECT n FROM address_use WHERE address = ?1 AND action = ?2 AND period = ?3");
-    int rc = used.bind(1, address).bind(2, action).bind(3, period).step();
-    if (rc == SQLITE_ROW && used.columnInt(0) >= limit) return false;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return *ok = false;
-    auto count = db.prepare("INSERT INTO address_use (address, action, period, n) VALUES (?1, ?2, ?3, 1) "
-                            "ON CONFLICT (address, action, period) DO UPDATE SET n = n + 1");
-    if (!count.bind(1, address).bind(2, action).bind(3, period).run()) *ok = false;
-    return true;
-}
+    bool lastUpload(const Device& device, bool* found, std::optional<int64_t>* last) override {
+        auto row = m_db.prepare("SELECT last_upload FROM device WHERE account_id = ?1");
+        int rc = row.bind(1, device.accountId).step();
+        *found = rc == SQLITE_ROW;
+        last->reset();
+        if (*found && !row.columnIsNull(0)) *last = row.columnInt(0);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+    bool countUse(std::string_view address, AddressAction action, int64_t period, int limit, bool* allowed) override {
+        auto used = m_db.prepare("SELECT n FROM address_use WHERE address = ?1 AND action = ?2 AND period = ?3");
+        int rc = used.bind(1, address).bind(2, int64_t(action)).bind(3, period).step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+        *allowed = rc == SQLITE_DONE || used.columnInt(0) < limit;
+        if (!*allowed) return true;
+        auto count = m_db.prepare("INSERT INTO address_use (address, action, period, n) VALUES (?1, ?2, ?3, 1) "
+                                  "ON CONFLICT (address, action, period) DO UPDATE SET n = n + 1");
+        return count.bind(1, address).bind(2, int64_t(action)).bind(3, period).run();
+    }
+    bool dropUsesBefore(int64_t period) override {
+        return m_db.prepare("DELETE FROM address_use WHERE period < ?1").bind(1, period).run();
+    }
+    bool mark(Reaction reaction, int64_t infoNo, const Device& device, int64_t now, bool* fresh) override {
+        auto mark = m_db.prepare(
+            reaction == Reaction::Like       ? "INSERT INTO design_like (info_no, account_id, created) VALUES (?1, ?2, ?3) "
+                                               "ON CONFLICT DO NOTHING"
+            : reaction == Reaction::Download ? "INSERT INTO design_download (info_no, account_id, created) VALUES (?1, "
+                                               "?2, ?3) ON CONFLICT DO NOTHING"
+                                             : "INSERT INTO design_report (info_no, account_id, created) VALUES (?1, ?2, "
+                                               "?3) ON CONFLICT DO NOTHING");
+        if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return false;
+        *fresh = m_db.changes() != 0;
+        return true;
+    }
+    bool raise(Reaction reaction, int64_t infoNo) override {
+        auto raise = m_db.prepare(reaction == Reaction::Like
+                                      ? "UPDATE design SET good_cnt = good_cnt + 1 WHERE info_no = ?1"
+                                      : "UPDATE design SET dl_cnt = dl_cnt + 1 WHERE info_no = ?1");
+        return raise.bind(1, infoNo).run();
+    }
+    bool moveUp(Reaction reaction, int64_t infoNo, int64_t oldCount, MovedRange* moved) override {
+        const int mode = reaction == Reaction::Like ? kModeLiked : kModeDownloaded;
+        // The design leaves its count's run for the next one up: designs
+        // from the start of that run to the end of its own shift.
+        auto from = m_store.positionAfter(m_db, mode, oldCount + 1), to = m_store.positionAfter(m_db, mode, oldCount - 1);
+        if (!from || !to) return false;
+        *moved = {*from, *to};
+        m_store.m_rank.add(mode, oldCount, infoNo, -1);
+        m_store.m_rank.add(mode, oldCount + 1, infoNo, 1);
+        return true;
+    }
+    bool tally(int64_t infoNo, ReportTally* tally) override {
+        auto counts = m_db.prepare("SELECT count(*), count(DISTINCT coalesce(d.reg_address, 'device ' || "
+                                   "d.account_id)) FROM design_report r JOIN device d ON d.account_id = "
+                                   "r.account_id WHERE r.info_no = ?1");
+        if (counts.bind(1, infoNo).step() != SQLITE_ROW) return false;
+        *tally = ReportTally{counts.columnInt(0), counts.columnInt(1)};
+        return true;
+    }
+    bool setReported(int64_t infoNo, int64_t reports, bool hidden, int64_t moderation) override {
+        auto update = m_db.prepare("UPDATE design SET report_cnt = ?2, hidden = ?3, moderation = ?4 "
+                                   "WHERE info_no = ?1");
+        return update.bind(1, infoNo).bind(2, reports).bind(3, int64_t(hidden ? 1 : 0)).bind(4, moderation).run();
+    }
+    bool unlist(int64_t infoNo, const DesignState& design) override {
+        return m_store.moveListed(m_db, infoNo, design.goodCnt, design.dlCnt, design.owner, -1);
+    }
+
+private:
+    SqliteStore& m_store;
+    SqliteConnection& m_db;
+};
 
 std::optional<Device> SqliteStore::addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
                                              std::string_view address, int64_t now, StoreError* error) {
     StoreError outcome = StoreError::Unavailable;
     int64_t accountId = 0;
     bool committed = write([&](SqliteConnection& db) {
-        bool ok = true;
-        bool allowed = withinLimit(db, address, kActionRegistration, m_limits.perAddress.registrationsPerHour, now, &ok);
-        if (!ok) return false;
+        Steps steps(*this, db);
+        bool allowed = true;
+        if (!m_rules.mayRegister(steps, address, now, &allowed)) return false;
         if (!allowed) {
             outcome = StoreError::RateLimited;
             return true;
@@ -282,31 +338,9 @@ struct SqliteStore::PendingUpload {
 
 bool SqliteStore::insertDesign(SqliteConnection& db, PendingUpload& up) {
     UploadResult& result = up.result;
-    result = UploadResult{};
-    {
-        auto last = db.prepare("SELECT last_upload FROM device WHERE account_id = ?1");
-        int rc = last.bind(1, up.device.accountId).step();
-        if (rc != SQLITE_ROW) {
-            result.error = StoreError::NotFound;
-            return rc == SQLITE_DONE;
-        }
-        // A clock that went back is no reason to lock a device out for longer.
-        if (!last.columnIsNull(0)) {
-            int64_t previous = last.columnInt(0);
-            if (up.now >= previous && up.now - previous < m_limits.uploadIntervalSeconds) {
-                result.error = StoreError::TooSoon;
-                result.lastUpload = previous;
-                return true;
-            }
-        }
-    }
-    bool ok = true;
-    bool allowed = withinLimit(db, up.address, kActionUpload, m_limits.perAddress.uploadsPerMinute, up.now, &ok);
-    if (!ok) return false;
-    if (!allowed) {
-        result.error = StoreError::RateLimited;
-        return true;
-    }
+    Steps steps(*this, db);
+    if (!m_rules.mayUpload(steps, up.device, up.address, up.now, &result)) return false;
+    if (result.error != StoreError::None) return true;
     auto likedFrom = positionAfter(db, kModeLiked, 0), downloadedFrom = positionAfter(db, kModeDownloaded, 0);
     if (!likedFrom || !downloadedFrom) return false;
     auto insert = db.prepare("INSERT INTO design (account_id, uploaded, jitem_cnt, fields, jewels) "
@@ -628,67 +662,28 @@ void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, in
     out->error = StoreError::None;
 }
 
-ReactionResult SqliteStore::countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now,
-                                      int mode) {
+ReactionResult SqliteStore::react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
+                                  int64_t now) {
     ReactionResult result;
     bool committed = write([&](SqliteConnection& db) {
-        result = ReactionResult{};
-        int64_t oldCount = 0;
-        bool hidden = false;
-        {
-            auto design = db.prepare("SELECT good_cnt, dl_cnt, hidden FROM design WHERE info_no = ?1");
-            int rc = design.bind(1, infoNo).step();
-            if (rc != SQLITE_ROW) {
-                result.error = StoreError::NotFound;
-                return rc == SQLITE_DONE;
-            }
-            oldCount = design.columnInt(mode == kModeLiked ? 0 : 1);
-            hidden = design.columnInt(2) != 0;
-        }
-        bool ok = true;
-        bool allowed = mode != kModeLiked || withinLimit(db, address, kActionLike, m_limits.perAddress.likesPerMinute, now, &ok);
-        if (!ok) return false;
-        if (!allowed) {
-            result.error = StoreError::RateLimited;
-            return true;
-        }
-        {
-            auto mark = db.prepare(mode == kModeLiked
-                                       ? "INSERT INTO design_like (info_no, account_id, created) VALUES (?1, ?2, ?3) "
-                                         "ON CONFLICT DO NOTHING"
-                                       : "INSERT INTO design_download (info_no, account_id, created) VALUES (?1, ?2, "
-                                         "?3) ON CONFLICT DO NOTHING");
-            if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return false;
-        }
-        if (db.changes() == 0) return true;
-        {
-            auto raise = db.prepare(mode == kModeLiked ? "UPDATE design SET good_cnt = good_cnt + 1 WHERE info_no = ?1"
-                                                       : "UPDATE design SET dl_cnt = dl_cnt + 1 WHERE info_no = ?1");
-            if (!raise.bind(1, infoNo).run()) return false;
-        }
-        if (!hidden) {
-            // The design leaves its count's run for the next one up: designs
-            // from the start of that run to the end of its own shift.
-            auto from = positionAfter(db, mode, oldCount + 1), to = positionAfter(db, mode, oldCount - 1);
-            if (!from || !to) return false;
-            result.moved = {*from, *to};
-            m_rank.add(mode, oldCount, infoNo, -1);
-            m_rank.add(mode, oldCount + 1, infoNo, 1);
-        }
-        result.counted = true;
-        result.newCount = int32_t(oldCount + 1);
-        return true;
+        Steps steps(*this, db);
+        return reaction == Reaction::Report ? m_rules.reportOnce(steps, device, infoNo, address, now, &result)
+                                            : m_rules.countOnce(steps, reaction, device, infoNo, address, now, &result);
     });
     if (!committed) return failedWith<ReactionResult>(StoreError::Unavailable);
     return result;
 }
 
 ReactionResult SqliteStore::like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
-    return countOnce(device, infoNo, address, now, kModeLiked);
+    return react(Reaction::Like, device, infoNo, address, now);
 }
 
 ReactionResult SqliteStore::download(const Device& device, int64_t infoNo, int64_t now) {
-    return countOnce(device, infoNo, "", now, kModeDownloaded);
+    return react(Reaction::Download, device, infoNo, "", now);
+}
+
+ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
+    return react(Reaction::Report, device, infoNo, address, now);
 }
 
 bool SqliteStore::moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner,
@@ -698,74 +693,6 @@ bool SqliteStore::moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodC
     m_rank.add(kModeDownloaded, dlCnt, infoNo, delta);
     auto ownerCount = db.prepare("UPDATE device SET listed_uploads = listed_uploads + ?2 WHERE account_id = ?1");
     return ownerCount.bind(1, owner).bind(2, delta).run();
-}
-
-ReactionResult SqliteStore::report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) {
-    ReactionResult result;
-    bool committed = write([&](SqliteConnection& db) {
-        result = ReactionResult{};
-        int64_t goodCnt = 0, dlCnt = 0, owner = 0, moderation = 0;
-        bool hidden = false;
-        {
-            auto design =
-                db.prepare("SELECT good_cnt, dl_cnt, hidden, account_id, moderation FROM design WHERE info_no = ?1");
-            int rc = design.bind(1, infoNo).step();
-            if (rc != SQLITE_ROW) {
-                result.error = StoreError::NotFound;
-                return rc == SQLITE_DONE;
-            }
-            goodCnt = design.columnInt(0);
-            dlCnt = design.columnInt(1);
-            hidden = design.columnInt(2) != 0;
-            owner = design.columnInt(3);
-            moderation = design.columnInt(4);
-        }
-        bool ok = true;
-        bool allowed = withinLimit(db, address, kActionReport, m_limits.perAddress.reportsPerMinute, now, &ok);
-        if (!ok) return false;
-        if (!allowed) {
-            result.error = StoreError::RateLimited;
-            return true;
-        }
-        {
-            auto mark = db.prepare("INSERT INTO design_report (info_no, account_id, created) VALUES (?1, ?2, ?3) "
-                                   "ON CONFLICT DO NOTHING");
-            if (!mark.bind(1, infoNo).bind(2, device.accountId).bind(3, now).run()) return false;
-        }
-        if (db.changes() == 0) return true;
-        // Distinct reporters, and the distinct addresses they registered
-        // from: many devices made on one address hide nothing. A device
-        // from before addresses were kept counts as an address of its own.
-        int64_t reports = 0, addresses = 0;
-        {
-            auto counts = db.prepare("SELECT count(*), count(DISTINCT coalesce(d.reg_address, 'device ' || "
-                                     "d.account_id)) FROM design_report r JOIN device d ON d.account_id = "
-                                     "r.account_id WHERE r.info_no = ?1");
-            if (counts.bind(1, infoNo).step() != SQLITE_ROW) return false;
-            reports = counts.columnInt(0);
-            addresses = counts.columnInt(1);
-        }
-        // An operator's restore stands: reports no longer hide that design.
-        bool hide = !hidden && moderation == kModerationNone && reports >= m_limits.reportsToHide &&
-                    addresses >= m_limits.reportAddresses;
-        {
-            auto update = db.prepare("UPDATE design SET report_cnt = ?2, hidden = ?3, moderation = ?4 "
-                                     "WHERE info_no = ?1");
-            if (!update.bind(1, infoNo)
-                     .bind(2, reports)
-                     .bind(3, (hidden || hide) ? 1 : 0)
-                     .bind(4, hide ? kModerationWaiting : moderation)
-                     .run()) {
-                return false;
-            }
-        }
-        if (hide && !moveListed(db, infoNo, goodCnt, dlCnt, owner, -1)) return false;
-        result.counted = true;
-        result.hidden = hide;
-        return true;
-    });
-    if (!committed) return failedWith<ReactionResult>(StoreError::Unavailable);
-    return result;
 }
 
 std::optional<std::vector<int64_t>> SqliteStore::likedAmong(const Device& device, std::span<const int64_t> infoNos) {

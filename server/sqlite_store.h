@@ -15,6 +15,7 @@
 #include "server/sqlite_handle.h"
 #include "server/sqlite_rank_batch.h"
 #include "server/sqlite_writer.h"
+#include "server/store_rules.h"
 
 namespace brastel::server {
 
@@ -94,9 +95,8 @@ private:
                                                         std::string_view address, int64_t now);
     // Inside a write: stores the upload, or tells why not in its result.
     bool insertDesign(SqliteConnection& db, PendingUpload& up);
-    // Inside a write: counts one `action` from `address` in the current
-    // period; false (and nothing counted) when the address is past `limit`.
-    bool withinLimit(SqliteConnection& db, std::string_view address, int action, int limit, int64_t now, bool* ok);
+    // The statements of the changes that store_rules.h decides.
+    class Steps;
     // Inside a write: where `sortKey`'s designs begin in `mode`'s order,
     // with the open group's ranking changes.
     std::optional<int64_t> positionAfter(SqliteConnection& db, int mode, int64_t sortKey);
@@ -110,10 +110,11 @@ private:
     // designs, handed to `take` in order; false when the database failed.
     bool pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
                   int64_t total, const std::function<void(SqliteStatement&)>& take);
-    ReactionResult countOnce(const Device& device, int64_t infoNo, std::string_view address, int64_t now, int mode);
+    ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
+                         int64_t now);
 
     const std::string m_path;
-    const StoreLimits m_limits;
+    StoreRules m_rules;
     const uint64_t m_id; // tells this store's connections apart in a thread's cache
     std::mutex m_mutex;
     std::vector<std::unique_ptr<SqliteConnection>> m_connections;
@@ -123,7 +124,6 @@ private:
     std::unique_ptr<SqliteWriter> m_writer;
     // The same once started, for threads that must not wait for the start.
     std::atomic<SqliteWriter*> m_started{nullptr};
-    int64_t m_lastSweep = 0; // writer thread only: when old address counts were last dropped
     RankBatch m_rank;        // writer thread only: the open group's ranking changes
 };
 
