@@ -169,7 +169,7 @@ class PgStore::Steps final : public ChangeSteps {
 public:
     explicit Steps(PgConnection& db) : m_db(db) {}
 
-    bool design(int64_t infoNo, std::optional<DesignState>* found) override {
+    bool design(int64_t infoNo, std::optional<DesignRow>* found) override {
         PgResult row = m_db.run("design_lock",
                                 "SELECT good_cnt, dl_cnt, account_id, moderation, hidden FROM design WHERE info_no = "
                                 "$1::bigint FOR UPDATE",
@@ -177,7 +177,7 @@ public:
         if (!row.ok()) return false;
         found->reset();
         if (row.rows() == 1) {
-            *found = DesignState{row.integer(0, 0), row.integer(0, 1), row.integer(0, 2), row.integer(0, 3),
+            *found = DesignRow{row.integer(0, 0), row.integer(0, 1), row.integer(0, 2), row.integer(0, 3),
                                  row.integer(0, 4) != 0};
         }
         return true;
@@ -263,7 +263,7 @@ public:
                  {infoNo, reports, int64_t(hidden ? 1 : 0), moderation})
             .ok();
     }
-    bool unlist(int64_t infoNo, const DesignState& design) override {
+    bool unlist(int64_t infoNo, const DesignRow& design) override {
         if (!m_db.run("owner_unlisted", "UPDATE device SET listed_uploads = listed_uploads - 1 WHERE account_id = "
                                         "$1::bigint",
                       {design.owner})

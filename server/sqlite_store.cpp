@@ -215,12 +215,12 @@ class SqliteStore::Steps final : public ChangeSteps {
 public:
     Steps(SqliteStore& store, SqliteConnection& db) : m_store(store), m_db(db) {}
 
-    bool design(int64_t infoNo, std::optional<DesignState>* found) override {
+    bool design(int64_t infoNo, std::optional<DesignRow>* found) override {
         auto row = m_db.prepare("SELECT good_cnt, dl_cnt, account_id, moderation, hidden FROM design WHERE info_no = ?1");
         int rc = row.bind(1, infoNo).step();
         found->reset();
         if (rc == SQLITE_ROW) {
-            *found = DesignState{row.columnInt(0), row.columnInt(1), row.columnInt(2), row.columnInt(3),
+            *found = DesignRow{row.columnInt(0), row.columnInt(1), row.columnInt(2), row.columnInt(3),
                                  row.columnInt(4) != 0};
         }
         return rc == SQLITE_ROW || rc == SQLITE_DONE;
@@ -288,7 +288,7 @@ public:
                                    "WHERE info_no = ?1");
         return update.bind(1, infoNo).bind(2, reports).bind(3, int64_t(hidden ? 1 : 0)).bind(4, moderation).run();
     }
-    bool unlist(int64_t infoNo, const DesignState& design) override {
+    bool unlist(int64_t infoNo, const DesignRow& design) override {
         return m_store.moveListed(m_db, infoNo, design.goodCnt, design.dlCnt, design.owner, -1);
     }
 

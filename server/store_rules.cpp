@@ -15,7 +15,7 @@ bool uploadTooSoon(int64_t previous, int64_t now, const StoreLimits& limits) {
     return now >= previous && now - previous < limits.uploadIntervalSeconds;
 }
 
-bool reportsHide(const DesignState& design, const ReportTally& tally, const StoreLimits& limits) {
+bool reportsHide(const DesignRow& design, const ReportTally& tally, const StoreLimits& limits) {
     // Many devices made on one address hide nothing; an operator's restore stands.
     return !design.hidden && design.moderation == kModerationNone && tally.reports >= limits.reportsToHide &&
            tally.addresses >= limits.reportAddresses;
@@ -73,7 +73,7 @@ bool StoreRules::countOnce(ChangeSteps& steps, Reaction reaction, const Device& 
                            std::string_view address, int64_t now, ReactionResult* result) {
     *result = ReactionResult{};
     const bool like = reaction == Reaction::Like;
-    std::optional<DesignState> design;
+    std::optional<DesignRow> design;
     if (!steps.design(infoNo, &design)) return false;
     if (!design) {
         result->error = StoreError::NotFound;
@@ -103,7 +103,7 @@ bool StoreRules::countOnce(ChangeSteps& steps, Reaction reaction, const Device& 
 bool StoreRules::reportOnce(ChangeSteps& steps, const Device& device, int64_t infoNo, std::string_view address,
                             int64_t now, ReactionResult* result) {
     *result = ReactionResult{};
-    std::optional<DesignState> design;
+    std::optional<DesignRow> design;
     if (!steps.design(infoNo, &design)) return false;
     if (!design) {
         result->error = StoreError::NotFound;

@@ -26,7 +26,7 @@ inline constexpr int64_t kModerationNone = 0;
 inline constexpr int64_t kModerationWaiting = 1; // hidden by reports, waiting for an operator
 
 // A design as a change finds it.
-struct DesignState {
+struct DesignRow {
     int64_t goodCnt = 0, dlCnt = 0;
     int64_t owner = 0; // the uploading device's account
     int64_t moderation = kModerationNone;
@@ -48,7 +48,7 @@ struct ReportTally {
 [[nodiscard]] bool uploadTooSoon(int64_t previous, int64_t now, const StoreLimits& limits);
 // Whether reports that leave `tally` take `design` out of the listings now:
 // not when it is out already, and never again once an operator restored it.
-[[nodiscard]] bool reportsHide(const DesignState& design, const ReportTally& tally, const StoreLimits& limits);
+[[nodiscard]] bool reportsHide(const DesignRow& design, const ReportTally& tally, const StoreLimits& limits);
 // The start of the period of `action` holding `now`: an hour for
 // registrations, a minute for the others.
 [[nodiscard]] int64_t addressPeriod(AddressAction action, int64_t now);
@@ -62,7 +62,7 @@ public:
 
     // Design `infoNo`, locked for the rest of the change where the store
     // has row locks; left empty when there is no such design.
-    [[nodiscard]] virtual bool design(int64_t infoNo, std::optional<DesignState>* found) = 0;
+    [[nodiscard]] virtual bool design(int64_t infoNo, std::optional<DesignRow>* found) = 0;
     // The time of the device's last upload, locked likewise: `*found`
     // false when there is no such device, `*last` empty before its first.
     [[nodiscard]] virtual bool lastUpload(const Device& device, bool* found, std::optional<int64_t>* last) = 0;
@@ -88,7 +88,7 @@ public:
     // its moderation state.
     [[nodiscard]] virtual bool setReported(int64_t infoNo, int64_t reports, bool hidden, int64_t moderation) = 0;
     // Takes listed design `infoNo` out of every order and its owner's count.
-    [[nodiscard]] virtual bool unlist(int64_t infoNo, const DesignState& design) = 0;
+    [[nodiscard]] virtual bool unlist(int64_t infoNo, const DesignRow& design) = 0;
 };
 
 // The changes, for a store to call within the change's transaction. Each

@@ -47,6 +47,7 @@ public:
     }
     std::optional<std::vector<int64_t>> likesOf(const Device& d) override { return m_inner.likesOf(d); }
     uint64_t changesFromElsewhere() const override { return m_inner.changesFromElsewhere(); }
+    FoundDesign findDesign(int64_t infoNo) override { return m_inner.findDesign(infoNo); }
     std::optional<std::vector<HiddenDesign>> moderationQueue() override { return m_inner.moderationQueue(); }
     StoreError restore(int64_t infoNo) override { return m_inner.restore(infoNo); }
     StoreError remove(int64_t infoNo) override { return m_inner.remove(infoNo); }
