@@ -24,7 +24,9 @@ mkdir -p "$RUNDIR"
 server_pid=""
 if [ -x "$SERVER" ]; then
   port=${BRASTEL_PORT:-8088}
-  "$SERVER" --listen "127.0.0.1:$port" --db "$RUNDIR/server.sqlite" >>"$RUNDIR/server.log" 2>&1 &
+  # The gallery (http://127.0.0.1:$port/brastel/gallery) draws with the build's artwork.
+  "$SERVER" --listen "127.0.0.1:$port" --db "$RUNDIR/server.sqlite" --assets "$BUILD/assets" \
+    --image-cache "$RUNDIR/images" >>"$RUNDIR/server.log" 2>&1 &
   server_pid=$!
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true' EXIT
   export BRASTEL_DATA_HOSTURL="http://127.0.0.1:$port/brastel/"
