@@ -37,21 +37,6 @@ std::optional<PictureSize> pictureSizeNamed(std::string_view name) {
     return std::nullopt;
 }
 
-CapturedImage layOver(const CapturedImage& figure, const CapturedImage& background) {
-    CapturedImage out{background.width, background.height, background.rgba};
-    if (figure.width != background.width || figure.height != background.height) return out;
-    const size_t n = out.rgba.size();
-    for (size_t i = 0; i < n; i += 4) {
-        const unsigned a = figure.rgba[i + 3];
-        for (size_t c = 0; c < 3; ++c) {
-            const unsigned v = figure.rgba[i + c] + (unsigned(background.rgba[i + c]) * (255 - a) + 127) / 255;
-            out.rgba[i + c] = uint8_t(v > 255 ? 255 : v);
-        }
-        out.rgba[i + 3] = 255;
-    }
-    return out;
-}
-
 struct DesignPainter::Job {
     enum class Kind { Png, Figure, Background } kind = Kind::Png;
     saveItemInfo design;
@@ -196,7 +181,7 @@ void DesignPainter::run(std::promise<std::string> started) {
             image = engine.backgrounds[indexOf(job->size)];
         } else {
             image = engine.figure(job->design, job->size, &why);
-            if (image && job->kind == Job::Kind::Png) image = layOver(*image, *engine.backgrounds[indexOf(job->size)]);
+            if (image && job->kind == Job::Kind::Png) image = stage::layOver(*image, *engine.backgrounds[indexOf(job->size)]);
             if (image) metrics().picturesDrawn.add();
         }
         {

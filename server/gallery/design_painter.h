@@ -43,11 +43,6 @@ inline constexpr PictureSizeInfo kPictureSizes[] = {
 const PictureSizeInfo& pictureSizeInfo(PictureSize size);
 std::optional<PictureSize> pictureSizeNamed(std::string_view name);
 
-// Lays `figure` (premultiplied, as a transparent read-back leaves it: the
-// blend over a cleared target keeps each colour times its coverage) over
-// the opaque `background` of the same size; the result is opaque.
-CapturedImage layOver(const CapturedImage& figure, const CapturedImage& background);
-
 class DesignPainter {
 public:
     // Starts the drawing thread over the artwork in `assets`; at most

@@ -44,4 +44,19 @@ void coverVisible(ui::View& backdrop, ui::Vec2 visible) {
     }
 }
 
+CapturedImage layOver(const CapturedImage& figure, const CapturedImage& background) {
+    CapturedImage out{background.width, background.height, background.rgba};
+    if (figure.width != background.width || figure.height != background.height) return out;
+    const size_t n = out.rgba.size();
+    for (size_t i = 0; i < n; i += 4) {
+        const unsigned a = figure.rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned v = figure.rgba[i + c] + (unsigned(background.rgba[i + c]) * (255 - a) + 127) / 255;
+            out.rgba[i + c] = uint8_t(v > 255 ? 255 : v);
+        }
+        out.rgba[i + 3] = 255;
+    }
+    return out;
+}
+
 } // namespace brastel::figure_stage

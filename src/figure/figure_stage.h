@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/ui_sprites.h"
+#include "platform/screen_capture.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/view.h"
 
@@ -59,5 +60,12 @@ public:
 void addBackdrop(ui::View& backdrop);
 // Scales every layer of `backdrop` to cover `visible`, keeping its shape.
 void coverVisible(ui::View& backdrop, ui::Vec2 visible);
+
+// Lays `figure` over the opaque `background` of the same size, as the
+// figure would have been drawn on it: a picture drawn over a cleared,
+// transparent target (the app's transparent share) holds each colour
+// already times its coverage, since the blend keeps alpha. The result is
+// opaque; a background of another size is returned as it is.
+CapturedImage layOver(const CapturedImage& figure, const CapturedImage& background);
 
 } // namespace brastel::figure_stage

@@ -10,10 +10,12 @@
 #include "core/settings.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
+#include "shared/design_links.h"
 #include "net/download_confirm_panel.h"
 #include "net/util_net.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "storage/design_record.h"
 #include "storage/record_check.h"
 #include "wire/protocol.h"
 #include "widgets/modal_backdrop.h"
@@ -246,6 +248,8 @@ void obj_networkPanel::selectItem2() {
     util::showAppXLog("selectItem2 ");
     const saveItemInfo design = m_saveItemInfoLoad;
     if (m_obj_armorPanel) m_obj_armorPanel->showPanel2(design);
+    // The live design is now a shared one: sharing it gives its page.
+    brastel::rememberSharedDesign(brastel::recordFromLiveDesign(), design.infoNo);
     m_dlDataKakuninnPanel->hide();
     if (m_go_Main_onPREVIEWBtn2) m_go_Main_onPREVIEWBtn2();
     onAddDlCnt(design);

@@ -8,6 +8,7 @@
 #include "net/util_net.h"
 #include "platform/pref_store.h"
 #include "platform/util.h"
+#include "shared/design_links.h"
 #include "storage/design_record.h"
 #include "wire/design_form.h"
 #include "wire/protocol.h"
@@ -47,15 +48,22 @@ void obj_sharePanel::shareSub() { m_context.scheduler->start(owner(), startUpdat
 brastel::ui::Task obj_sharePanel::startUpdateData() {
     // The design as it is now, read in one step: edits made during the delay
     // are sent.
+    const saveItemInfo design = brastel::recordFromLiveDesign();
     brastel::Form fields;
-    brastel::appendUploadFields(fields, brastel::recordFromLiveDesign());
+    brastel::appendUploadFields(fields, design);
     brastel::HttpRequest request = util_Net::dataRequest(brastel::protocol::kUploadScript, fields);
     ++m_waiting;
     brastel::HttpResponse response = co_await m_context.http->post(std::move(request));
     --m_waiting;
-    const brastel::net::NetResult r = brastel::net::readDataAnswer(response, util_Net::g_uuid, appSettings().DATA_CHKKEY,
-                                                                   brastel::net::DataRequest::Upload)
-                                          .result;
+    const brastel::net::DataAnswer answer = brastel::net::readDataAnswer(
+        response, util_Net::g_uuid, appSettings().DATA_CHKKEY, brastel::net::DataRequest::Upload);
+    const brastel::net::NetResult& r = answer.result;
+    // A server that names the stored design gives it a page to link to; an
+    // older one says nothing, and the upload counts all the same.
+    int64_t infoNo = 0;
+    if (r.retStatus == util_Net::DATA_SVSTATUS_SUCCESS && r.retCode == 0 && answer.object &&
+        answer.object->int64(brastel::protocol::kInfoNo, &infoNo) == brastel::net::AnswerObject::Read::Ok && infoNo > 0)
+        brastel::noteUploaded(design, infoNo);
     endUpdateData(r.retStatus, r.retCode);
 }
 

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shared/design_links.h"
+
 namespace brastel {
 
 struct NetState {
@@ -31,6 +33,7 @@ struct NetState {
         g_accountID = 0;
         g_netAccCnt = 0;
         DATA_versionChk_server.clear();
+        forgetSharedDesigns();
     }
     // Every field under its own name. The identity comes from a server: write
     // the dump with the replacing error handler, so a byte that is not UTF-8
@@ -41,7 +44,8 @@ struct NetState {
                 {"g_accountID", g_accountID},
                 {"g_netAccCnt", g_netAccCnt},
                 {"DATA_versionChk_server", DATA_versionChk_server},
-                {"g_registrationAnswered", g_registrationAnswered}};
+                {"g_registrationAnswered", g_registrationAnswered},
+                {"lastUploadedInfoNo", lastUploadedNumber()}};
     }
 
     static constexpr std::string_view DATA_versionChk = "var.1";

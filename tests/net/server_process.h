@@ -30,7 +30,8 @@ public:
 
     // Starts the server on `port` (0: any free one) with the database and log
     // in `dir`; false when it did not say it listens within a few seconds.
-    bool start(const std::filesystem::path& dir, int port = 0) {
+    // `extra` flags follow the test's own.
+    bool start(const std::filesystem::path& dir, int port = 0, const std::vector<std::string>& extra = {}) {
         stop();
         std::filesystem::create_directories(dir);
         m_log = dir / ("server-" + std::to_string(++m_starts) + ".log");
@@ -44,6 +45,7 @@ public:
                                          // Every test device registers from 127.0.0.1.
                                          "--report-addresses",
                                          "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
