@@ -3,6 +3,8 @@
 #include "core/msg_panel.h"
 #include "core/settings.h"
 #include "platform/util.h"
+#include "shared/design_links.h"
+#include "storage/design_record.h"
 
 namespace brastel::capture {
 
@@ -94,9 +96,18 @@ void ShareFlow::finish(bool share) {
     m_hidControls = false;
     m_running = false;
     if (share && m_host.context().shareSheet)
-        m_host.context().shareSheet->share({std::string(kShareText), m_host.appUrl, picturePath()});
+        m_host.context().shareSheet->share({std::string(kShareText), shareLink(), picturePath()});
     views().busyMark->setOpacity(1);
     views().busyMark->hide();
+}
+
+std::string ShareFlow::shareLink() const {
+    // A design shared on the server has a page of its own, which shows the
+    // knight to whoever gets the link; any other design gets the app's.
+    const std::string& host = appSettings().DATA_HOSTURL;
+    if (!host.empty())
+        if (auto infoNo = sharedNumberOf(recordFromLiveDesign())) return designPageUrl(host, *infoNo);
+    return m_host.appUrl;
 }
 
 void ShareFlow::failed() {

@@ -48,6 +48,10 @@ private:
     // Puts back what the share hid; opens the sheet when `share`.
     void finish(bool share);
     void failed();
+    // The link a share hands on: the live design's page on the server when
+    // it is a shared design (uploaded from here or loaded from the
+    // shared-design browser), else the app's store page (`appUrl`).
+    std::string shareLink() const;
 
     MainSceneHost::Views views() const { return m_host.views(); }
 

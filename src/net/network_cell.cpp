@@ -61,6 +61,15 @@ pref_networkPanel::pref_networkPanel(std::string name) : RecordCell(std::move(na
     report->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
     report->setIcon("ui/report", look::kDanger, {54, 54});
     report->onPress = [this] { onTuuhou(); };
+
+    // The design's page on the web, for a chat or a post: the top corner,
+    // clear of the figure's head.
+    auto* link = emplace<ButtonView>("onCopyLink", UiVec2{84, 84});
+    link->setPosition(kWidth / 2 - 58, kHeight / 2 - 58);
+    link->setBackground(brastel::ui_sprites::kRoundButton, look::kAccent);
+    link->setIcon("ui/link", look::kWhiteInk, {50, 50});
+    link->setTooltip("Copy link");
+    link->onPress = [this] { onCopyLink(); };
     setVisible(false);
 }
 
@@ -92,6 +101,10 @@ void pref_networkPanel::undoGood() {
 
 void pref_networkPanel::onTuuhou() {
     if (m_onTuuhou) m_onTuuhou(m_saveItemInfo);
+}
+
+void pref_networkPanel::onCopyLink() {
+    if (m_onCopyLink) m_onCopyLink(m_saveItemInfo);
 }
 
 void pref_networkPanel::describe(nlohmann::json& out) const {

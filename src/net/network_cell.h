@@ -22,6 +22,8 @@ public:
     std::function<void(const saveItemInfo&)> m_onSelect;
     std::function<void(const saveItemInfo&)> m_onGood;
     std::function<void(const saveItemInfo&)> m_onTuuhou;
+    // Copies the design's page address.
+    std::function<void(const saveItemInfo&)> m_onCopyLink;
 
     brastel::ui::TextView* m_goodCnt = nullptr;
     brastel::ui::ButtonView* m_goodBtn = nullptr;
@@ -36,6 +38,7 @@ public:
     void onGood();
     void undoGood();
     void onTuuhou();
+    void onCopyLink();
 
     void describe(nlohmann::json& out) const override;
 

@@ -68,6 +68,7 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
         cell->m_onSelect = [this](const saveItemInfo& d) { selectItem(d); };
         cell->m_onGood = [this](const saveItemInfo& d) { onGood(d); };
         cell->m_onTuuhou = [this](const saveItemInfo& d) { showTuuhou(d); };
+        cell->m_onCopyLink = [this](const saveItemInfo& d) { onCopyLink(d); };
         m_pref_networkPanelArr[size_t(k)] = cell;
     }
 
@@ -253,6 +254,15 @@ void obj_networkPanel::selectItem2() {
     m_dlDataKakuninnPanel->hide();
     if (m_go_Main_onPREVIEWBtn2) m_go_Main_onPREVIEWBtn2();
     onAddDlCnt(design);
+}
+
+// ---- links
+
+void obj_networkPanel::onCopyLink(const saveItemInfo& design) {
+    util::showAppXLog("onCopyLink " + std::to_string(design.infoNo));
+    const std::string url = brastel::designPageUrl(appSettings().DATA_HOSTURL, design.infoNo);
+    const bool copied = m_context.clipboard && m_context.clipboard->setText(url);
+    if (m_obj_msgPanel) m_obj_msgPanel->openPanl(copied ? std::string(kLinkCopied) + url : std::string(kNoClipboard));
 }
 
 // ---- likes

@@ -33,6 +33,8 @@ public:
     static constexpr double kOpenDelay = 0.3, kModeDelay = 0.2, kLeftDelay = 0.3, kRightDelay = 0.5;
     static constexpr double kReactionDelay = 0.5;
     static constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
+    static constexpr std::string_view kLinkCopied = "Link copied\n";
+    static constexpr std::string_view kNoClipboard = "The clipboard cannot be used";
 
     // Hidden until opened. The scene wires the main figure panel, the message
     // panel, the busy indicator and the preview switch afterwards.
@@ -78,6 +80,8 @@ public:
     void hidedlDataKakuninnPanel();
     void selectItem2();
 
+    // Copies the design's page address ("Copy link" of a cell) and says so.
+    void onCopyLink(const saveItemInfo& design);
     void onGood(const saveItemInfo& design);
     void onGood2();
     void endGoodItem(int64_t retStatus, int32_t retCode);

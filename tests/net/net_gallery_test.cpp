@@ -138,3 +138,55 @@ TEST_F(GalleryOfTheApp, AnUploadedDesignsPageShowsTheAppsOwnPictureAndItsFileThe
 
 } // namespace
 } // namespace brastel::testing
+
+namespace brastel::testing {
+namespace {
+
+class LinksOfTheApp : public GalleryOfTheApp {
+protected:
+    std::string clipboard() const { return shell->context().clipboard->text(); }
+    // Shares from the menu (or the preview's controls) and copies the
+    // sheet's text and link.
+    std::string shareAndCopy(const char* share = "tap onShare2") {
+        run({share});
+        EXPECT_TRUE(waitForSheet());
+        run({"tap m_shareSheet/onCopyText", "tap m_shareSheet/hidePanl"});
+        return clipboard();
+    }
+};
+
+TEST_F(LinksOfTheApp, ASharedDesignsLinkIsItsPageAndAnyOtherTheAppsOwn) {
+    launch({540, 960}, BRASTEL_TEST_ASSET_DIR);
+    run({"wait 0.1", "wait-requests", "tap onStart", "wait 0.5", "expect-scene S_Main"});
+    dismissLoginBonus();
+    run({"tap item_200001", "tap m_nextBtn", "tap item_210002", "tap m_nextBtn", "tap item_300003", "tap m_nextBtn",
+         "tap item_310004", "tap m_nextBtn", "tap item_10004", "tap m_nextBtn", "tap item_20000"});
+    const std::string store = "#Brastel " + appSettings().appUrl;
+    EXPECT_EQ(shareAndCopy(), store) << "never uploaded";
+
+    run({"tap m_uploadBtn", "expect-shown obj_sharePanel", "tap onShare", "wait 2.1", "wait-requests",
+         "expect-text obj_msgPanel/m_msgText \"share success\"", "tap obj_msgPanel/hidePanl"});
+    const int64_t infoNo = lastUploadedNumber();
+    ASSERT_GT(infoNo, 0);
+    const std::string page = designPageUrl(server.url(), infoNo);
+    EXPECT_EQ(shareAndCopy(), "#Brastel " + page);
+    const Fetched shown = fetch(page);
+    EXPECT_EQ(shown.status, 200) << "the link leads to the design's page";
+
+    // Another part on: a design that was never uploaded again.
+    run({"tap m_backBtn", "tap item_10005"});
+    EXPECT_EQ(shareAndCopy(), store);
+
+    // Each cell of the shared-design browser copies its design's page.
+    run({"tap m_networkBtn", "wait 0.4", "wait-requests", "expect-shown obj_networkPanel",
+         "tap obj_networkPanel/cell_0/onCopyLink", "expect-shown obj_msgPanel"});
+    EXPECT_EQ(clipboard(), page);
+    // Loaded from there, the design shares its page again.
+    run({"tap obj_msgPanel/hidePanl", "tap obj_networkPanel/cell_0/onSelectSW", "tap selectItem2", "wait 0.1",
+         "wait-requests"});
+    main().onswBack();
+    EXPECT_EQ(shareAndCopy("tap onShare"), "#Brastel " + page);
+}
+
+} // namespace
+} // namespace brastel::testing
