@@ -1,11 +1,16 @@
-// The process-wide state as one: the live design, the design store, the
-// network counters, the login bonus and the device registration. Each keeps
-// its own resetState() and dumpState() beside its fields; these call them all.
+// The process-wide state as one: the app's process-state table, built once
+// from the list of every layer's holders in process_state.cpp, resets and
+// dumps them all.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/process_state_table.h"
+
 namespace brastel {
+
+// Every holder of process-wide state, in the order they reset.
+const ProcessStateTable& processStateTable();
 
 // Every process-wide value back to that of a freshly started process (what a
 // test needs before it starts the app or a scene).

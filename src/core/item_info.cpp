@@ -207,3 +207,9 @@ nlohmann::json util_ItemInfo::dumpState() {
     j["g_listJewel"] = list;
     return j;
 }
+
+void brastel::addLiveDesignState(ProcessStateTable& table) {
+    table.add(
+        "util_ItemInfo", [] { util_ItemInfo::resetData(); },
+        [](nlohmann::json& into) { into.update(util_ItemInfo::dumpState()); });
+}

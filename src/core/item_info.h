@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/item_codes.h"
+#include "core/process_state_table.h"
 
 // A colour as four floats in 0..1.
 struct Color {
@@ -147,3 +148,9 @@ private:
     static std::array<LayerSlot, 4> s_layers; // index = code - 200
     static std::array<FaceSlot, 4> s_faces;   // index = code - 400
 };
+
+namespace brastel {
+// The live design's place in the process-state table: resetData and the
+// fields of dumpState at the dump's top level.
+void addLiveDesignState(ProcessStateTable& table);
+} // namespace brastel

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/process_state_table.h"
 #include "core/scene.h"
 #include "editor/main_rules.h"
 #include "editor/linked_pairs.h"
@@ -215,4 +216,9 @@ void addBackgroundPanel(go_Main& c, Scene& scene);
 // The eyedropper and the recent colours of every colour picker of the scene
 // (eyedropper_panel.cpp); after the panels whose pickers it serves.
 void addPickerTools(go_Main& c, Scene& scene);
+
+// The editor's places in the process-state table: the face scene's way back
+// and the undo history (go_main_history.cpp), neither of them dumped. The
+// history starts from the live design, so it is added after the live design.
+void addEditorState(ProcessStateTable& table);
 } // namespace brastel::editor

@@ -37,3 +37,8 @@ void brastel::editor::addHistoryButtons(go_Main& c, Scene&) {
     c.addMenuButton(go_Main::MenuColumn::Right, "onUndo", "ui/undo", "undo", [&c] { c.onUndo(); });
     c.addMenuButton(go_Main::MenuColumn::Right, "onRedo", "ui/redo", "redo", [&c] { c.onRedo(); });
 }
+
+void brastel::editor::addEditorState(ProcessStateTable& table) {
+    table.add("go_Main", go_Main::resetState);
+    table.add("DesignHistory", DesignHistory::resetState);
+}

@@ -375,3 +375,9 @@ void obj_armorPanel::describe(nlohmann::json& out) const {
     out["jewelCount"] = m_jewelBasePanel ? m_jewelBasePanel->childCount() : 0;
     out["selectedJewel"] = m_pref_jewelItemPanelSelect ? m_pref_jewelItemPanelSelect->m_structJewel.itemAddID : 0;
 }
+
+void brastel::addJewelCounterState(ProcessStateTable& table) {
+    table.add(
+        "obj_armorPanel", [] { obj_armorPanel::m_addItemID = obj_armorPanel::kFirstAddItemID; },
+        [](nlohmann::json& into) { into["m_addItemID"] = obj_armorPanel::m_addItemID; });
+}

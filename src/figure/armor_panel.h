@@ -30,7 +30,8 @@ public:
     brastel::ui::SpriteLoader* m_sprites = nullptr;
     // The process-wide jewel counter: every jewel created takes its value as
     // its identity and increments it, so identity 0 never names a jewel.
-    static inline int32_t m_addItemID = 1;
+    static constexpr int32_t kFirstAddItemID = 1;
+    static inline int32_t m_addItemID = kFirstAddItemID;
 
     // `scheduler` runs the delayed redraw after a jewel is deleted; the main
     // panel needs one, a thumbnail may pass nullptr.
@@ -133,3 +134,8 @@ private:
     brastel::ui::View* m_moveBtnPanel = nullptr;
     brastel::ui::TextView* m_cntText = nullptr;
 };
+
+namespace brastel {
+// The jewel counter's place in the process-state table.
+void addJewelCounterState(ProcessStateTable& table);
+} // namespace brastel

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/process_state_table.h"
 #include "shared/design_links.h"
 
 namespace brastel {
@@ -62,5 +63,9 @@ struct NetState {
     static constexpr std::string_view KEY_UploadTime = "var_01_UploadTime";
     static constexpr std::string_view KEY_CautionShow = "var_01_CautionShow";
 };
+
+// The sharing state's place in the process-state table: its fields under
+// "util_Net", and the flat names scripts read first beside them.
+void addSharingState(ProcessStateTable& table);
 
 } // namespace brastel

@@ -92,3 +92,11 @@ std::string util_loginBonus::picturePath(int32_t itemType, int32_t itemID) {
     }
     return std::string("sw/") + folder + std::to_string(itemID);
 }
+
+void brastel::addLoginBonusState(ProcessStateTable& table) {
+    table.add("util_loginBonus", util_loginBonus::resetState, [](nlohmann::json& into) {
+        into["g_loginBonus_time"] = util_loginBonus::g_loginBonus_time;
+        into["g_loginBonus_cnt"] = util_loginBonus::g_loginBonus_cnt;
+        into["util_loginBonus"] = util_loginBonus::dumpState();
+    });
+}

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/pref_keys.h"
+#include "core/process_state_table.h"
 
 class util_loginBonus {
 public:
@@ -69,3 +70,9 @@ public:
         return {{"g_loginBonus_time", g_loginBonus_time}, {"g_loginBonus_cnt", g_loginBonus_cnt}};
     }
 };
+
+namespace brastel {
+// The login bonus's place in the process-state table: its counters under
+// "util_loginBonus", and the flat names scripts read first beside them.
+void addLoginBonusState(ProcessStateTable& table);
+} // namespace brastel

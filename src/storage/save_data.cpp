@@ -262,3 +262,11 @@ nlohmann::json util_SaveData::dumpState() {
             {"g_InitDataTime", g_InitDataTime},
             {"count", g_saveItemInfoArr.size()}};
 }
+
+void brastel::addStoreState(ProcessStateTable& table) {
+    table.add("util_SaveData", util_SaveData::resetState, [](nlohmann::json& into) {
+        into["g_TtrEnd"] = util_SaveData::g_TtrEnd;
+        into["g_saveItemInfoArr_count"] = util_SaveData::g_saveItemInfoArr.size();
+        into["util_SaveData"] = util_SaveData::dumpState();
+    });
+}

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/process_state_table.h"
 #include "storage/design_file.h"
 #include "storage/set_aside_files.h"
 #include "storage/store_report.h"
@@ -81,3 +82,9 @@ public:
     // Every field under its own name, and the number of saved designs.
     static nlohmann::json dumpState();
 };
+
+namespace brastel {
+// The store's place in the process-state table: its own fields under
+// "util_SaveData", and the flat names scripts read first beside them.
+void addStoreState(ProcessStateTable& table);
+} // namespace brastel
