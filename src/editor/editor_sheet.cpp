@@ -2,18 +2,25 @@
 
 #include "core/ui_sprites.h"
 #include "widgets/editor_look.h"
+#include "platform/ui/draw_tree.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 
 namespace brastel::editor_look {
 
+void shapeArea(ui::View& area, EditorPlace place, float top, float sheetWidth) {
+    // A sheet reaches well past the bottom edge, for screens of any height.
+    const float bottom = place == EditorPlace::Sheet ? -1560 : kColumnBottom;
+    area.setSize(place == EditorPlace::Sheet ? sheetWidth : ui::kReferenceCanvas.x, top - bottom);
+    area.setPosition(0, (top + bottom) / 2);
+}
+
 ui::ButtonView* buildEditorSheet(ui::View& panel, const std::string& title, float titleX,
                                  const std::string& doneName, std::function<void()> onDone) {
     namespace sprites = ui_sprites;
     auto* area = panel.emplace<ui::ImageView>("m_area", sprites::kWhite, kAreaTint);
-    // Down well past the bottom edge and the sides, for screens of any shape.
-    area->setSize(4000, 1560 + kSheetTop);
-    area->setPosition(0, kSheetTop - (1560 + kSheetTop) / 2);
+    // Past the sides too, for screens of any shape.
+    shapeArea(*area, EditorPlace::Sheet, kSheetTop, kSheetWidth);
     area->setBlocksInput(true);
 
     auto* heading = panel.emplace<ui::TextView>("m_title", title, 42, kWhite);

@@ -37,6 +37,21 @@ constexpr float kMenuLowest = 20;
 constexpr float kMenuButtonHeight = 124;
 constexpr float kMenuGap = 8;
 
+// The desktop layout: a landscape screen showing at least this much canvas
+// across puts the figure, large, beside the editor column instead of above
+// it. Its parts, in canvas units: a menu column, the editor column, the gaps.
+constexpr float kDesktopMinWidth = 2400;
+constexpr float kMenuColumn = 170;
+constexpr float kColumnWidth = 1080;
+constexpr float kDesktopGap = 70;
+// The editing figure's extent in the stage's units (head to floor, arm to
+// arm), and the share of the screen's height it fills.
+constexpr float kEditTop = 1110, kEditBottom = -370, kEditHalfWidth = 480;
+constexpr float kDesktopFill = 0.88f;
+// The editor column's rows lie between its top and the column card's bottom;
+// this lift centres them on the screen.
+constexpr float kColumnLift = 550;
+
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
     const float w = std::max(120.0f, ui::TextView({}, word, kSmallLabel).size().x + 14);
@@ -119,7 +134,8 @@ void go_Main::placeMenuButtons() {
     // The columns move up and the editor down on tall screens, so a column
     // has twice the extra height to spread into. Both columns take the
     // fuller one's spacing, so their rows stay level.
-    const float lowest = kMenuLowest - 2 * m_menuExtra;
+    // Beside the figure on a desktop layout a column may reach the bottom.
+    const float lowest = m_desktop ? -kMenuTop : kMenuLowest - 2 * m_menuExtra;
     const size_t n = std::max(m_menuPlaces[0].size(), m_menuPlaces[1].size());
     const float step = n > 1 ? std::min(kMenuStep, (kMenuTop - lowest) / float(n - 1)) : kMenuStep;
     const float height = std::min(kMenuButtonHeight, step - kMenuGap);
@@ -272,24 +288,47 @@ void go_Main::buildLayout() {
     m_scene.setLayoutHandler([this](ui::Vec2 visible) { fitToScreen(visible); });
 }
 
+bool go_Main::desktopLayout(ui::Vec2 visible) { return visible.x >= kDesktopMinWidth && visible.x > visible.y; }
+
 void go_Main::fitToScreen(ui::Vec2 visible) {
     // On screens taller than 9:16 the editor keeps to the bottom edge and the
     // menu to the top, and the figure's stage grows into the extra height,
     // its editing feet just above the editor. On wider screens the menu
-    // columns keep to the sides.
+    // columns keep to the sides, and on a landscape screen with room for both
+    // the figure stands large beside the editor column.
     const float extra = std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2);
+    m_visible = visible;
+    m_desktop = desktopLayout(visible);
     // The background's pictures cover the screen, keeping their shape.
     brastel::figure_stage::coverVisible(*m_backdrop, visible);
-    brastel::figure_stage::placeStage(*m_figureStage, visible);
     // Far enough in that the longest word under a menu button stays on screen.
     const float colX = std::max(456.0f, visible.x / 2 - 84);
-    m_menuLeft->setPosition(-colX, extra);
-    m_menuRight->setPosition(colX, extra);
     m_menuExtra = extra;
+    if (m_desktop) {
+        // The figure as large as the height allows and the room beside the
+        // editor column lets it be; the two side by side in the middle, each
+        // menu column beside what it acts on: the design's menu by the
+        // figure, the sharing and history menu by the editor.
+        const float room = visible.x - 2 * (kMenuColumn + kDesktopGap) - kColumnWidth - kDesktopGap;
+        const float s = std::min(kDesktopFill * visible.y / (kEditTop - kEditBottom), room / (2 * kEditHalfWidth));
+        const float figureWidth = 2 * kEditHalfWidth * s;
+        const float left = -(figureWidth + kDesktopGap + kColumnWidth) / 2;
+        m_desktopStage = {left + figureWidth / 2, -s * (kEditTop + kEditBottom) / 2, s};
+        m_editorPlace = {left + figureWidth + kDesktopGap + kColumnWidth / 2, kColumnLift};
+        const float menuX = std::min(colX, -left + kDesktopGap + kMenuColumn / 2);
+        m_menuLeft->setPosition(-menuX, 0);
+        m_menuRight->setPosition(menuX, 0);
+    } else {
+        m_editorPlace = {0, -extra};
+        m_menuLeft->setPosition(-colX, extra);
+        m_menuRight->setPosition(colX, extra);
+    }
+    placeFigureStage();
     placeMenuButtons();
-    m_obj_selectPanel->setPosition(0, -extra);
+    m_obj_selectPanel->setPosition(m_editorPlace.x, m_editorPlace.y);
+    m_obj_selectPanel->setPlace(editorShape());
     m_prevBtnPanel->setPosition(0, -800 - extra);
-    if (m_obj_backColorPanel) m_obj_backColorPanel->setPosition(0, -extra);
+    if (m_obj_backColorPanel) placeOverEditor(*m_obj_backColorPanel);
     m_hideBtn2->setPosition(colX, -870 - extra);
     m_swBack2->setPosition(0, -560 - extra);
     m_swBackWord1->setPosition(0, -530 - extra);
@@ -343,6 +382,26 @@ void go_Main::applyFigureRotation() {
     m_armorPanelRect->setRotation(v.rotationX(), v.rotationY(), v.rotationZ());
 }
 
+void go_Main::placeFigureStage() {
+    // While editing on a desktop layout the stage stands beside the editor;
+    // preview (the editor hidden) shows the figure in the middle, as on any
+    // screen and as the pictures of shared designs show it.
+    if (m_desktop && m_obj_selectPanel->isVisible()) {
+        m_figureStage->setPosition(m_desktopStage.x, m_desktopStage.y);
+        m_figureStage->setScale(m_desktopStage.z, m_desktopStage.z, 1);
+    } else {
+        m_figureStage->setPosition(0, 0);
+        brastel::figure_stage::placeStage(*m_figureStage, m_visible);
+    }
+}
+
+void go_Main::placeOverEditor(ui::View& panel) const {
+    panel.setPosition(m_editorPlace.x, m_editorPlace.y);
+    if (ui::View* area = panel.find("m_area"))
+        brastel::editor_look::shapeArea(*area, editorShape(), brastel::editor_look::kSheetTop,
+                                        brastel::editor_look::kSheetWidth);
+}
+
 void go_Main::placeFigure(float x, float y, float scale) {
     m_armorPanelRect->setPosition(x, y, 0);
     m_armorPanelRect->setScale(scale, scale, 1);
@@ -360,6 +419,7 @@ void go_Main::onPREVIEWBtn() {
     // panel perhaps still open over the editor; it closes with the editor.
     if (m_obj_backColorPanel) m_obj_backColorPanel->hidePanel();
     m_previewPan = {};
+    placeFigureStage();
     placeFigure(0, 0, 1);
     if (m_moveBtnPanel) m_moveBtnPanel->hide();
     m_obj_armorPanel->offWaku();
@@ -407,6 +467,7 @@ void go_Main::onBackPREVIEWBtn() {
     m_prevBtnPanel->hide();
     m_previewPad->hide();
     m_previewPan = {};
+    placeFigureStage();
     placeFigure(0, 500, 0.75f);
     m_Indicatorcc->hide();
 

@@ -12,6 +12,7 @@
 
 #include "core/process_state_table.h"
 #include "core/scene.h"
+#include "editor/editor_sheet.h"
 #include "editor/main_rules.h"
 #include "editor/linked_pairs.h"
 #include "editor/randomize.h"
@@ -171,6 +172,17 @@ public:
     obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
     obj_backColorPanel* m_obj_backColorPanel = nullptr;
 
+    // The layout for a screen showing `visible` canvas units: true for the
+    // desktop layout, the figure beside the editor column.
+    static bool desktopLayout(brastel::ui::Vec2 visible);
+    bool desktop() const { return m_desktop; }
+    brastel::editor_look::EditorPlace editorShape() const {
+        return m_desktop ? brastel::editor_look::EditorPlace::Column : brastel::editor_look::EditorPlace::Sheet;
+    }
+    // Puts a panel that lies over the editor (the background, the outfit
+    // themes) where the editor stands, its backdrop shaped like the editor's.
+    void placeOverEditor(brastel::ui::View& panel) const;
+
     // Builds the scene's layout and controller, then wires `panels` in order.
     static std::unique_ptr<brastel::Scene> build(brastel::SceneContext& context, const MainPanels& panels);
 
@@ -187,6 +199,12 @@ private:
     // Applies one change of the whole figure's angle or mirroring.
     void turnFigure(void (brastel::editor::FigureViewState::*change)());
     void placeFigure(float x, float y, float scale);
+    // Places the figure's stage for the screen and the mode (editing or preview).
+    void placeFigureStage();
+    brastel::ui::Vec2 m_visible{1080, 1920};
+    bool m_desktop = false;
+    brastel::ui::Vec3 m_desktopStage{}; // x, y and scale of the stage while editing
+    brastel::ui::Vec2 m_editorPlace{};
     brastel::editor::FigureViewState viewState() const;
     void setViewState(const brastel::editor::FigureViewState& v);
     void showMessage(const std::string& text);

@@ -116,11 +116,10 @@ obj_selectPanel::~obj_selectPanel() = default;
 
 void obj_selectPanel::build() {
     auto* area = emplace<FillView>("m_area", kAreaTint);
-    // Down to well past the bottom edge for screens of any height, and as
-    // wide as the editor's column: on wider screens the background shows
+    m_area = area;
+    // As wide as the editor's column: on wider screens the background shows
     // beside it, as it does beside the figure.
-    area->setSize(ui::kReferenceCanvas.x, kAreaTop + 960 + 600);
-    area->setPosition(0, (kAreaTop + (-960 - 600)) / 2);
+    setPlace(brastel::editor_look::EditorPlace::Sheet);
     // Pressing the area between buttons must not reach the figure behind it.
     area->setBlocksInput(true);
 
@@ -234,6 +233,10 @@ void obj_selectPanel::start() {
 void obj_selectPanel::StartSub() {
     util::showAppXLog("StartSub");
     m_colorPicker->onChange = [this](ui::Rgba) { doColorPick(); };
+}
+
+void obj_selectPanel::setPlace(brastel::editor_look::EditorPlace place) {
+    brastel::editor_look::shapeArea(*m_area, place, kAreaTop, ui::kReferenceCanvas.x);
 }
 
 void obj_selectPanel::showPanel() { show(); }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "editor/editor_sheet.h"
 #include "editor/part_steps.h"
 #include "shared/select_item_panel.h"
 #include "platform/ui/button_view.h"
@@ -58,6 +59,9 @@ public:
 
     void showPanel();
     void hidePanel();
+    // Shapes the editor's backdrop for a sheet under the figure or a column
+    // card beside it.
+    void setPlace(brastel::editor_look::EditorPlace place);
     void setViewItem();
     void delViewItem();
     void doSelect(int32_t itemID, int32_t itemType, int32_t itemColortype, float defaultscale);
@@ -112,6 +116,7 @@ public:
 
     brastel::ui::ButtonView *m_backBtn = nullptr, *m_nextBtn = nullptr, *m_previewBtn = nullptr;
     brastel::ui::ButtonView* m_colorBtn[3] = {};
+    brastel::ui::View* m_area = nullptr;
     brastel::ui::ImageView* m_img_colorBtn[3] = {};
     brastel::ui::View* m_colorBtnWaku[3] = {};
     brastel::ui::ButtonView* m_syoukyoBtn = nullptr;  // enters erase mode

@@ -104,9 +104,7 @@ void ed::addThemePanel(go_Main& c, Scene& scene) {
     auto* panel = root.add(std::make_unique<obj_themePanel>([&c](const OutfitTheme& t) { wearTheme(c, t); }));
     panel->setSiblingIndex(at);
     // The editor keeps to the bottom edge of tall screens; the panel covers it there.
-    scene.addLayoutHandler([panel](ui::Vec2 visible) {
-        panel->setPosition(0, -std::max(0.0f, (visible.y - ui::kReferenceCanvas.y) / 2));
-    });
+    scene.addLayoutHandler([panel, &c](ui::Vec2) { c.placeOverEditor(*panel); });
     c.addMenuButton(go_Main::MenuColumn::Left, "onTheme", "ui/theme", "themes", [&c, panel] {
         // One panel over the editor at a time.
         if (c.m_obj_backColorPanel) c.m_obj_backColorPanel->hidePanel();

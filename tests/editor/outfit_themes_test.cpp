@@ -188,8 +188,9 @@ float bottom(const ui::View& v) {
 }
 
 // The columns' rows stay level and clear of each other, of the screen's top
-// and of the part editor, however many buttons the panels add.
-TEST_F(ThemeScene, ACrowdedMenuColumnStillFitsAboveTheEditor) {
+// and of the part editor (above it, or beside it on a desktop layout),
+// however many buttons the panels add.
+TEST_F(ThemeScene, ACrowdedMenuColumnStillFitsOnTheScreenClearOfTheEditor) {
     for (int extra = 0; extra < 3; ++extra)
         m_mainPanels.push_back([extra](go_Main& c, brastel::Scene&) {
             c.addMenuButton(go_Main::MenuColumn::Left, ("onExtra" + std::to_string(extra)).c_str(), "ui/help",
@@ -199,8 +200,12 @@ TEST_F(ThemeScene, ACrowdedMenuColumnStillFitsAboveTheEditor) {
     for (ui::IntSize screen : {ui::IntSize{360, 640}, ui::IntSize{540, 1170}, ui::IntSize{1200, 800}}) {
         m_director->screenResized(screen);
         SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
-        const float editorTop = top(*view("obj_selectPanel/m_area"));
+        // Above the editor under the figure, or (desktop layout, the editor
+        // a column beside the figure) anywhere down to the screen's bottom.
+        const bool desktop = main().desktop();
+        EXPECT_EQ(desktop, screen.w > screen.h);
         const float screenTop = scene().visibleCanvas().y / 2;
+        const float editorTop = desktop ? -screenTop : top(*view("obj_selectPanel/m_area"));
         for (const char* column : {"m_menuLeft", "m_menuRight"}) {
             float above = screenTop;
             for (const auto& child : view(column)->children()) {
