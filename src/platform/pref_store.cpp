@@ -22,6 +22,7 @@ void PrefStore::load() {
             aside = std::string(kFileName) + std::string(kDamagedInfix) + std::to_string(n);
         }
         if (m_dir->rename(kFileName, aside)) {
+            m_setAsideAs = aside;
             logWarning("preferences file was damaged (" + std::string(read.ok() ? "not a JSON object" : to_string(read.error)) +
                        "); starting with defaults (old file kept as " + aside + ")");
         } else {

@@ -42,6 +42,10 @@ public:
     // the values stay in memory either way.
     bool save();
 
+    // The name the file was kept under when this store found it damaged
+    // (empty when it was not): what a damaged file still holds may help.
+    const std::string& setAsideAs() const { return m_setAsideAs; }
+
     // Serialised form, for tests and the headless state dump.
     std::string toJson() const;
 
@@ -51,6 +55,7 @@ private:
 
     const DataDir* m_dir = nullptr;
     std::map<std::string, Value, std::less<>> m_values;
+    std::string m_setAsideAs;
 };
 
 } // namespace brastel

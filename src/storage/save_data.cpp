@@ -17,6 +17,7 @@
 #include "storage/save_file_store.h"
 #include "storage/save_file_writer.h"
 #include "storage/set_aside_files.h"
+#include "storage/store_init_file.h"
 
 namespace {
 
@@ -55,15 +56,22 @@ bool util_SaveData::initData() {
 
     // The first-start time is whichever candidate verifies the save files:
     // the preference first, then the copy kept beside the save files (intact,
-    // else whatever time a damaged copy still names). The check is salted
-    // MD5 over the whole file, so a time it matches is the right one, and a
-    // wrong preference or a damaged copy costs nothing while the other holds.
+    // else whatever time a damaged copy still names), then whatever time a
+    // preferences file found damaged at this start still names. The check is
+    // salted MD5 over the whole file, so a time it matches is the right one,
+    // and a wrong or damaged preference or copy costs nothing while another
+    // holds.
     const bool known = prefs->getInt(KEY_KeyInitFile, 0) != 0;
     const std::optional<int32_t> preference =
         known ? std::optional<int32_t>(prefs->getInt(KEY_KeyInitDataTime, 0)) : std::nullopt;
     const brastel::SaveFileStore::InitCopy copy = store->initCopy(salt);
+    std::optional<int32_t> damagedPreference;
+    if (!known && !prefs->setAsideAs().empty()) {
+        const auto text = store->dir().readText(prefs->setAsideAs(), brastel::PrefStore::kMaxFileBytes);
+        if (text) damagedPreference = brastel::uncheckedStoreInitTime(*text);
+    }
     std::vector<int32_t> candidates;
-    for (const std::optional<int32_t>& t : {preference, copy.intact, copy.unchecked}) {
+    for (const std::optional<int32_t>& t : {preference, copy.intact, copy.unchecked, damagedPreference}) {
         if (t && std::find(candidates.begin(), candidates.end(), *t) == candidates.end()) candidates.push_back(*t);
     }
     brastel::SaveFileStore::Loaded loaded = store->load(salt, candidates);

@@ -23,8 +23,10 @@ std::string storeInitFileText(std::string_view salt, int32_t initDataTime);
 std::optional<int32_t> parseStoreInitFile(std::string_view text, std::string_view salt);
 
 // Whatever 32-bit time follows "strKeyInitDataTime": in the text, whether
-// the copy's check matches or not (a damaged check, a truncated file). Only a
-// candidate: it is used only when the save files' own check matches it.
+// the copy's check matches or not (a damaged check, a truncated file); the
+// preferences file writes the time under the same key, so this reads a
+// damaged one too. Only a candidate: it is used only when the save files'
+// own check matches it.
 std::optional<int32_t> uncheckedStoreInitTime(std::string_view text);
 
 } // namespace brastel

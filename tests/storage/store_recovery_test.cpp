@@ -97,16 +97,18 @@ TEST_F(StoreRecovery, LostPreferencesStillLoadTheThreeDesigns) {
 // whichever of the preference and the copy verifies the save files; the other
 // is mended, and nothing that verified is ever replaced.
 TEST_F(StoreRecovery, TheStartTimeIsWhicheverCopyVerifiesTheFiles) {
-    enum class Pref { Intact, Wrong, Lost };
+    enum class Pref { Intact, Wrong, Lost, Damaged };
     enum class Copy { Intact, Wrong, CheckDamaged, Missing };
     enum class Saves { Intact, CurrentDamaged, AllDamaged };
     using Loaded = StoreReport::Loaded;
-    const char* prefNames[] = {"preference intact", "preference off by one", "preferences lost"};
+    const char* prefNames[] = {"preference intact", "preference off by one", "preferences lost",
+                               "preferences cut short after the time"};
     const char* copyNames[] = {"copy intact", "copy off by one (its check matching)", "copy's check damaged",
                                "copy missing"};
     const char* saveNames[] = {"save files intact", "current pair damaged", "both pairs damaged"};
     // Whether the right time is among the candidates: the preference, an
-    // intact copy, or the time a damaged copy still names.
+    // intact copy, the time a damaged copy still names, or the time damaged
+    // preferences still name.
     struct Row {
         Pref pref;
         Copy copy;
@@ -118,6 +120,8 @@ TEST_F(StoreRecovery, TheStartTimeIsWhicheverCopyVerifiesTheFiles) {
         {Pref::Wrong, Copy::CheckDamaged, true},   {Pref::Wrong, Copy::Missing, false},
         {Pref::Lost, Copy::Intact, true},          {Pref::Lost, Copy::Wrong, false},
         {Pref::Lost, Copy::CheckDamaged, true},    {Pref::Lost, Copy::Missing, false},
+        {Pref::Damaged, Copy::Intact, true},       {Pref::Damaged, Copy::Wrong, true},
+        {Pref::Damaged, Copy::CheckDamaged, true}, {Pref::Damaged, Copy::Missing, true},
     };
     const std::string salt = appSettings().SAVE_HASH;
     const int32_t right = int32_t(kFirstStart);
@@ -139,6 +143,11 @@ TEST_F(StoreRecovery, TheStartTimeIsWhicheverCopyVerifiesTheFiles) {
                 ASSERT_TRUE(services().prefs->save());
             }
             if (row.pref == Pref::Lost) fs::remove(file("prefs.json"));
+            if (row.pref == Pref::Damaged) {
+                const std::string prefs = readFile(file("prefs.json"));
+                const std::string key = "\"strKeyInitDataTime\":";
+                writeFile(file("prefs.json"), prefs.substr(0, prefs.find(key) + key.size() + 10));
+            }
             std::string copy = readFile(file("FILENAME_INITDATA"));
             if (row.copy == Copy::Wrong) copy = storeInitFileText(salt, right + 1);
             if (row.copy == Copy::CheckDamaged) {
@@ -153,7 +162,7 @@ TEST_F(StoreRecovery, TheStartTimeIsWhicheverCopyVerifiesTheFiles) {
             m_services->clock().advance(86400);
 
             const bool loads = row.timeFound && saves != Saves::AllDamaged;
-            const bool known = row.pref != Pref::Lost;
+            const bool known = row.pref == Pref::Intact || row.pref == Pref::Wrong;
             const bool started = restart();
             const StoreReport report = util_SaveData::takeReport();
             EXPECT_EQ(started, loads || !known) << what;
