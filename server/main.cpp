@@ -77,8 +77,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brastel-server: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "brastel-server: listening on %s:%d%s, database %s, key from %s\n", config.listenHost.c_str(),
-                 app->port(), config.basePath.c_str(), maskedDb(config.db).c_str(), config.chkKeySource.c_str());
+    const std::string metrics =
+        app->metricsPort() < 0 ? "" : ", metrics on " + config.metricsHost + ":" + std::to_string(app->metricsPort());
+    std::fprintf(stderr, "brastel-server: listening on %s:%d%s%s, database %s, key from %s\n", config.listenHost.c_str(),
+                 app->port(), config.basePath.c_str(), metrics.c_str(), maskedDb(config.db).c_str(),
+                 config.chkKeySource.c_str());
     // After the line that says where it listens, which starters read first.
     if (std::string warning = app->gallery().startWarning(); !warning.empty())
         std::fprintf(stderr, "brastel-server: warning: the gallery shows no pictures: %s\n", warning.c_str());
