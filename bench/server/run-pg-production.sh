@@ -18,7 +18,8 @@
 # cluster (pg-cluster.sh) seeded with a few thousand designs. Cores:
 # BRASTEL_BENCH_A_CPUS (2,3), BRASTEL_BENCH_B_CPUS (4,5),
 # BRASTEL_BENCH_DB_CPUS (6-9), BRASTEL_BENCH_CLIENT_CPUS (10-13);
-# BRASTEL_BENCH_DURATION (8s) per run.
+# BRASTEL_BENCH_DURATION (8s) per run; BRASTEL_BENCH_STALENESS (250) is
+# the servers' --staleness-bound.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=$1
@@ -31,6 +32,8 @@ BCPUS=${BRASTEL_BENCH_B_CPUS:-4,5}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-10-13}
 DBCPUS=${BRASTEL_BENCH_DB_CPUS:-6-9}
 DURATION=${BRASTEL_BENCH_DURATION:-8s}
+# 0 tells each change elsewhere at once, as before the bound.
+STALENESS=${BRASTEL_BENCH_STALENESS:-250}
 STALL_AT=3
 STALL=10
 LUA="$(pwd)/bench/server"
@@ -68,7 +71,7 @@ http() { # METHOD PORT PATH [BODY]
 }
 start_server() { # NAME CPUS; sets port and mport (its metrics)
   taskset -c "$2" "$SERVER" --listen 127.0.0.1:0 --metrics-listen 127.0.0.1:0 \
-    --db "$URI" --db-pool 16 --access-log off \
+    --db "$URI" --db-pool 16 --staleness-bound "$STALENESS" --access-log off \
     --upload-interval 0 --registrations-per-hour 0 --uploads-per-minute 0 --likes-per-minute 0 \
     --reports-per-minute 0 >/dev/null 2>"$WORK/$1.err" &
   pids+=($!)
