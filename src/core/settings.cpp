@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "platform/data_dir.h"
 #include "wire/defaults.h"
 
 namespace {
@@ -134,18 +134,18 @@ bool AppSettings::applyFiles(const std::vector<std::filesystem::path>& files, Mi
                              std::vector<std::string>* errors) {
     bool ok = true;
     for (const std::filesystem::path& path : files) {
-        std::error_code ec;
-        if (missing == Missing::Skip && !std::filesystem::exists(path, ec)) continue;
-        std::ifstream in(path);
-        if (!in) {
+        const brastel::BoundedText read = brastel::readFileBounded(path, kMaxFileBytes);
+        if (missing == Missing::Skip && read.error == brastel::ReadError::Missing) continue;
+        if (!read.ok()) {
             ok = false;
-            if (errors) errors->push_back("cannot read settings file " + path.string());
+            if (errors) {
+                errors->push_back("cannot read settings file " + path.string() + " (" +
+                                  std::string(brastel::to_string(read.error)) + ")");
+            }
             continue;
         }
-        std::stringstream buf;
-        buf << in.rdbuf();
         std::vector<std::string> fileErrors;
-        ok = applyText(buf.str(), &fileErrors) && ok;
+        ok = applyText(read.text, &fileErrors) && ok;
         if (errors) {
             for (auto& e : fileErrors) errors->push_back(path.string() + ": " + e);
         }

@@ -44,6 +44,9 @@ struct AppSettings {
     // Applies the settings files in order, later ones overriding earlier
     // ones; a missing file is an error or skipped, as `missing` says.
     enum class Missing { Skip, Error };
+    // A settings file holds a dozen short lines; a larger one is not one.
+    // Files are read only when regular (not a device or FIFO) and up to this.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
     bool applyFiles(const std::vector<std::filesystem::path>& files, Missing missing,
                     std::vector<std::string>* errors);
 

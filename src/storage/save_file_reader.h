@@ -43,10 +43,10 @@ struct SaveFileContent {
 inline constexpr int32_t kMaxStoredDesigns = 90;
 
 // The most bytes a save file may hold. The largest store the writer can make
-// (90 designs of 60 jewels, every value ten digits and a sign) is under 4 MB,
-// a usual full one about 2.2 MB; four times the largest leaves room for a
-// format that grows, and a file past it is damage, not a store. Also bounds
-// what is read of a set-aside file.
+// (90 designs of 60 jewels, every value ten digits and a sign) is about
+// 2.9 MB, a usual full one about 2.2 MB; over five times the largest leaves
+// room for a format that grows, and a file past it is damage, not a store.
+// Also bounds what is read of a set-aside file.
 inline constexpr size_t kMaxSaveFileBytes = size_t(16) << 20;
 // A check file holds 32 hex digits (and perhaps a byte-order mark); a page
 // is far more than any check.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "storage/endless_files.h"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,22 @@ TEST_F(SettingsFiles, ErrorsNameTheFileAndKeepTheOtherValues) {
     EXPECT_FALSE(s.applyFiles({m_dir / "absent.conf"}, AppSettings::Missing::Error, &errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("absent.conf"), std::string::npos);
+}
+
+// A settings file is opened only as a regular file and read up to a bound.
+TEST_F(SettingsFiles, AnEndlessFileIsRefusedAndTheOthersStillApply) {
+    const fs::path system = write("etc/brastel.conf", "HELP_URL = https://h/\n");
+    const fs::path user = m_dir / "user.conf";
+    for (store_test::Endless kind : store_test::kEndlessKinds) {
+        store_test::makeEndless(user, kind);
+        AppSettings s = AppSettings::defaults();
+        std::vector<std::string> errors;
+        EXPECT_FALSE(s.applyFiles({system, user}, AppSettings::Missing::Skip, &errors)) << to_string(kind);
+        ASSERT_EQ(errors.size(), 1u) << to_string(kind);
+        EXPECT_NE(errors[0].find("cannot read settings file " + user.string()), std::string::npos) << errors[0];
+        EXPECT_EQ(s.HELP_URL, "https://h/") << to_string(kind);
+    }
+    EXPECT_LT(store_test::peakMemoryBytes(), store_test::kEndlessReadMemoryBytes);
 }
 
 TEST_F(SettingsFiles, LoadReadsTheUsersFileUnlessGivenOneAndTheEnvironmentWins) {
