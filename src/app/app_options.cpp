@@ -88,6 +88,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 return out;
             }
             o.clock = *t;
+        } else if (a.rfind("brastel:", 0) == 0) {
+            // Checked when it is opened, so a bad link is said in the app.
+            o.openLink = a;
         } else {
             out.error = "unknown argument \"" + a + "\" (see --help)";
             return out;
@@ -115,8 +118,8 @@ std::string helpText() {
     return R"(brastel - dress a paper-doll knight, save designs and share them
 
 Usage:
-  brastel [--settings FILE] [--data-dir DIR] [--assets DIR] [--size WxH] [--open FILE.png]
-  brastel --headless --data-dir DIR [--script FILE|-] [--size WxH] [--clock UNIX]
+  brastel [--settings FILE] [--data-dir DIR] [--assets DIR] [--size WxH] [--open FILE.png] [LINK]
+  brastel --headless --data-dir DIR [--script FILE|-] [--size WxH] [--clock UNIX] [LINK]
 
 Options:
   --help            show this text and exit
@@ -132,6 +135,9 @@ Options:
                     (default 540x960; the layout is made for 1080x1920)
   --open FILE.png   open the design a picture saved by Brastel carries, in
                     the editor once it is shown (after the title screen)
+  LINK              brastel://d/<number>: the shared design to offer for
+                    loading once the editor shows; when Brastel already
+                    runs on the same data folder, the link is handed to it
   --headless        run without a window or sound device: the software
                     renderer, simulated time at 60 frames per second, and
                     commands from a script

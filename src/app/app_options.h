@@ -25,6 +25,9 @@ struct AppOptions {
     std::optional<std::string> script;
     std::optional<int64_t> clock; // local unix seconds the clock starts at
     std::optional<std::filesystem::path> openPicture; // --open: a picture's design for the editor
+    // A design link ("brastel://d/<infoNo>", as the desktop hands one over):
+    // the shared design to offer once the editor shows.
+    std::optional<std::string> openLink;
 };
 
 // The options, or a message naming the bad argument.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "app/headless_driver.h"
 #include "capture/share_panels.h"
 #include "core/settings.h"
+#include "net/net_panels.h"
+#include "platform/instance_channel.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/ui/audio.h"
@@ -22,6 +25,12 @@
 namespace brastel {
 
 namespace {
+
+// Polled before every step of the running app: links from other starts.
+std::function<void()>& incomingLinks() {
+    static std::function<void()> poll;
+    return poll;
+}
 
 constexpr int kExitFailed = 1;
 constexpr int kExitCannotStart = 3;
@@ -118,6 +127,7 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
     {
         sdl::SdlAudio audio;
         AppShell shell(renderer, window, assets, audio, services);
+        shell.m_beforeStep = incomingLinks();
         if (!shell.start()) {
             status = kExitCannotStart;
         } else {
@@ -183,6 +193,7 @@ int runHeadless(const AppOptions& o, Services& services, FakeClock& clock, const
         if (sound) mixer.emplace();
         ui::Audio& audio = mixer ? static_cast<ui::Audio&>(*mixer) : silent;
         AppShell shell(renderer, nullptr, assets, audio, services);
+        shell.m_beforeStep = incomingLinks();
         if (!shell.start()) {
             status = kExitCannotStart;
         } else {
@@ -239,13 +250,31 @@ int runApp(const AppOptions& o) {
         clock = &fakeClock; // moves only with the script's wait and advance-clock
     else if (o.clock)
         clock = &shiftedClock;
+    // One app per data folder takes the links: a second start hands its
+    // link to the first and ends, and one that finds none becomes it.
+    InstanceChannel channel;
+    std::string channelError;
+    const auto socket = InstanceChannel::socketFor(dataPath, &channelError);
+    if (socket && o.openLink && InstanceChannel::handOver(*socket, *o.openLink)) {
+        std::cerr << "brastel: the link went to the Brastel already running on " << dataPath.string() << "\n";
+        return 0;
+    }
+    if (!socket || !channel.listen(*socket, &channelError))
+        logWarning("links from other starts cannot reach this app: " + channelError);
+
     Services& services = brastel::services();
     services = Services{clock, &prefs, &dataDir};
     capture::setPictureToOpen(o.openPicture);
+    if (o.openLink) net::openDesignLink(*o.openLink);
+    incomingLinks() = [&channel] {
+        for (std::string& link : channel.take()) net::openDesignLink(std::move(link));
+    };
 
     const int status = o.headless ? runHeadless(o, services, fakeClock, assets) : runWindow(o, services, assets);
+    incomingLinks() = nullptr;
     services = Services{};
     capture::setPictureToOpen(std::nullopt);
+    net::forgetDesignLink();
     return status;
 }
 

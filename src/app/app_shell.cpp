@@ -127,6 +127,7 @@ bool AppShell::handleKey(const ui::KeyChord& key) {
 }
 
 void AppShell::step(double now) {
+    if (m_beforeStep) m_beforeStep();
     m_scheduler.beginFrame(now);
     m_scheduler.runDue();
     if (Scene* s = scene())

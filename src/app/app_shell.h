@@ -3,6 +3,8 @@
 // (app_run.cpp) and the headless driver both drive this.
 #pragma once
 
+#include <functional>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +47,8 @@ public:
     // the controller's update, deferred destruction and a pending scene
     // change, in that order.
     void step(double now);
+    // Runs first in every step (the app's own hand-over of links).
+    std::function<void()> m_beforeStep;
 
     bool needsRedraw() const;
     // Draws the current scene into the renderer's target (no present).

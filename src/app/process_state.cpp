@@ -6,6 +6,7 @@
 #include "core/item_info.h"
 #include "editor/go_main.h"
 #include "figure/armor_panel.h"
+#include "net/net_panels.h"
 #include "shared/net_state.h"
 #include "shared/util_login_bonus.h"
 #include "storage/save_data.h"
@@ -17,6 +18,8 @@ namespace {
 // The title scene's device registration, the app's own holder.
 void addDeviceRegistrationState(ProcessStateTable& table) {
     table.add("DeviceRegistration", [] { DeviceRegistration::current() = {}; });
+    // A design link waiting for the main scene belongs to this process alone.
+    table.add("DesignLink", [] { net::forgetDesignLink(); });
 }
 
 } // namespace

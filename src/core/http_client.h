@@ -21,9 +21,13 @@
 namespace brastel {
 
 struct HttpRequest {
+    // A script is a POST of its form; a shared design's file is fetched with
+    // a GET of its address (the form is then not sent).
+    enum class Method { Post, Get };
     std::string url;
     Form form;                   // sent in this order, URL-encoded
     double timeoutSeconds = 30;  // for the whole exchange
+    Method method = Method::Post;
 };
 
 struct HttpResponse {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/busy_indicator.h"
 #include "core/msg_panel.h"
@@ -14,7 +17,27 @@ namespace brastel::net {
 
 namespace {
 constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
+
+// A design link waiting for the main scene, and the shared-design browser
+// of the main scene while it exists (its owner expires with the scene).
+struct LinkInbox {
+    std::optional<std::string> pending;
+    obj_networkPanel* browser = nullptr;
+    ui::Owner browserOwner;
+};
+LinkInbox& inbox() {
+    static LinkInbox box;
+    return box;
 }
+} // namespace
+
+void openDesignLink(std::string link) {
+    LinkInbox& box = inbox();
+    if (box.browser && !box.browserOwner.expired()) box.browser->openLink(link);
+    else box.pending = std::move(link);
+}
+
+void forgetDesignLink() { inbox() = {}; }
 
 void addNetworkPanels(MainSceneHost& c, Scene& scene) {
     ui::View& root = scene.root();
@@ -42,6 +65,13 @@ void addNetworkPanels(MainSceneHost& c, Scene& scene) {
     prompt->setSiblingIndex(at++);
 
     c.m_openNetworkPanel = [browser] { browser->openPanl(); };
+    inbox().browser = browser;
+    inbox().browserOwner = browser->owner();
+    // A link given at start (or handed over before the editor showed) opens
+    // once the scene has started.
+    context.scheduler->nextFrame(browser->owner(), [browser] {
+        if (auto link = std::exchange(inbox().pending, std::nullopt)) browser->openLink(*link);
+    });
     c.m_openUploadPanel = [upload] { upload->openPanl(); };
     c.m_openVersionPrompt = [prompt] { prompt->openPanl(); };
 

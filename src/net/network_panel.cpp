@@ -1,5 +1,7 @@
 #include "net/network_panel.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "widgets/widget_look.h"
@@ -15,6 +17,7 @@
 #include "net/util_net.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "storage/design_file.h"
 #include "storage/design_record.h"
 #include "storage/record_check.h"
 #include "wire/protocol.h"
@@ -243,11 +246,70 @@ void obj_networkPanel::selectItem(const saveItemInfo& record) {
     m_dlDataKakuninnPanel->bringToFront();
 }
 
-void obj_networkPanel::hidedlDataKakuninnPanel() { m_dlDataKakuninnPanel->hide(); }
+void obj_networkPanel::hidedlDataKakuninnPanel() {
+    m_dlDataKakuninnPanel->hide();
+    if (std::exchange(m_openedByLink, false)) hidePanl();
+}
+
+void obj_networkPanel::openLink(std::string_view link) {
+    util::showAppXLog("openLink " + std::string(link));
+    const brastel::ParsedLink parsed = brastel::parseDesignLink(link);
+    if (parsed.error != brastel::LinkError::None) {
+        if (m_obj_msgPanel) m_obj_msgPanel->openPanl(kNotADesignLink);
+        return;
+    }
+    if (!util_Net::sharingConfigured()) {
+        if (m_obj_msgPanel) m_obj_msgPanel->openPanl(kConnectFailure);
+        return;
+    }
+    m_context.scheduler->start(owner(), startOpenLink(parsed.infoNo));
+}
+
+brastel::ui::Task obj_networkPanel::startOpenLink(int64_t infoNo) {
+    brastel::HttpRequest request;
+    request.url = brastel::designFileUrl(appSettings().DATA_HOSTURL, infoNo);
+    request.method = brastel::HttpRequest::Method::Get;
+    request.timeoutSeconds = util_Net::kTimeoutSeconds;
+    busyBegin();
+    ++m_waiting;
+    brastel::HttpResponse response = co_await m_context.http->post(std::move(request));
+    --m_waiting;
+    busyEnd();
+    const char* refusal = nullptr;
+    std::optional<saveItemInfo> design;
+    if (response.outcome != brastel::HttpResponse::Outcome::Answered) {
+        refusal = kConnectFailure;
+    } else if (response.status == 404) {
+        refusal = kDesignNotShared;
+    } else if (response.status == 410) {
+        refusal = kDesignRemoved;
+    } else if (response.status != 200) {
+        refusal = kConnectFailure;
+    } else {
+        // The file passes the record check every loaded design passes.
+        brastel::DesignFileContent read = brastel::readDesignFileText(response.body, brastel::DesignFileKind::Design);
+        if (read.ok() && read.designs.size() == 1) design = std::move(read.designs[0]);
+        else refusal = kDesignUnreadable;
+    }
+    if (!design) {
+        util::showAppXLog(std::string("openLink refused: ") + refusal);
+        if (m_obj_msgPanel) m_obj_msgPanel->openPanl(refusal);
+        co_return;
+    }
+    design->infoNo = infoNo;
+    if (!isVisible()) {
+        hideItem();
+        show();
+        m_openedByLink = true;
+    }
+    bringToFront();
+    selectItem(*design);
+}
 
 void obj_networkPanel::selectItem2() {
     util::showAppXLog("selectItem2 ");
     const saveItemInfo design = m_saveItemInfoLoad;
+    m_openedByLink = false;
     if (m_obj_armorPanel) m_obj_armorPanel->showPanel2(design);
     // The live design is now a shared one: sharing it gives its page.
     brastel::rememberSharedDesign(brastel::recordFromLiveDesign(), design.infoNo);

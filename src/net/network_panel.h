@@ -34,6 +34,10 @@ public:
     static constexpr double kReactionDelay = 0.5;
     static constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
     static constexpr std::string_view kLinkCopied = "Link copied\n";
+    static constexpr const char* kNotADesignLink = "This link does not name\na Brastel design.\nNothing was changed.";
+    static constexpr const char* kDesignNotShared = "This design is not\nshared any more.\nNothing was changed.";
+    static constexpr const char* kDesignRemoved = "This design was removed.\nNothing was changed.";
+    static constexpr const char* kDesignUnreadable = "This design could\nnot be read.\nNothing was changed.";
     static constexpr std::string_view kNoClipboard = "The clipboard cannot be used";
 
     // Hidden until opened. The scene wires the main figure panel, the message
@@ -77,6 +81,11 @@ public:
     void hideItem();
 
     void selectItem(const saveItemInfo& record);
+    // A design link ("brastel://d/<infoNo>"): fetches the design's file
+    // from the server and asks, as a cell's tap does, whether to load it; a
+    // link that names no shared design says so and changes nothing.
+    void openLink(std::string_view link);
+    brastel::ui::Task startOpenLink(int64_t infoNo);
     void hidedlDataKakuninnPanel();
     void selectItem2();
 
@@ -120,4 +129,7 @@ private:
     int m_waiting = 0;
     int m_busy = 0;
     bool m_reporting = false;
+    // The load confirmation was opened by a link over the closed browser,
+    // which closes again with it.
+    bool m_openedByLink = false;
 };

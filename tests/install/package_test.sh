@@ -118,6 +118,10 @@ if [ "$PACKAGES" = yes ]; then
   dpkg-deb -x "$data_deb" "$ROOT"
   [ "$(stat -c %a "$ROOT/etc/brastel/chkkey")" = 600 ] || fail "the key file is readable by others"
 
+  # Design links (brastel://d/<number>) open in the app.
+  entry="$ROOT/usr/share/applications/org.example.Brastel.desktop"
+  grep -qxF 'MimeType=x-scheme-handler/brastel;' "$entry" || fail "the desktop entry does not take brastel:// links"
+  grep -qxF 'Exec=brastel %u' "$entry" || fail "the desktop entry does not pass the link on"
   desktop-file-validate "$ROOT/usr/share/applications/org.example.Brastel.desktop" >"$WORK/desktop.log" 2>&1 || true
   [ -s "$WORK/desktop.log" ] && { cat "$WORK/desktop.log"; fail "desktop-file-validate complains"; }
 

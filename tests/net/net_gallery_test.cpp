@@ -190,3 +190,176 @@ TEST_F(LinksOfTheApp, ASharedDesignsLinkIsItsPageAndAnyOtherTheAppsOwn) {
 
 } // namespace
 } // namespace brastel::testing
+
+#include "app/app_options.h"
+#include "net/net_panels.h"
+#include "net/network_panel.h"
+#include "platform/instance_channel.h"
+
+namespace brastel::testing {
+namespace {
+
+// Design links into the app: `brastel brastel://d/<infoNo>` offers the
+// shared design for loading as the browser does, and anything else says
+// why and changes nothing.
+class LinksIntoTheApp : public GalleryOfTheApp {
+protected:
+    // From the title into the editor, past the day's login bonus.
+    void enterMain() {
+        run({"wait 0.1", "wait-requests", "tap onStart", "wait 0.5", "expect-scene S_Main"});
+        dismissLoginBonus();
+        run({"wait 0.1", "wait-requests"});
+    }
+    // Dresses the figure from the first slot on, to the waist plate.
+    void dressUp() {
+        run({"tap item_200001", "tap m_nextBtn", "tap item_210002", "tap m_nextBtn", "tap item_300003", "tap m_nextBtn",
+             "tap item_310004", "tap m_nextBtn", "tap item_10004", "tap m_nextBtn", "tap item_20000"});
+    }
+    // Puts the n-th waist plate on (the editor shows that slot after
+    // dressUp) and uploads the design; its number.
+    int64_t uploadDesign(int n) {
+        const std::string waist = "tap item_2000" + std::to_string(n);
+        // Past the app's own wait between two uploads.
+        run({waist.c_str(), "advance-clock 3600"});
+        run({"tap m_uploadBtn", "expect-shown obj_sharePanel", "tap onShare", "wait 2.1", "wait-requests",
+             "expect-text obj_msgPanel/m_msgText \"share success\"", "tap obj_msgPanel/hidePanl"});
+        return lastUploadedNumber();
+    }
+    // A device of its own: a fresh process on its own data folder.
+    void newDevice(const std::string& name) {
+        closeApp();
+        services.reset();
+        resetProcessState();
+        services = std::make_unique<ScopedServices>(root / name);
+        prefs().setInt(pref_keys::kTtrEnd, 2);
+    }
+    std::string message() const {
+        auto* t = dynamic_cast<ui::TextView*>(view("obj_msgPanel/m_msgText"));
+        return t && view("obj_msgPanel")->shownInHierarchy() ? t->text() : "(no message)";
+    }
+    int downloadsShown(int64_t infoNo) {
+        const std::string page = fetch(designPageUrl(server.url(), infoNo)).body;
+        for (int n = 0; n < 3; ++n)
+            if (page.find("↓</span> " + std::to_string(n) + " download") != std::string::npos) return n;
+        return -1;
+    }
+};
+
+TEST_F(LinksIntoTheApp, ALinkGivenAtStartOffersTheDesignAndALoadCountsOneDownload) {
+    const auto parsed = parseOptions({"--headless", "--data-dir", "/x", "brastel://d/12"});
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.options.openLink, "brastel://d/12");
+
+    launch({540, 960}, BRASTEL_TEST_ASSET_DIR);
+    enterMain();
+    dressUp();
+    const int64_t infoNo = uploadDesign(4);
+    ASSERT_GT(infoNo, 0);
+    const saveItemInfo uploaded = recordFromLiveDesign();
+    // The live design as the uploaded record gives it back (colours and
+    // places in the record's fixed point).
+    main().m_obj_armorPanel->showPanel2(uploaded);
+    const nlohmann::json uploadedState = util_ItemInfo::dumpState();
+
+    // Another device starts with the link: the design waits for the editor.
+    newDevice("friend");
+    net::openDesignLink(designLink(infoNo));
+    launch({540, 960}, BRASTEL_TEST_ASSET_DIR);
+    enterMain();
+    run({"expect-shown m_dlDataKakuninnPanel"});
+    EXPECT_FALSE(recordFromLiveDesign().sameDesign(uploaded)) << "nothing is loaded before the user says so";
+    run({"tap selectItem2", "wait 0.1", "wait-requests", "expect-shown m_swBackWord2", "expect-hidden obj_networkPanel"});
+    EXPECT_TRUE(recordFromLiveDesign().sameDesign(uploaded));
+    nlohmann::json loadedState = util_ItemInfo::dumpState();
+    EXPECT_EQ(loadedState.dump(), uploadedState.dump());
+    EXPECT_EQ(downloadsShown(infoNo), 1);
+
+    // Cancelled, a second link leaves the design and the count alone.
+    main().onswBack();
+    main().onBackPREVIEWBtn();
+    util_ItemInfo::resetData();
+    net::openDesignLink(designLink(infoNo));
+    run({"wait 0.1", "wait-requests", "expect-shown m_dlDataKakuninnPanel", "tap m_dlDataKakuninnPanel/hidedlDataKakuninnPanel",
+         "expect-hidden obj_networkPanel"});
+    EXPECT_FALSE(recordFromLiveDesign().sameDesign(uploaded));
+    EXPECT_EQ(downloadsShown(infoNo), 1);
+}
+
+TEST_F(LinksIntoTheApp, HiddenRemovedUnknownAndMalformedLinksSayWhyAndChangeNothing) {
+    // One report hides a design on this server.
+    ASSERT_TRUE(server.start(root / "server", server.port(), {"--assets", BRASTEL_TEST_ASSET_DIR, "--report-threshold", "1"}))
+        << server.log();
+    launch({540, 960}, BRASTEL_TEST_ASSET_DIR);
+    enterMain();
+    dressUp();
+    const int64_t hidden = uploadDesign(1);
+    const int64_t removed = uploadDesign(2);
+    ASSERT_GT(hidden, 0);
+    ASSERT_GT(removed, hidden);
+    run({"tap m_networkBtn", "wait 0.4", "wait-requests"});
+    for (int i = 0; i < 2; ++i)
+        run({"tap obj_networkPanel/cell_0/onTuuhou", "tap m_tuuhouKakuninnPanel/onTuuhou", "wait 0.6", "wait-requests",
+             "expect-hidden m_tuuhouKakuninnPanel", "tap obj_networkPanel/hidePanl", "tap m_networkBtn", "wait 0.4",
+             "wait-requests"});
+    ASSERT_EQ(fetch(designPageUrl(server.url(), hidden)).status, 404) << "reported, the design is hidden";
+    run({"tap obj_networkPanel/hidePanl"});
+    const std::string moderate = std::string(BRASTEL_SERVER_BINARY) + " moderate remove " + std::to_string(removed) +
+                                 " --db " + (root / "server" / "server.sqlite").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(moderate.c_str()), 0);
+
+    const saveItemInfo before = recordFromLiveDesign();
+    struct Case {
+        std::string link;
+        const char* message;
+    } cases[] = {
+        {designLink(hidden), obj_networkPanel::kDesignNotShared},
+        {designLink(removed), obj_networkPanel::kDesignRemoved},
+        {designLink(removed + 1000), obj_networkPanel::kDesignNotShared},
+        {"brastel://d/0", obj_networkPanel::kNotADesignLink},
+        {"brastel://d/-1", obj_networkPanel::kNotADesignLink},
+        {"brastel://d/99999999999999999999", obj_networkPanel::kNotADesignLink},
+        {"brastel://d/1x", obj_networkPanel::kNotADesignLink},
+        {"brastel://d/../../etc/passwd", obj_networkPanel::kNotADesignLink},
+        {"brastel://design/1", obj_networkPanel::kNotADesignLink},
+        {"brastel:", obj_networkPanel::kNotADesignLink},
+    };
+    for (const Case& c : cases) {
+        net::openDesignLink(c.link);
+        run({"wait 0.1", "wait-requests"});
+        EXPECT_EQ(message(), c.message) << c.link;
+        EXPECT_FALSE(view("m_dlDataKakuninnPanel")->shownInHierarchy()) << c.link;
+        EXPECT_TRUE(recordFromLiveDesign().sameDesign(before)) << c.link;
+        if (view("obj_msgPanel")->shownInHierarchy()) run({"tap obj_msgPanel/hidePanl"});
+    }
+}
+
+TEST(InstanceChannel, ASecondStartHandsItsLinkToTheFirstOfTheSameUser) {
+    const auto dir = std::filesystem::temp_directory_path() / ("brastel-channel-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    const auto path = InstanceChannel::socketFor(dir, &error);
+    ASSERT_TRUE(path) << error;
+    EXPECT_EQ(InstanceChannel::socketFor(dir), path) << "the same folder, the same socket";
+    EXPECT_NE(InstanceChannel::socketFor(dir / "other"), path);
+    EXPECT_FALSE(InstanceChannel::handOver(*path, "brastel://d/1")) << "nobody listens yet";
+    {
+        InstanceChannel first;
+        ASSERT_TRUE(first.listen(*path, &error)) << error;
+        EXPECT_EQ((std::filesystem::status(*path).permissions() & std::filesystem::perms::others_all),
+                  std::filesystem::perms::none);
+        InstanceChannel second;
+        EXPECT_FALSE(second.listen(*path, &error)) << "one app per data folder";
+        EXPECT_TRUE(InstanceChannel::handOver(*path, "brastel://d/7"));
+        EXPECT_TRUE(InstanceChannel::handOver(*path, "brastel://d/8"));
+        EXPECT_EQ(first.take(), (std::vector<std::string>{"brastel://d/7", "brastel://d/8"}));
+        EXPECT_TRUE(first.take().empty());
+        // Far more than any link is dropped, not taken in part.
+        EXPECT_TRUE(InstanceChannel::handOver(*path, std::string(InstanceChannel::kMaxMessage + 10, 'x')));
+        EXPECT_TRUE(first.take().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(*path)) << "the socket goes with the app";
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace brastel::testing
