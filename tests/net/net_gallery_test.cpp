@@ -363,3 +363,50 @@ TEST(InstanceChannel, ASecondStartHandsItsLinkToTheFirstOfTheSameUser) {
 
 } // namespace
 } // namespace brastel::testing
+
+#include "platform/data_dir.h"
+#include "platform/pref_store.h"
+
+namespace brastel::testing {
+namespace {
+
+TEST_F(LinksIntoTheApp, TheHeadlessAppOpensALinkFromItsCommandLine) {
+    launch({540, 960}, BRASTEL_TEST_ASSET_DIR);
+    enterMain();
+    dressUp();
+    const int64_t infoNo = uploadDesign(3);
+    ASSERT_GT(infoNo, 0);
+    main().m_obj_armorPanel->showPanel2(recordFromLiveDesign());
+    const nlohmann::json uploaded = util_ItemInfo::dumpState();
+
+    // A fresh data folder of a user past the tutorial, and a script that
+    // takes the offer once the editor shows.
+    const std::filesystem::path data = root / "headless";
+    std::filesystem::create_directories(data);
+    {
+        DataDir dir(data);
+        PrefStore prefs(dir);
+        prefs.setInt(pref_keys::kTtrEnd, 2);
+        ASSERT_TRUE(prefs.save());
+    }
+    const std::filesystem::path state = root / "state.json", script = root / "open-link.script", log = root / "headless.log";
+    std::ofstream(script) << "wait 0.1\nwait-requests\ntap onStart\nwait 0.5\ntap obj_loginBonusPanel/hidePanl\n"
+                             "wait 0.1\nwait-requests\nexpect-shown m_dlDataKakuninnPanel\ntap selectItem2\nwait 0.1\n"
+                             "wait-requests\nexpect-shown m_swBackWord2\ndump-state "
+                          << state.string() << "\nquit\n";
+    const std::string command = "BRASTEL_DATA_HOSTURL=" + server.url() + " " + BRASTEL_APP_BINARY +
+                                " --headless --data-dir " + data.string() + " --assets " + BRASTEL_TEST_ASSET_DIR +
+                                " --script " + script.string() + " " + designLink(infoNo) + " >" + log.string() + " 2>&1";
+    const int rc = std::system(command.c_str());
+    std::ifstream logIn(log);
+    const std::string said((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(rc, 0) << said;
+    std::ifstream stateIn(state);
+    const nlohmann::json dumped = nlohmann::json::parse(stateIn, nullptr, false);
+    ASSERT_FALSE(dumped.is_discarded()) << said;
+    for (const auto& [key, value] : uploaded.items()) EXPECT_EQ(dumped.value(key, nlohmann::json()), value) << key;
+    EXPECT_EQ(downloadsShown(infoNo), 1) << "one load, one download";
+}
+
+} // namespace
+} // namespace brastel::testing
