@@ -350,15 +350,17 @@ std::vector<saveItemInfo> common(const std::vector<saveItemInfo>& a, const std::
     return out;
 }
 
-// The parameter: which shard of the stores, and whether the cases are the
-// failed calls and kills or the power cuts (the same stores either way).
-class SaveFaults : public StoreTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+// The parameter: which sequence of stores, which half of it, and whether the
+// cases are the failed calls and kills or the power cuts (the same stores
+// either way).
+class SaveFaults : public StoreTest, public ::testing::WithParamInterface<std::tuple<int, int, bool>> {
 protected:
     using Files = std::map<std::string, std::string>;
 
     // What one run of the harness does.
     struct Run {
-        int stores = 0;
+        int stores = 0;      // drawn from the seed
+        int firstStore = 0;  // the first of them that runs
         unsigned seed = 0;
         std::vector<Fault> faults;
         std::optional<Op> onlyOp; // else a random operation per store
@@ -435,25 +437,31 @@ protected:
         // another, so every run sees the same stores.
         std::mt19937 rng(r.seed), cutRng(r.seed ^ 0x5eed);
         for (int store = 0; store < r.stores; ++store) {
-            // A random store, written without faults.
+            // A random store: drawn for every store, so a run of part of them
+            // sees the same stores as a run of all.
+            const int designs = int(rng() % 6);
+            std::vector<saveItemInfo> stored;
+            for (int i = 0; i < designs; ++i) stored.push_back(randomDesign(rng));
+            Op op = r.onlyOp ? *r.onlyOp : Op(rng() % 5);
+            if (op == Op::Delete && designs == 0) op = Op::Save;
+            std::vector<saveItemInfo> extra = {randomDesign(rng), randomDesign(rng)};
+            const size_t victim = designs > 0 ? rng() % size_t(designs) : 0;
+            if (store < r.firstStore) continue;
+
+            // Written without faults.
             m_calls.arm(FaultyCalls::Mode::Pass, 0);
             putBack({});
             m_services->prefs().clear();
             ASSERT_TRUE(freshStart());
-            const int designs = int(rng() % 6);
-            for (int i = 0; i < designs; ++i) {
-                util_SaveData::g_saveItemInfoArr.push_back(randomDesign(rng));
+            for (const saveItemInfo& d : stored) {
+                util_SaveData::g_saveItemInfoArr.push_back(d);
                 ASSERT_TRUE(util_SaveData::saveData());
             }
-            Op op = r.onlyOp ? *r.onlyOp : Op(rng() % 5);
-            if (op == Op::Delete && designs == 0) op = Op::Save;
             if (op == Op::FirstStart) putBack({});
             if (op == Op::LostPreferences) fs::remove(file("prefs.json"));
             const Files files = snapshot();
             std::vector<saveItemInfo> before = util_SaveData::g_saveItemInfoArr;
             if (op == Op::FirstStart) before.clear();
-            std::vector<saveItemInfo> extra = {randomDesign(rng), randomDesign(rng)};
-            const size_t victim = designs > 0 ? rng() % size_t(designs) : 0;
             std::vector<saveItemInfo> after = before;
             if (op == Op::Save) after.push_back(extra[0]);
             if (op == Op::Delete) after.erase(after.begin() + std::ptrdiff_t(victim));
@@ -578,21 +586,24 @@ protected:
 
 } // namespace
 
-// 1,000 random stores in all, in shards that can run side by side.
+// 1,000 random stores in all: four sequences of 250, each run in two halves
+// (and the power cuts apart from the rest) so that the parts run side by side.
 constexpr int kShards = 4;
 constexpr int kStoresPerShard = 250;
+constexpr int kHalves = 2;
 
 TEST_P(SaveFaults, NoAcknowledgedDesignIsEverLost) {
-    const auto [shard, powerCuts] = GetParam();
+    const auto [shard, half, powerCuts] = GetParam();
     Figures fig;
     Run r;
-    r.stores = kStoresPerShard;
+    r.stores = kStoresPerShard * (half + 1) / kHalves;
+    r.firstStore = kStoresPerShard * half / kHalves;
     r.seed = 20261223 + unsigned(shard);
     r.faults = powerCuts ? std::vector<Fault>{Fault::PowerCut, Fault::PowerCutKeepingSome}
                          : std::vector<Fault>{Fault::FailCall, Fault::Kill};
     runStores(r, fig);
 
-    std::cout << "fault injection, shard " << shard << (powerCuts ? ", power cuts" : ", failed calls and kills") << ": " << fig.stores << " random stores, " << fig.cases
+    std::cout << "fault injection, shard " << shard << " half " << half << (powerCuts ? ", power cuts" : ", failed calls and kills") << ": " << fig.stores << " random stores, " << fig.cases
               << " cases (" << fig.faults << " failed calls, " << fig.kills << " kills, of which " << fig.powerCuts
               << " power cuts)\n"
               << "  failures the store reported: " << fig.reportedFailures << " (the rest were harmless)\n"
@@ -611,16 +622,19 @@ TEST_P(SaveFaults, NoAcknowledgedDesignIsEverLost) {
     EXPECT_EQ(fig.lostDesigns, 0);
     EXPECT_EQ(fig.unloadable, 0);
     EXPECT_EQ(fig.untold, 0);
-    EXPECT_GT(fig.kills, 10 * kStoresPerShard);
+    EXPECT_GT(fig.kills, 10 * kStoresPerShard / kHalves);
     if (powerCuts) {
         EXPECT_GT(fig.acknowledgedDesigns, 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, SaveFaults, ::testing::Combine(::testing::Range(0, kShards), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Shards, SaveFaults,
+                         ::testing::Combine(::testing::Range(0, kShards), ::testing::Range(0, kHalves),
+                                            ::testing::Bool()),
                          [](const ::testing::TestParamInfo<SaveFaults::ParamType>& param) {
-                             return std::to_string(std::get<0>(param.param)) +
-                                    (std::get<1>(param.param) ? "_PowerCuts" : "_FailedCallsAndKills");
+                             return std::to_string(std::get<0>(param.param)) + "_" +
+                                    std::to_string(std::get<1>(param.param)) +
+                                    (std::get<2>(param.param) ? "_PowerCuts" : "_FailedCallsAndKills");
                          });
 
 // Each sync a save makes is needed: with any one of them making nothing
