@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/process_state.h"
+#include "capture/share_sheet_panel.h"
 #include "core/msg_panel.h"
 #include "editor/store_panels.h"
 #include "platform/desktop_share_sheet.h"
@@ -442,6 +443,9 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
          &HeadlessDriver::cmdDesignFile},
         {"restore", "FILE", 1, "add the designs of backup FILE, as\n\"Restore from backup…\" does",
          &HeadlessDriver::cmdDesignFile},
+        {"export-layers", "FILE", 1,
+         "save every part of the figure on its own layer, as the\nshare sheet's \"Save layers\xE2\x80\xA6\" does at its size: FILE.ora\n(OpenRaster) or FILE.zip (PNG files with layers.json)",
+         &HeadlessDriver::cmdExportLayers},
         {"quit", "", 0, "stop here (the end of the script also stops)", &HeadlessDriver::cmdQuit},
     };
     return table;
@@ -591,6 +595,22 @@ Result HeadlessDriver::cmdDesignFile(const CommandLine& c) {
     const DesignFileOutcome outcome = editor::runStoreFileAction(*s, action, c.words[1]);
     frames(1);
     if (!outcome.ok) return fail(cmd + ": " + outcome.message);
+    return ok();
+}
+
+// The share sheet's own export, with the sheet's presets (as the sheet was
+// last left: the whole screen at 1 × until a share opens it), run over
+// frames as the app runs it until it has finished.
+Result HeadlessDriver::cmdExportLayers(const CommandLine& c) {
+    Scene* s = m_shell.scene();
+    if (!s || s->name() != "S_Main") return fail("export-layers: works in the main scene (S_Main)");
+    auto* sheet = dynamic_cast<capture::ShareSheetPanel*>(s->root().find("m_shareSheet"));
+    if (!sheet) return fail("export-layers: the main scene has no share sheet");
+    std::string error;
+    if (!sheet->saveLayers(c.words[1], &error)) return fail("export-layers: " + error);
+    for (int n = 0; sheet->savingLayers() && n < int(kMaxWait) * kFps; ++n) frames(1);
+    if (sheet->savingLayers()) return fail("export-layers: not finished after an hour of frames");
+    if (!sheet->layerError().empty()) return fail("export-layers: " + sheet->layerError());
     return ok();
 }
 

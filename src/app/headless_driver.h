@@ -101,6 +101,7 @@ private:
     Result cmdQuit(const CommandLine& c);
     Result cmdWaitRequests(const CommandLine& c);
     Result cmdDesignFile(const CommandLine& c);
+    Result cmdExportLayers(const CommandLine& c);
     Result cmdType(const CommandLine& c);
     Result cmdKey(const CommandLine& c);
 

@@ -43,6 +43,7 @@ void capcamera::onPostRender() {
         },
         &m_lastError);
     if (read) {
+        cap::unpremultiply(texture->rgba.data(), size_t(size.w) * size_t(size.h));
         brastel::PngOptions options;
         options.channels = brastel::PngChannels::Rgba;
         options.texts = m_chunks();

@@ -6,8 +6,6 @@ namespace brastel::capture {
 
 namespace {
 
-int bandRows(int width) { return std::max(16, int(kBandBytes / (size_t(std::max(width, 1)) * 4))); }
-
 std::vector<const ui::View*> layersOf(const PictureScene& scene, PictureBack back) {
     std::vector<const ui::View*> layers;
     if (back == PictureBack::With) layers = scene.background;
@@ -17,11 +15,29 @@ std::vector<const ui::View*> layersOf(const PictureScene& scene, PictureBack bac
 
 } // namespace
 
+bool unpremultiply(uint8_t* rgba, size_t pixels) {
+    bool any = false;
+    for (uint8_t* p = rgba; p != rgba + pixels * 4; p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) {
+            any = true;
+        } else if (a == 0) {
+            p[0] = p[1] = p[2] = 0;
+        } else {
+            any = true;
+            for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::min(255u, (p[k] * 255u + a / 2) / a));
+        }
+    }
+    return any;
+}
+
+int bandRowsFor(int width) { return std::max(16, int(kBandBytes / (size_t(std::max(width, 1)) * 4))); }
+
 std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene& scene, std::string* error) {
     PictureSpec spec{scene.figure, scene.scaler.canvasToScreen(scene.screen), scene.screen, {0, 0, 0, 0}};
     int x0 = scene.screen.w, y0 = scene.screen.h, x1 = -1, y1 = -1;
     const bool drawn = capture.renderPicture(
-        spec, bandRows(scene.screen.w), [&](const CapturedImage& rows, int firstRow) {
+        spec, bandRowsFor(scene.screen.w), [&](const CapturedImage& rows, int firstRow) {
             for (int y = 0; y < rows.height; ++y) {
                 const uint8_t* row = rows.rgba.data() + size_t(y) * size_t(rows.width) * 4;
                 for (int x = 0; x < rows.width; ++x) {
@@ -78,9 +94,18 @@ bool exportPicture(ScreenCapture& capture, const PictureScene& scene, const Expo
     options.texts = texts;
     PngWriter png;
     if (!png.open(file, spec.size.w, spec.size.h, options, error)) return false;
+    std::vector<uint8_t> straight;
     const bool drawn = capture.renderPicture(
-        spec, bandRows(spec.size.w),
-        [&](const CapturedImage& rows, int) { return png.writeRows(rows.rgba.data(), rows.height, size_t(rows.width) * 4, error); },
+        spec, bandRowsFor(spec.size.w),
+        [&](const CapturedImage& rows, int) {
+            const uint8_t* band = rows.rgba.data();
+            if (preset.back == PictureBack::Transparent) {
+                straight.assign(band, band + size_t(rows.width) * size_t(rows.height) * 4);
+                unpremultiply(straight.data(), size_t(rows.width) * size_t(rows.height));
+                band = straight.data();
+            }
+            return png.writeRows(band, rows.height, size_t(rows.width) * 4, error);
+        },
         error);
     if (!drawn || !png.finish(error)) return false;
     if (written) *written = spec.size;

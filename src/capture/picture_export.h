@@ -36,6 +36,9 @@ struct PictureScene {
     ui::CanvasScaler scaler;
     ui::IntSize screen;
     ui::Rgba backColour{0, 0, 0, 1}; // what the screen is cleared to
+    // Every layer of the background, shown or hidden, for the layered
+    // export (`background` holds only what the picture draws).
+    std::vector<ui::View*> backdrop;
 };
 
 struct PixelRect {
@@ -47,6 +50,15 @@ struct PixelRect {
 inline constexpr int kCropMargin = 6;
 // A band of rows holds at most this many bytes.
 inline constexpr size_t kBandBytes = size_t(8) << 20;
+// Rows of a band of a picture `width` pixels wide.
+int bandRowsFor(int width);
+
+// The renderer blends over a transparent picture with each colour already
+// multiplied by its coverage, while a PNG holds colours as they are: divides
+// each colour of `pixels` RGBA pixels by its alpha again (to the nearest, so
+// multiplying back gives the drawn value exactly) and makes the empty pixels
+// black. True when any pixel has alpha.
+bool unpremultiply(uint8_t* rgba, size_t pixels);
 
 // The figure's drawn pixels on the screen at 1 × (alpha above zero), with
 // the margin, within the screen; nullopt when nothing of it is drawn.
@@ -56,7 +68,8 @@ std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene
 // the area is the figure.
 PictureSpec exportSpec(const PictureScene& scene, const ExportPreset& preset, const std::optional<PixelRect>& crop);
 
-// Draws `preset` and writes it to `file` (RGBA when transparent, else RGB),
+// Draws `preset` and writes it to `file` (RGBA with its colours as they are
+// when transparent, else RGB),
 // carrying `texts`. `written` gets the picture's size.
 bool exportPicture(ScreenCapture& capture, const PictureScene& scene, const ExportPreset& preset,
                    const std::filesystem::path& file, const std::vector<PngText>& texts, std::string* error = nullptr,

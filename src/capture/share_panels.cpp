@@ -33,8 +33,8 @@ bool transparentBackground(const MainSceneHost& c) { return c.isToumei(); }
 
 // What the screen shows behind the figure: the background panel's layers,
 // without the checkerboard that stands for transparency on screen only.
-std::vector<const ui::View*> backgroundLayers(const MainSceneHost& c) {
-    std::vector<const ui::View*> layers;
+std::vector<ui::View*> backgroundLayers(const MainSceneHost& c) {
+    std::vector<ui::View*> layers;
     const MainSceneHost::Views v = c.views();
     if (!v.backdrop) return layers;
     for (const auto& layer : v.backdrop->children())
@@ -44,7 +44,8 @@ std::vector<const ui::View*> backgroundLayers(const MainSceneHost& c) {
 
 PictureScene pictureScene(const MainSceneHost& c, const Scene& scene) {
     PictureScene p;
-    if (!transparentBackground(c)) p.background = backgroundLayers(c);
+    p.backdrop = backgroundLayers(c);
+    if (!transparentBackground(c)) p.background.assign(p.backdrop.begin(), p.backdrop.end());
     p.figure = {c.views().figureStage};
     p.scaler = scene.scaler();
     p.screen = scene.context().screen;
@@ -96,6 +97,7 @@ void addSharePanels(MainSceneHost& c, Scene& scene) {
     services.scene = [&c, &scene] { return pictureScene(c, scene); };
     services.chunks = [&ctx] { return liveDesignChunks(ctx.clock ? ctx.now() : 0); };
     services.now = [&ctx, fallbackNow] { return ctx.clock ? ctx.now() : fallbackNow; };
+    services.scheduler = ctx.scheduler;
     const size_t at = c.indexBelowMessages();
     auto* sheet = scene.root().add(std::make_unique<ShareSheetPanel>(services));
     sheet->setSiblingIndex(at);

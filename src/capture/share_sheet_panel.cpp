@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "widgets/widget_look.h"
+#include "core/settings.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "storage/design_record.h"
 #include "widgets/modal_backdrop.h"
+#include "widgets/widget_look.h"
 
 namespace brastel::capture {
 
@@ -21,7 +23,7 @@ using ui::TextView;
 namespace {
 
 constexpr float kSheetW = 940;
-constexpr float kSheetH = 1440;
+constexpr float kSheetH = 1640;
 constexpr ui::Rgba kOff{0.64f, 0.60f, 0.70f, 1};
 
 // The folder as the user knows it: the home folder written "~".
@@ -51,48 +53,56 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
 
     auto* title = emplace<TextView>("m_titleText", "Share your design", 58, look::kInk);
     title->setBold(true);
-    title->setPosition(0, 580);
+    title->setPosition(0, 680);
     auto* close = emplace<ButtonView>("hidePanl", ui::Vec2{110, 110});
-    close->setPosition(kSheetW / 2 - 85, 580);
+    close->setPosition(kSheetW / 2 - 85, 680);
     close->setBackground(ui_sprites::kRoundButton, look::kAccent);
     close->setIcon("ui/close", look::kWhiteInk, {64, 64});
     close->onPress = [this] { hidePanl(); };
 
-    caption(*this, "m_areaCaption", "Picture", 470);
-    option("onAreaScreen", "Whole screen", {-200, 390}, 380, [this] { setArea(PictureArea::Screen); },
+    caption(*this, "m_areaCaption", "Picture", 570);
+    option("onAreaScreen", "Whole screen", {-200, 490}, 380, [this] { setArea(PictureArea::Screen); },
            [this] { return m_preset.area == PictureArea::Screen; });
-    option("onAreaFigure", "Figure alone", {200, 390}, 380, [this] { setArea(PictureArea::Figure); },
+    option("onAreaFigure", "Figure alone", {200, 490}, 380, [this] { setArea(PictureArea::Figure); },
            [this] { return m_preset.area == PictureArea::Figure; });
 
-    caption(*this, "m_scaleCaption", "Size", 280);
+    caption(*this, "m_scaleCaption", "Size", 380);
     float x = -270;
     for (int scale : kExportScales) {
-        option("onScale" + std::to_string(scale), std::to_string(scale) + " \xC3\x97", {x, 200}, 250,
+        option("onScale" + std::to_string(scale), std::to_string(scale) + " \xC3\x97", {x, 300}, 250,
                [this, scale] { setScale(scale); }, [this, scale] { return m_preset.scale == scale; });
         x += 270;
     }
-    m_sizeText = caption(*this, "m_sizeText", "", 125);
+    m_sizeText = caption(*this, "m_sizeText", "", 225);
 
-    caption(*this, "m_backCaption", "Background", 40);
-    option("onBackWith", "With background", {-200, -40}, 380, [this] { setBack(PictureBack::With); },
+    caption(*this, "m_backCaption", "Background", 140);
+    option("onBackWith", "With background", {-200, 60}, 380, [this] { setBack(PictureBack::With); },
            [this] { return m_preset.back == PictureBack::With; });
-    option("onBackClear", "Transparent", {200, -40}, 380, [this] { setBack(PictureBack::Transparent); },
+    option("onBackClear", "Transparent", {200, 60}, 380, [this] { setBack(PictureBack::Transparent); },
            [this] { return m_preset.back == PictureBack::Transparent; });
 
-    auto action = [this](const char* name, const char* icon, const char* word, float y, std::function<void()> press) {
-        auto* b = emplace<ButtonView>(name, ui::Vec2{700, 120});
-        b->setBackground(ui_sprites::kButtonBack, look::kAccent)->setSize(700, 120);
-        b->setIcon(icon, look::kWhiteInk, {64, 64})->setPosition(-280, 0);
-        b->setLabel(word, 44, look::kWhiteInk);
-        b->setPosition(0, y);
+    caption(*this, "m_layersCaption", "Layers", -40);
+    option("onLayersOra", "OpenRaster", {-200, -120}, 380, [this] { setLayerFormat(LayerFormat::OpenRaster); },
+           [this] { return m_layerFormat == LayerFormat::OpenRaster; });
+    option("onLayersZip", "PNG files", {200, -120}, 380, [this] { setLayerFormat(LayerFormat::PngZip); },
+           [this] { return m_layerFormat == LayerFormat::PngZip; });
+
+    auto action = [this](const char* name, const char* icon, const char* word, ui::Vec2 at, float w,
+                         std::function<void()> press) {
+        auto* b = emplace<ButtonView>(name, ui::Vec2{w, 120});
+        b->setBackground(ui_sprites::kButtonBack, look::kAccent)->setSize(w, 120);
+        b->setIcon(icon, look::kWhiteInk, {64, 64})->setPosition(-w / 2 + 70, 0);
+        b->setLabel(word, 44, look::kWhiteInk)->setPosition(w > 500 ? 0 : 30, 0);
+        b->setPosition(at.x, at.y);
         b->onPress = std::move(press);
     };
-    action("onSavePicture", "ui/save", "Save picture\xE2\x80\xA6", -200, [this] { onSavePicture(); });
-    action("onOpenPicture", "ui/preview", "Open picture", -350, [this] { onOpenPicture(); });
-    action("onCopyText", "ui/share", "Copy text and link", -500, [this] { onCopyText(); });
+    action("onSavePicture", "ui/save", "Save picture\xE2\x80\xA6", {-220, -270}, 420, [this] { onSavePicture(); });
+    action("onSaveLayers", "ui/save", "Save layers\xE2\x80\xA6", {220, -270}, 420, [this] { onSaveLayers(); });
+    action("onOpenPicture", "ui/preview", "Open picture", {0, -410}, 700, [this] { onOpenPicture(); });
+    action("onCopyText", "ui/share", "Copy text and link", {0, -550}, 700, [this] { onCopyText(); });
 
     m_pathText = emplace<TextView>("m_pathText", "", 34, look::kSoftInk);
-    m_pathText->setPosition(0, -630);
+    m_pathText->setPosition(0, -690);
     showPreset();
     setVisible(false);
 }
@@ -118,7 +128,16 @@ bool ShareSheetPanel::open(const ShareRequest& request, PictureBack taken) {
     return true;
 }
 
-void ShareSheetPanel::hidePanl() { hide(); }
+void ShareSheetPanel::hidePanl() {
+    // Closing the sheet gives up a layered export being drawn: the design
+    // may be edited again once the sheet is gone, and the layers would no
+    // longer be of one design. Its work files go with it.
+    if (m_layerExport) {
+        m_layerExport.reset();
+        m_pathText->setText("");
+    }
+    hide();
+}
 
 void ShareSheetPanel::setArea(PictureArea area) {
     m_preset.area = area;
@@ -148,7 +167,8 @@ bool ShareSheetPanel::presetIsTakenPicture() const {
     return m_preset == ExportPreset{PictureArea::Screen, 1, m_taken};
 }
 
-std::filesystem::path ShareSheetPanel::datedName(const std::filesystem::path& folder, int64_t localUnixSeconds) {
+std::filesystem::path ShareSheetPanel::datedName(const std::filesystem::path& folder, int64_t localUnixSeconds,
+                                                 std::string_view extension) {
     // The stamp is already local wall-clock time, so it is printed as is.
     const std::time_t t = static_cast<std::time_t>(localUnixSeconds);
     std::tm tm{};
@@ -156,15 +176,16 @@ std::filesystem::path ShareSheetPanel::datedName(const std::filesystem::path& fo
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &tm);
     const std::string base = std::string("brastel-") + stamp;
-    std::filesystem::path p = folder / (base + ".png");
+    const std::string ext(extension);
+    std::filesystem::path p = folder / (base + ext);
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(p, ec) && n < 1000; ++n) p = folder / (base + "-" + std::to_string(n) + ".png");
+    for (int n = 2; std::filesystem::exists(p, ec) && n < 1000; ++n) p = folder / (base + "-" + std::to_string(n) + ext);
     return p;
 }
 
 void ShareSheetPanel::onSavePicture() {
     util::showAppXLog("onSavePicture");
-    if (!m_services.desktop || m_request.image.empty()) return;
+    if (!m_services.desktop || m_request.image.empty() || m_layerExport) return;
     const std::filesystem::path folder = m_services.desktop->picturesFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -196,6 +217,79 @@ void ShareSheetPanel::onSavePicture() {
     m_pathText->setText("Saved as " + target.filename().string() + "\nin " + shownFolder(folder));
 }
 
+void ShareSheetPanel::setLayerFormat(LayerFormat format) {
+    m_layerFormat = format;
+    showPreset();
+}
+
+void ShareSheetPanel::onSaveLayers() {
+    util::showAppXLog("onSaveLayers");
+    if (!m_services.desktop || m_layerExport) return;
+    const std::filesystem::path folder = m_services.desktop->picturesFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string error;
+    if (!saveLayers(datedName(folder, m_services.now ? m_services.now() : 0, extensionOf(m_layerFormat)), &error))
+        util::showAppXLog("save layers: " + error);
+}
+
+bool ShareSheetPanel::saveLayers(const std::filesystem::path& target, std::string* error) {
+    auto failed = [&](std::string why) {
+        m_layerError = why;
+        m_pathText->setText("The layers could not be saved in\n" + target.parent_path().string() + "\n(" + why + ")");
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (m_layerExport) return failed("layers are being saved already");
+    const std::optional<LayerFormat> format = layerFormatFor(target);
+    if (!format) return failed("the file name must end in .ora or .zip");
+    if (!m_services.capture || !m_services.scene || !m_services.scheduler) return failed("nothing can be drawn here");
+    LayerExportInput in;
+    in.scene = m_services.scene();
+    in.preset = m_preset;
+    in.format = *format;
+    in.target = target;
+    in.design = recordFromLiveDesign();
+    in.unixtime = int32_t(m_services.now ? m_services.now() : 0);
+    in.appUrl = m_request.url.empty() ? appSettings().appUrl : m_request.url;
+    std::string why;
+    m_layerExport = LayerExport::begin(*m_services.capture, std::move(in), &why);
+    if (!m_layerExport) return failed(why);
+    m_layerError.clear();
+    m_savedLayers.clear();
+    m_services.scheduler->start(owner(), layerTask());
+    return true;
+}
+
+ui::Task ShareSheetPanel::layerTask() {
+    ui::Scheduler& scheduler = *m_services.scheduler;
+    const double started = scheduler.now();
+    // Each pass draws for one step's time, then lets a frame be drawn; the
+    // export is gone when the sheet was closed meanwhile.
+    while (m_layerExport && m_layerExport->step(kLayerStepSeconds)) {
+        if (scheduler.now() - started >= kLayerProgressAfter)
+            m_pathText->setText("Saving layers\xE2\x80\xA6 " + std::to_string(int(m_layerExport->progress() * 100)) +
+                                " %");
+        co_await ui::nextFrame();
+    }
+    if (m_layerExport) endLayers();
+}
+
+void ShareSheetPanel::endLayers() {
+    const std::unique_ptr<LayerExport> done = std::move(m_layerExport);
+    const std::filesystem::path& target = done->target();
+    if (done->failed()) {
+        util::showAppXLog("save layers: " + done->error());
+        m_layerError = done->error();
+        m_pathText->setText("The layers could not be saved in\n" + target.parent_path().string() + "\n(" +
+                            done->error() + ")");
+        return;
+    }
+    m_savedLayers = target;
+    m_pathText->setText("Saved " + std::to_string(done->layersWritten()) + " layers as " + target.filename().string() +
+                        "\nin " + shownFolder(target.parent_path()));
+}
+
 void ShareSheetPanel::onOpenPicture() {
     util::showAppXLog("onOpenPicture");
     if (!m_services.desktop) return;
@@ -219,6 +313,9 @@ void ShareSheetPanel::describe(nlohmann::json& out) const {
     out["transparent"] = m_preset.back == PictureBack::Transparent;
     out["image"] = m_request.image.string();
     out["saved"] = m_saved.string();
+    out["layerFormat"] = m_layerFormat == LayerFormat::OpenRaster ? "ora" : "zip";
+    out["savingLayers"] = m_layerExport != nullptr;
+    out["savedLayers"] = m_savedLayers.string();
 }
 
 } // namespace brastel::capture

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "capture/layer_export.h"
 #include "capture/picture_export.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/share_sheet.h"
 #include "platform/ui/button_view.h"
+#include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
 
 namespace brastel::capture {
@@ -29,7 +31,14 @@ public:
         std::function<PictureScene()> scene;
         std::function<std::vector<PngText>()> chunks;
         std::function<int64_t()> now; // local unix seconds, for the file name
+        ui::Scheduler* scheduler = nullptr; // draws the layers over several frames
     };
+
+    // A layered export draws for this long in each frame, so the app keeps
+    // drawing while a large one is saved.
+    static constexpr double kLayerStepSeconds = 1.0 / 30;
+    // An export still running after this long shows its progress.
+    static constexpr double kLayerProgressAfter = 0.5;
 
     explicit ShareSheetPanel(Services services);
     const char* typeName() const override { return "ShareSheet"; }
@@ -42,6 +51,20 @@ public:
     void onSavePicture();
     void onOpenPicture();
     void onCopyText();
+    // "Save layers…": the picture at the chosen area and size with every part
+    // on its own layer, as OpenRaster or as PNG files in a zip, into the
+    // pictures folder.
+    void onSaveLayers();
+    // Starts the same export into `target` (its format by its extension);
+    // false and `error` when it cannot start. The sheet shows the outcome.
+    bool saveLayers(const std::filesystem::path& target, std::string* error = nullptr);
+    bool savingLayers() const { return m_layerExport != nullptr; }
+    // The outcome of the last layered export: empty while none finished, or
+    // the message shown when it failed.
+    const std::string& layerError() const { return m_layerError; }
+    const std::filesystem::path& savedLayers() const { return m_savedLayers; }
+    void setLayerFormat(LayerFormat format);
+    LayerFormat layerFormat() const { return m_layerFormat; }
     void setArea(PictureArea area);
     void setScale(int scale);
     void setBack(PictureBack back);
@@ -52,7 +75,8 @@ public:
     const std::filesystem::path& savedPath() const { return m_saved; }
     // A free, dated file name in `folder` ("brastel-2026-12-23-181502.png",
     // then "-2", "-3" … when taken).
-    static std::filesystem::path datedName(const std::filesystem::path& folder, int64_t localUnixSeconds);
+    static std::filesystem::path datedName(const std::filesystem::path& folder, int64_t localUnixSeconds,
+                                           std::string_view extension = ".png");
 
     // The objects that live as long as the panel (the share flow, the
     // capture hook, the share sheet's attachment).
@@ -69,12 +93,18 @@ private:
                 std::function<bool()> selected);
     void showPreset();
     bool presetIsTakenPicture() const;
+    ui::Task layerTask();
+    void endLayers();
 
     Services m_services;
     ShareRequest m_request;
     PictureBack m_taken = PictureBack::With;
     ExportPreset m_preset;
     std::filesystem::path m_saved;
+    LayerFormat m_layerFormat = LayerFormat::OpenRaster;
+    std::unique_ptr<LayerExport> m_layerExport;
+    std::filesystem::path m_savedLayers;
+    std::string m_layerError;
     std::vector<std::pair<ui::ButtonView*, std::function<bool()>>> m_options;
 };
 

@@ -63,9 +63,9 @@ void coverVisible(ui::View& backdrop, ui::Vec2 visible);
 
 // Lays `figure` over the opaque `background` of the same size, as the
 // figure would have been drawn on it: a picture drawn over a cleared,
-// transparent target (the app's transparent share) holds each colour
-// already times its coverage, since the blend keeps alpha. The result is
-// opaque; a background of another size is returned as it is.
+// transparent target holds each colour already times its coverage, since
+// the blend keeps alpha (the app's transparent PNGs divide it out again).
+// The result is opaque; a background of another size is returned as it is.
 CapturedImage layOver(const CapturedImage& figure, const CapturedImage& background);
 
 } // namespace brastel::figure_stage

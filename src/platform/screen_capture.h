@@ -32,6 +32,14 @@ struct PictureSpec {
     ui::Affine2 canvasToPixels; // as CanvasScaler::canvasToScreen for `size`
     ui::IntSize size;
     ui::Rgba clear{0, 0, 0, 0};
+    // The pixel of the picture `canvasToPixels` places that lands at the
+    // target's top-left: a piece of a larger picture (a band, a layer) is
+    // that picture's pixels moved by whole pixels, so the pieces match it
+    // pixel for pixel.
+    int originX = 0, originY = 0;
+    // A piece of a larger picture that is drawn in bands: drawn as those
+    // bands are.
+    bool pieceOfBanded = false;
 };
 
 // Gets the picture a band of rows at a time (`firstRow` of the picture, top

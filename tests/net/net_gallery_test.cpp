@@ -103,8 +103,14 @@ TEST_F(GalleryOfTheApp, AnUploadedDesignsPageShowsTheAppsOwnPictureAndItsFileThe
     ASSERT_TRUE(share.ok()) << share.detail;
     ASSERT_EQ(share.width, screen.w);
     ASSERT_EQ(share.height, screen.h);
-    const CapturedImage expected =
-        figure_stage::layOver(CapturedImage{share.width, share.height, share.rgba}, background(screen));
+    // The PNG holds the share's colours as they are; laid over, they count
+    // times their coverage, as the renderer drew them (rounded to nearest,
+    // which gives the drawn values back exactly).
+    CapturedImage drawnShare{share.width, share.height, share.rgba};
+    for (size_t i = 0; i < drawnShare.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            drawnShare.rgba[i + c] = uint8_t((drawnShare.rgba[i + c] * drawnShare.rgba[i + 3] + 127) / 255);
+    const CapturedImage expected = figure_stage::layOver(drawnShare, background(screen));
 
     const Fetched page = fetch(designPageUrl(server.url(), infoNo) + ".png?size=page");
     ASSERT_EQ(page.status, 200) << server.log();

@@ -52,15 +52,16 @@ bool SdlScreenCapture::renderPicture(const PictureSpec& spec, int stripRows, con
     // layer alone would need some 60 MB. Triangles are rasterised within the
     // band, so a picture drawn in bands uses those.
     const bool quadCopies = m_backend->quadCopies();
-    if (h > bandRows) m_backend->setQuadCopies(false);
+    if (h > bandRows || spec.pieceOfBanded) m_backend->setQuadCopies(false);
     for (int y = 0; ok && y < h; y += bandRows) {
         rows.height = std::min(bandRows, h - y);
         // The blend keeps alpha: a layer over a cleared, transparent target
         // leaves its own coverage as the pixel's alpha.
         m_backend->beginFrame(spec.clear);
-        const ui::Affine2 placed = ui::Affine2::translation(0, -float(y)) * spec.canvasToPixels;
+        m_backend->setPixelOrigin(spec.originX, spec.originY + y);
         for (const ui::View* layer : spec.layers)
-            if (layer) ui::drawTree(*layer, *m_backend, placed);
+            if (layer) ui::drawTree(*layer, *m_backend, spec.canvasToPixels);
+        m_backend->setPixelOrigin(0, 0);
         SDL_RenderSetClipRect(m_renderer, nullptr);
         const SDL_Rect r{0, 0, w, rows.height};
         if (SDL_RenderReadPixels(m_renderer, &r, SDL_PIXELFORMAT_RGBA32, rows.rgba.data(), w * 4) != 0) {

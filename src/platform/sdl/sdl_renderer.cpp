@@ -141,6 +141,14 @@ void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const 
         tex = t->texture();
     }
     const auto* v = reinterpret_cast<const SDL_Vertex*>(vertices.data());
+    if (m_originX != 0 || m_originY != 0) {
+        m_shifted.assign(v, v + vertices.size());
+        for (SDL_Vertex& s : m_shifted) {
+            s.position.x -= float(m_originX);
+            s.position.y -= float(m_originY);
+        }
+        v = m_shifted.data();
+    }
     if (m_software && tex && m_quadCopies && vertices.size() == 4 && copyQuad(tex, v, indices)) return;
     if (m_software && tex) {
         const double maxTexel = std::max(texture->width(), texture->height());
@@ -241,7 +249,8 @@ void SdlRenderBackend::setClip(const ui::Rect& r) {
     }
     // A degenerate clip (nothing may show) still has to clip everything:
     // SDL treats a 0-size rectangle as "clip off", so use one pixel off-target.
-    SDL_Rect c{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+    SDL_Rect c{static_cast<int>(r.x) - m_originX, static_cast<int>(r.y) - m_originY, static_cast<int>(r.w),
+               static_cast<int>(r.h)};
     if (c.w <= 0 || c.h <= 0) c = {-10, -10, 1, 1};
     SDL_RenderSetClipRect(m_renderer, &c);
 }

@@ -69,6 +69,17 @@ public:
     void setQuadCopies(bool on) { m_quadCopies = on; }
     bool quadCopies() const { return m_quadCopies; }
 
+    // Vertices and clips come in the pixels of a larger picture whose pixel
+    // (x, y) is the target's top-left. Each is moved by whole pixels after it
+    // has been placed, which is exact in floating point, so a piece drawn
+    // this way has the very pixels of that part of the whole picture (moving
+    // the transform instead rounds differently, and a part whose edge falls
+    // on a whole pixel lands one pixel off).
+    void setPixelOrigin(int x, int y) {
+        m_originX = x;
+        m_originY = y;
+    }
+
     // False when no font could be opened (texts then draw nothing).
     bool fontAvailable() const { return m_fontOk; }
     size_t cachedTextCount() const { return m_textCache.size(); }
@@ -81,6 +92,8 @@ private:
     bool m_quadCopies = true;
     bool copyQuad(SDL_Texture* tex, const SDL_Vertex* v, std::span<const int> indices);
     std::vector<SDL_Vertex> m_split;
+    std::vector<SDL_Vertex> m_shifted;
+    int m_originX = 0, m_originY = 0;
 
     struct CachedText {
         ui::SpriteRef sprite;
