@@ -22,6 +22,8 @@ group_run=(
   # app
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libssl-dev
+  # the layered export's OpenRaster and PNG zip files
+  libzip-dev
   # server: HTTP front, SQLite and PostgreSQL clients, readiness for systemd
   libboost1.81-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libsystemd-dev
   # server: the gallery's page templates (header only)
@@ -45,6 +47,8 @@ group_test=(
   lintian desktop-file-utils
   # the gallery's pages in a real browser, headless
   chromium-headless-shell
+  # the readers of the layered export (Debian's /usr/bin/python3 with these)
+  python3 python3-numpy python3-pil
 )
 group_bench=(
   libbenchmark-dev
