@@ -6,11 +6,18 @@
 //  - the read-back: the figure drawn again offscreen with alpha and written
 //    (the transparent background);
 //  - the encoder alone on the frame at zlib levels 1 and 6;
-//  - the eyedropper's one-pixel read-back of the figure.
+//  - the eyedropper's one-pixel read-back of the figure;
+//  - last, on the heaviest design (14 armour slots at colour type 3, 60
+//    jewels): the layered export at 1, 2 and 4 times, OpenRaster and the PNG
+//    zip, with the peak memory it adds (counter "addedMB": the process's
+//    high-water mark over its size before, the mark reset first) and the
+//    longest step the share sheet would take in one frame ("stepMs").
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +26,9 @@
 #include "app/app_shell.h"
 #include "app/headless_driver.h"
 #include "app/process_state.h"
+#include "capture/layer_export.h"
+#include "capture/share_sheet_panel.h"
+#include "storage/design_record.h"
 #include "capture/picture_design.h"
 #include "capture/picture_export.h"
 #include "core/settings.h"
@@ -28,6 +38,7 @@
 #include "figure/armor_panel.h"
 #include "platform/png_file.h"
 #include "platform/services.h"
+#include "heavy_design.h"
 
 using namespace brastel;
 
@@ -160,6 +171,102 @@ void BM_EncodeFrame(benchmark::State& state) {
     state.counters["bytes"] = double(std::filesystem::file_size(f.file()));
 }
 BENCHMARK(BM_EncodeFrame)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The process's resident size or its high-water mark, in MB (Linux).
+double procStatusMB(const char* key) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) kb = std::atof(line + n + 1);
+    std::fclose(f);
+    return kb / 1024;
+}
+
+// Resets the high-water mark to the present size.
+void resetPeakMemory() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+void heavyDesign(Fixture& f) {
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    go_Main& c = *f.shell->scene()->controllerAs<go_Main>();
+    brastel::bench::fillDesign(*c.m_obj_armorPanel);
+    c.m_obj_armorPanel->showPanel();
+    ui::applyPendingDestroys();
+    f.shell->draw();
+    f.scene.backdrop.clear();
+    for (const auto& layer : c.m_backdrop->children())
+        if (layer.get() != c.m_toumeiImg) f.scene.backdrop.push_back(layer.get());
+}
+
+// The heaviest design's layers at `range(0)` times the screen, as
+// OpenRaster (range(1) = 0) or the PNG zip (1).
+void BM_LayeredExport(benchmark::State& state) {
+    Fixture& f = fixture();
+    heavyDesign(f);
+    const auto format = state.range(1) == 0 ? capture::LayerFormat::OpenRaster : capture::LayerFormat::PngZip;
+    const std::filesystem::path target =
+        f.services.dataDir().pathOf(format == capture::LayerFormat::OpenRaster ? "layers.ora" : "layers.zip");
+    double added = 0, peak = 0, longest = 0;
+    int layers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = procStatusMB("VmRSS:");
+        resetPeakMemory();
+        state.ResumeTiming();
+        capture::LayerExportInput in;
+        in.scene = f.scene;
+        in.preset = {capture::PictureArea::Screen, int(state.range(0)), capture::PictureBack::With};
+        in.format = format;
+        in.target = target;
+        in.design = recordFromLiveDesign();
+        std::string error;
+        auto job = capture::LayerExport::begin(*f.shell->context().capture, in, &error);
+        if (!job) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        // As the share sheet runs it: one step per frame.
+        for (bool more = true; more;) {
+            const auto t0 = std::chrono::steady_clock::now();
+            more = job->step(capture::ShareSheetPanel::kLayerStepSeconds);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        if (job->failed()) {
+            state.SkipWithError(job->error().c_str());
+            break;
+        }
+        layers = job->layersWritten();
+        state.PauseTiming();
+        peak = std::max(peak, procStatusMB("VmHWM:"));
+        added = std::max(added, procStatusMB("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["layers"] = layers;
+    state.counters["MB"] = double(std::filesystem::file_size(target)) / (1 << 20);
+    state.counters["peakMB"] = peak;
+    state.counters["addedMB"] = added;
+    // The longest a frame waits for the export: one step, which ends after
+    // the band that passed the step's time.
+    state.counters["stepMs"] = longest;
+}
+BENCHMARK(BM_LayeredExport)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -36,6 +36,7 @@
 #include "editor/select_panel.h"
 #include "editor/theme_panel.h"
 #include "figure/armor_panel.h"
+#include "heavy_design.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
 #include "platform/services.h"
@@ -47,26 +48,7 @@ using namespace brastel;
 
 namespace {
 
-// The heaviest figure the editor can make.
-void fillDesign(obj_armorPanel& panel) {
-    util_ItemInfo::resetData();
-    for (int code : ItemType::kArmorDrawOrder) {
-        const auto table = util_ItemSort::tableFor(code);
-        const itemSortStr* best = &table[1];
-        for (const itemSortStr& e : table) {
-            if (e.ctype > best->ctype) best = &e;
-        }
-        ArmorSlot& s = util_ItemInfo::armor(code);
-        s.ID = best->itemID;
-        s.colorType = 3;
-    }
-    const auto jewels = util_ItemSort::tableFor(ItemType::jewel);
-    for (int i = 0; i < util_ItemInfo::MAXItemCnt; ++i) {
-        panel.addJewel(jewels[size_t(i)].itemID, 1, jewels[size_t(i)].dScale, Color::rgb255(200, 40, 60));
-        util_ItemInfo::g_listJewel.back().pos = {-500.0f + float(i % 10) * 100, 700.0f - float(i / 10) * 260};
-        util_ItemInfo::g_listJewel.back().rotate = float(i * 15 % 360);
-    }
-}
+using brastel::bench::fillDesign;
 
 // A main scene in the jewel slot, its figure filled, on a 1080 x 1920 screen.
 struct MainSceneFrame {

@@ -227,6 +227,12 @@ struct LayerExport::Image {
     PixelRect rect;         // of the picture it is part of
     ui::Affine2 canvasToPixels;
     bool pieceOfBanded = false;
+    // The rows of the whole picture's bands when it is drawn in bands: the
+    // software renderer's triangles come out alike only when drawn from the
+    // same first row, so each piece starts where a band of the picture
+    // starts. 0: the picture is drawn whole, and so is each piece of it
+    // (a sprite copy cut by a band's edge is sampled differently).
+    int pictureBand = 0;
     std::filesystem::path file;
     std::vector<PngText> texts;
     int layer = -1; // index in the plan, or -1 for the merged picture and the thumbnail
@@ -291,6 +297,7 @@ std::unique_ptr<LayerExport> LayerExport::begin(ScreenCapture& capture, LayerExp
         img.rect = l.rect;
         img.canvasToPixels = plan.canvasToPixels;
         img.pieceOfBanded = plan.banded;
+        img.pictureBand = plan.banded ? bandRowsFor(plan.size.w) : 0;
         img.file = out->m_work / ("layer-" + std::to_string(i) + ".png");
         img.layer = int(i);
         out->m_images.push_back(std::move(img));
@@ -307,6 +314,7 @@ std::unique_ptr<LayerExport> LayerExport::begin(ScreenCapture& capture, LayerExp
         merged.rect = {0, 0, plan.size.w, plan.size.h};
         merged.canvasToPixels = plan.canvasToPixels;
         merged.pieceOfBanded = plan.banded;
+        merged.pictureBand = plan.banded ? bandRowsFor(plan.size.w) : 0;
         merged.file = out->m_work / "mergedimage.png";
         merged.texts = {designChunk(in.design, in.unixtime)};
         Image thumb = merged;
@@ -315,6 +323,7 @@ std::unique_ptr<LayerExport> LayerExport::begin(ScreenCapture& capture, LayerExp
                       std::max(1, int(std::lround(plan.size.h * shrink)))};
         thumb.canvasToPixels = ui::Affine2::scaling(shrink, shrink) * plan.canvasToPixels;
         thumb.pieceOfBanded = false;
+        thumb.pictureBand = 0;
         thumb.file = out->m_work / "thumbnail.png";
         thumb.texts.clear();
         out->m_images.push_back(std::move(merged));
@@ -381,24 +390,36 @@ bool LayerExport::drawBand() {
         }
         m_row = 0;
     }
-    const int rows = std::min(bandRowsFor(img.rect.w), img.rect.h - m_row);
+    // The rows drawn now, and above them `skip` rows drawn only to start
+    // where the whole picture's band starts.
+    int rows = img.rect.h - m_row, skip = 0;
+    if (img.pictureBand > 0) {
+        const int at = img.rect.y + m_row;
+        const int bandStart = at / img.pictureBand * img.pictureBand;
+        skip = at - bandStart;
+        rows = std::min(rows, bandStart + img.pictureBand - at);
+    }
     PictureSpec spec;
     spec.layers = img.views;
     spec.canvasToPixels = img.canvasToPixels;
     spec.originX = img.rect.x;
-    spec.originY = img.rect.y + m_row;
-    spec.size = {img.rect.w, rows};
+    spec.originY = img.rect.y + m_row - skip;
+    spec.size = {img.rect.w, skip + rows};
     spec.clear = {0, 0, 0, 0};
     spec.pieceOfBanded = img.pieceOfBanded;
     // A hidden background layer is shown for the moment it is drawn; no
     // frame is drawn in between, so the screen never shows it.
     if (img.reveal) img.reveal->show();
     const bool drawn = m_capture.renderPicture(
-        spec, rows,
+        spec, spec.size.h,
         [&](const CapturedImage& band, int) {
-            m_writer->rows.assign(band.rgba.begin(), band.rgba.begin() + ptrdiff_t(size_t(band.width) * size_t(band.height) * 4));
-            if (unpremultiply(m_writer->rows.data(), size_t(band.width) * size_t(band.height))) img.drawnPixels = true;
-            return m_writer->png.writeRows(m_writer->rows.data(), band.height, size_t(band.width) * 4, &error);
+            const size_t rowBytes = size_t(band.width) * 4;
+            const int kept = band.height - skip;
+            if (kept <= 0) return true;
+            m_writer->rows.assign(band.rgba.begin() + ptrdiff_t(size_t(skip) * rowBytes),
+                                  band.rgba.begin() + ptrdiff_t(size_t(band.height) * rowBytes));
+            if (unpremultiply(m_writer->rows.data(), size_t(band.width) * size_t(kept))) img.drawnPixels = true;
+            return m_writer->png.writeRows(m_writer->rows.data(), kept, rowBytes, &error);
         },
         &error);
     if (img.reveal) img.reveal->hide();

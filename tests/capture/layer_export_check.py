@@ -8,7 +8,8 @@ saves its picture and its layers from the share sheet, then:
     "image/openraster"; every layer of stack.xml present as a PNG; the shown
     layers composited bottom to top with src-over give the app's own picture
     of the same design (transparent, or with its background) within 1 per
-    channel, at 1 x and 2 x, the whole screen and the figure alone;
+    channel, at 1 x, 2 x and 4 x (drawn in bands), the whole screen and the
+    figure alone;
   - composites the PNG zip by its layers.json to the same picture, and
     imports its design file in a second app to the identical design;
   - draws a contact sheet of one export's layers (--contact-sheet PATH keeps
@@ -45,6 +46,8 @@ CASES = [
     ("clear-1x", 1, "Screen", "clear"),
     ("clear-2x", 2, "Screen", "clear"),
     ("clear-figure-2x", 2, "Figure", "clear"),
+    # Drawn in bands, as the picture is at this size.
+    ("clear-4x", 4, "Screen", "clear"),
     ("with-1x", 1, "Screen", "with"),
 ]
 
@@ -343,6 +346,7 @@ def main():
     p.add_argument("--work", required=True)
     p.add_argument("--contact-sheet", help="also save the contact sheet here")
     a = p.parse_args()
+    a.app = os.path.abspath(a.app)
     shutil.rmtree(a.work, ignore_errors=True)
     os.makedirs(a.work)
     shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "layered-knight.brastel"),
