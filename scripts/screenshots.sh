@@ -48,6 +48,9 @@ d=$(run "$root/tests/browser/browser_screenshots.script" 720x1280); cp "$d/brows
 d=$(run "$out/face.script" 1080x1920); cp "$d"/face-*.png "$out/"
 d=$(run "$out/background.script" 1080x1920); cp "$d/background.png" "$d/background-clear.png" "$out/"
 d=$(run "$out/share.script" 1080x1920); cp "$d/share-sheet.png" "$out/"
+# The layers of one layered export, drawn as a contact sheet by its readers' test.
+/usr/bin/python3 "$root/tests/capture/layer_export_check.py" --app "$app" --work "$work/layers" \
+    --contact-sheet "$out/layers.png" >/dev/null
 # The editor's edges at the smallest window, a phone and a wide window.
 for size in 360x640 540x960 1200x800; do
     rm -rf "$work/edges"

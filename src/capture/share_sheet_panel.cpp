@@ -91,13 +91,17 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
                          std::function<void()> press) {
         auto* b = emplace<ButtonView>(name, ui::Vec2{w, 120});
         b->setBackground(ui_sprites::kButtonBack, look::kAccent)->setSize(w, 120);
-        b->setIcon(icon, look::kWhiteInk, {64, 64})->setPosition(-w / 2 + 70, 0);
-        b->setLabel(word, 44, look::kWhiteInk)->setPosition(w > 500 ? 0 : 30, 0);
+        // A half-width button has a smaller icon at its edge and its word
+        // beside it.
+        const bool half = w < 500;
+        b->setIcon(icon, look::kWhiteInk, half ? ui::Vec2{52, 52} : ui::Vec2{64, 64})
+            ->setPosition(half ? -w / 2 + 42 : -280, 0);
+        b->setLabel(word, half ? 38 : 44, look::kWhiteInk)->setPosition(half ? 24 : 0, 0);
         b->setPosition(at.x, at.y);
         b->onPress = std::move(press);
     };
-    action("onSavePicture", "ui/save", "Save picture\xE2\x80\xA6", {-220, -270}, 420, [this] { onSavePicture(); });
-    action("onSaveLayers", "ui/save", "Save layers\xE2\x80\xA6", {220, -270}, 420, [this] { onSaveLayers(); });
+    action("onSavePicture", "ui/save", "Save picture\xE2\x80\xA6", {-200, -270}, 380, [this] { onSavePicture(); });
+    action("onSaveLayers", "ui/save", "Save layers\xE2\x80\xA6", {200, -270}, 380, [this] { onSaveLayers(); });
     action("onOpenPicture", "ui/preview", "Open picture", {0, -410}, 700, [this] { onOpenPicture(); });
     action("onCopyText", "ui/share", "Copy text and link", {0, -550}, 700, [this] { onCopyText(); });
 

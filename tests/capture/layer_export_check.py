@@ -203,6 +203,7 @@ def read_ora(path):
     walk(root.find("stack"), True, None)
     merged = Image.open(io.BytesIO(z.read("mergedimage.png")))
     check(merged.size == size, "%s: mergedimage.png is %s, the image %s" % (path, merged.size, size))
+    check("Brastel design" in merged.info, "%s: mergedimage.png carries no design" % path)
     thumb = Image.open(io.BytesIO(z.read("Thumbnails/thumbnail.png")))
     check(max(thumb.size) <= 256, "%s: the thumbnail is %s" % (path, thumb.size))
     return size, top_first[::-1], merged
