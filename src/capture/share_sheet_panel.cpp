@@ -9,6 +9,7 @@
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "shared/design_links.h"
 #include "storage/design_record.h"
 #include "widgets/modal_backdrop.h"
 #include "widgets/widget_look.h"
@@ -255,7 +256,10 @@ bool ShareSheetPanel::saveLayers(const std::filesystem::path& target, std::strin
     in.target = target;
     in.design = recordFromLiveDesign();
     in.unixtime = int32_t(m_services.now ? m_services.now() : 0);
-    in.appUrl = m_request.url.empty() ? appSettings().appUrl : m_request.url;
+    in.appUrl = appSettings().appUrl;
+    // The design's own page, when this process knows it to be shared.
+    if (const std::string& host = appSettings().DATA_HOSTURL; !host.empty())
+        if (const std::optional<int64_t> infoNo = sharedNumberOf(in.design)) in.sharedLink = designPageUrl(host, *infoNo);
     std::string why;
     m_layerExport = LayerExport::begin(*m_services.capture, std::move(in), &why);
     if (!m_layerExport) return failed(why);

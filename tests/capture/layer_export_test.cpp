@@ -5,10 +5,14 @@
 // layer_export_check.py.
 #include <fstream>
 
+#include <zip.h>
+
 #include "capture/layer_zip_writer.h"
 #include "capture/ora_writer.h"
 #include "capture_fixture.h"
 #include "figure/armor_panel.h"
+#include "shared/design_links.h"
+#include "storage/design_record.h"
 
 namespace brastel::testing {
 namespace {
@@ -184,6 +188,45 @@ TEST_F(LayerSheet, AnExportWhoseViewsAreReplacedFailsAndWritesNothing) {
     EXPECT_EQ(sheet().layerError(), "the design changed while its layers were drawn");
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(leftovers().empty());
+}
+
+// An entry of a zip file, read with libzip; empty when it is missing.
+std::string zipEntry(const std::filesystem::path& archive, const char* name) {
+    int code = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+    if (!z) return {};
+    std::string out;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0)
+        if (zip_file_t* f = zip_fopen(z, name, 0)) {
+            out.resize(size_t(st.size));
+            if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size)) out.clear();
+            zip_fclose(f);
+        }
+    zip_close(z);
+    return out;
+}
+
+TEST_F(LayerSheet, TheReadMeGivesTheDesignsPageOnceItIsShared) {
+    openSheet();
+    appSettings().DATA_HOSTURL = "http://127.0.0.1:9/brastel/";
+    const struct {
+        const char* file;
+        bool shared;
+        const char* says;
+    } cases[] = {
+        {"unshared.zip", false, "not shared"},
+        {"shared.zip", true, "The design is shared at http://127.0.0.1:9/brastel/d/4242"},
+    };
+    for (const auto& c : cases) {
+        if (c.shared) rememberSharedDesign(recordFromLiveDesign(), 4242);
+        ASSERT_TRUE(sheet().saveLayers(pictures() / c.file));
+        finishExport();
+        const std::string readme = zipEntry(pictures() / c.file, "README.txt");
+        EXPECT_NE(readme.find(c.says), std::string::npos) << readme;
+        EXPECT_NE(readme.find("Brastel (" + appSettings().appUrl + ")"), std::string::npos) << readme;
+    }
+    appSettings().DATA_HOSTURL.clear();
 }
 
 TEST_F(LayerSheet, ABadFileNameOrFolderIsRefusedWithAReason) {
