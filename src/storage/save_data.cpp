@@ -38,6 +38,27 @@ brastel::SaveFileStore* fileStore() {
     return store.get();
 }
 
+// The candidates for the first-start time, most trusted first: the
+// preference, the copy kept beside the save files (intact, else whatever
+// time a damaged copy still names), then whatever time a preferences file
+// found damaged at this start still names. The save files' check is salted
+// MD5 over the whole text, so a time it matches is the right one: a wrong or
+// damaged preference or copy costs nothing while another holds.
+std::vector<int32_t> startTimeCandidates(std::optional<int32_t> preference,
+                                         const brastel::SaveFileStore::InitCopy& copy,
+                                         const brastel::PrefStore& prefs, const brastel::DataDir& dir) {
+    std::optional<int32_t> damagedPreference;
+    if (!preference && !prefs.setAsideAs().empty()) {
+        const auto text = dir.readText(prefs.setAsideAs(), brastel::PrefStore::kMaxFileBytes);
+        if (text) damagedPreference = brastel::uncheckedStoreInitTime(*text);
+    }
+    std::vector<int32_t> out;
+    for (const std::optional<int32_t>& t : {preference, copy.intact, copy.unchecked, damagedPreference}) {
+        if (t && std::find(out.begin(), out.end(), *t) == out.end()) out.push_back(*t);
+    }
+    return out;
+}
+
 } // namespace
 
 void util_SaveData::forgetFileState() { fileStoreSlot().reset(); }
@@ -54,27 +75,13 @@ bool util_SaveData::initData() {
     report.removedTempFiles = store->dir().removeLeftoverTempFiles();
     report.removedRecoveredFiles = brastel::SetAsideFiles(store->dir()).removeOldRecovered(now);
 
-    // The first-start time is whichever candidate verifies the save files:
-    // the preference first, then the copy kept beside the save files (intact,
-    // else whatever time a damaged copy still names), then whatever time a
-    // preferences file found damaged at this start still names. The check is
-    // salted MD5 over the whole file, so a time it matches is the right one,
-    // and a wrong or damaged preference or copy costs nothing while another
-    // holds.
+    // The first-start time is whichever candidate verifies the save files.
     const bool known = prefs->getInt(KEY_KeyInitFile, 0) != 0;
     const std::optional<int32_t> preference =
         known ? std::optional<int32_t>(prefs->getInt(KEY_KeyInitDataTime, 0)) : std::nullopt;
     const brastel::SaveFileStore::InitCopy copy = store->initCopy(salt);
-    std::optional<int32_t> damagedPreference;
-    if (!known && !prefs->setAsideAs().empty()) {
-        const auto text = store->dir().readText(prefs->setAsideAs(), brastel::PrefStore::kMaxFileBytes);
-        if (text) damagedPreference = brastel::uncheckedStoreInitTime(*text);
-    }
-    std::vector<int32_t> candidates;
-    for (const std::optional<int32_t>& t : {preference, copy.intact, copy.unchecked, damagedPreference}) {
-        if (t && std::find(candidates.begin(), candidates.end(), *t) == candidates.end()) candidates.push_back(*t);
-    }
-    brastel::SaveFileStore::Loaded loaded = store->load(salt, candidates);
+    brastel::SaveFileStore::Loaded loaded =
+        store->load(salt, startTimeCandidates(preference, copy, *prefs, store->dir()));
     if (loaded.ok()) {
         g_InitDataTime = loaded.initDataTime;
         g_saveItemInfoArr = std::move(loaded.content.records);
