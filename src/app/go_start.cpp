@@ -62,7 +62,8 @@ void go_Start::start() {
     util_SaveData::g_TtrEnd = prefs.getInt(brastel::pref_keys::kTtrEnd, 0);
     if (util_SaveData::g_TtrEnd == 1) {
         prefs.setInt(brastel::pref_keys::kTtrEnd, 2);
-        prefs.save();
+        // Unsaved, the next launch moves on to the main scene by itself again.
+        prefs.saveOrWarn("that the walk-through has been seen");
         util_SaveData::g_TtrEnd = 2;
         ctx.scheduler->after(kTutorialAdvanceDelay, owner(), [this] { onStart(); });
     }
@@ -76,7 +77,8 @@ void go_Start::onStart() { m_scene.context().requestScene("S_Main"); }
 void go_Start::onTtrRestart() {
     brastel::PrefStore& prefs = m_scene.context().prefs();
     prefs.setInt(brastel::pref_keys::kTtrEnd, 0);
-    prefs.save();
+    // Unsaved, only this run shows the walk-through again.
+    prefs.saveOrWarn("the restart of the walk-through");
     util_SaveData::g_TtrEnd = 0;
     onStart();
 }

@@ -2,6 +2,7 @@
 
 #include "core/msg_panel.h"
 #include "core/settings.h"
+#include "platform/log.h"
 #include "platform/util.h"
 #include "shared/design_links.h"
 #include "storage/design_record.h"
@@ -95,8 +96,9 @@ void ShareFlow::finish(bool share) {
     if (views().transparency && m_toumeiWasShown) views().transparency->show();
     m_hidControls = false;
     m_running = false;
-    if (share && m_host.context().shareSheet)
-        m_host.context().shareSheet->share({std::string(kShareText), shareLink(), picturePath()});
+    if (share && m_host.context().shareSheet &&
+        !m_host.context().shareSheet->share({std::string(kShareText), shareLink(), picturePath()}))
+        logWarning("the share sheet did not open; the picture stays at " + picturePath().string());
     views().busyMark->setOpacity(1);
     views().busyMark->hide();
 }

@@ -476,7 +476,7 @@ void go_Main::onBackPREVIEWBtn() {
     if (visit.showReview && m_showReviewPrompt) m_showReviewPrompt();
     if (visit.store) {
         prefs.setInt(KEY_PreViewCnt, *visit.store);
-        prefs.save();
+        prefs.saveOrWarn("the count of returns from preview");
     }
 }
 
@@ -580,7 +580,7 @@ void go_Main::onNetwork() {
         NetState::g_netAccCnt += 1;
         brastel::PrefStore& prefs = context().prefs();
         prefs.setInt(NetState::KEY_CautionShow, NetState::g_netAccCnt);
-        prefs.save();
+        prefs.saveOrWarn("the count of visits to the shared designs");
         return;
     }
     if (m_openVersionPrompt) m_openVersionPrompt();

@@ -285,7 +285,8 @@ void obj_ttrPanel::place(ui::Vec2 visible) {
 void obj_ttrPanel::finish() {
     brastel::PrefStore& prefs = m_main.context().prefs();
     prefs.setInt(brastel::pref_keys::kTtrEnd, 1);
-    prefs.save();
+    // Unsaved, the next launch starts the walk-through again.
+    prefs.saveOrWarn("the end of the walk-through");
     util_SaveData::g_TtrEnd = 1;
     util_ItemInfo::resetData();
     hidePanel();

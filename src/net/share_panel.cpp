@@ -78,6 +78,6 @@ void obj_sharePanel::endUpdateData(int64_t retStatus, int32_t retCode) {
     // Every completed attempt starts a new interval, a failed one too.
     brastel::PrefStore& prefs = m_context.prefs();
     prefs.setInt(util_Net::KEY_UploadTime, int32_t(m_context.now()));
-    prefs.save();
+    prefs.saveOrWarn("the time of the last upload");
     if (m_Indicator) m_Indicator->hide();
 }

@@ -8,7 +8,7 @@ namespace brastel {
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
-    virtual bool setText(const std::string& text) = 0;
+    [[nodiscard]] virtual bool setText(const std::string& text) = 0;
     virtual std::string text() const = 0;
 };
 

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
+#include "platform/log.h"
+
 namespace brastel {
 
 int FileCalls::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -195,7 +199,9 @@ bool DataDir::rename(std::string_view from, std::string_view to) const {
     if (m_calls->rename(pathOf(from).c_str(), pathOf(to).c_str()) != 0) return false;
     // The rename has happened either way; a lost sync only means a power cut
     // may undo it, which leaves the file under its old name.
-    syncDirectory();
+    if (!syncDirectory())
+        logWarning("cannot sync the data directory after renaming " + std::string(from) + " to " + std::string(to) +
+                   ": a power cut may leave it under its old name");
     return true;
 }
 

@@ -77,7 +77,7 @@ public:
     std::filesystem::path pathOf(std::string_view name) const { return m_root / std::string(name); }
 
     // Creates the directory (and parents) when missing.
-    bool ensureExists() const;
+    [[nodiscard]] bool ensureExists() const;
 
     // Every read takes the most bytes a file of its kind may hold; see
     // readFileBounded.
@@ -91,27 +91,27 @@ public:
     // The rename that puts the text in place becomes durable only with the
     // next directory sync when `sync` is DirSync::Later; the file's bytes are
     // synced either way.
-    bool writeText(std::string_view name, std::string_view text, DirSync sync = DirSync::Now) const;
+    [[nodiscard]] bool writeText(std::string_view name, std::string_view text, DirSync sync = DirSync::Now) const;
     // Makes every rename so far in the directory durable.
-    bool syncDirectory() const;
-    bool writeBytes(std::string_view name, std::span<const uint8_t> bytes) const;
+    [[nodiscard]] bool syncDirectory() const;
+    [[nodiscard]] bool writeBytes(std::string_view name, std::span<const uint8_t> bytes) const;
 
     bool exists(std::string_view name) const;
-    bool remove(std::string_view name) const;
+    [[nodiscard]] bool remove(std::string_view name) const;
     // Renames inside the directory, replacing `to` when it exists.
-    bool rename(std::string_view from, std::string_view to) const;
+    [[nodiscard]] bool rename(std::string_view from, std::string_view to) const;
     // Makes `to` an exact copy of `from`, replacing it atomically. A hard link
     // where the file system has them (no bytes copied; later atomic writes of
     // `from` leave the copy alone), else a copied file.
     // `maxBytes` bounds the read of `from` where the bytes have to be copied.
-    bool copyFile(std::string_view from, std::string_view to, size_t maxBytes) const;
+    [[nodiscard]] bool copyFile(std::string_view from, std::string_view to, size_t maxBytes) const;
     // copyFile for several files, made durable together (one directory sync):
     // when it returns true every copy is on disk. Stops at the first failure.
     struct CopyRequest {
         std::string_view from, to;
         size_t maxBytes;
     };
-    bool copyFiles(std::span<const CopyRequest> copies) const;
+    [[nodiscard]] bool copyFiles(std::span<const CopyRequest> copies) const;
 
     // The names of the regular files in the directory, sorted.
     std::vector<std::string> fileNames() const;
@@ -130,7 +130,7 @@ private:
 std::filesystem::path defaultDataDir();
 
 // Atomic whole-file replace of an arbitrary path; shared by DataDir and tools.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync = DirSync::Now,
+[[nodiscard]] bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, DirSync sync = DirSync::Now,
                      FileCalls& calls = FileCalls::real());
 
 // The suffix of the temp file an atomic write goes through.

@@ -16,7 +16,7 @@ public:
     virtual std::filesystem::path picturesFolder() const = 0;
     // Opens the file in the program the desktop uses for it; false (and
     // `error`) when nothing could be started.
-    virtual bool openFile(const std::filesystem::path& file, std::string* error = nullptr) = 0;
+    [[nodiscard]] virtual bool openFile(const std::filesystem::path& file, std::string* error = nullptr) = 0;
 };
 
 // `xdg-user-dir PICTURES`, else ~/Pictures; files open with `xdg-open`. Both

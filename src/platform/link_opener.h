@@ -10,7 +10,7 @@ class LinkOpener {
 public:
     virtual ~LinkOpener() = default;
     // False when the address could not be handed to a browser.
-    virtual bool open(const std::string& url) = 0;
+    [[nodiscard]] virtual bool open(const std::string& url) = 0;
 };
 
 // Records the addresses instead of opening them.

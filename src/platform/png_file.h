@@ -38,12 +38,12 @@ public:
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
 
-    bool open(const std::filesystem::path& path, int width, int height, const PngOptions& options,
+    [[nodiscard]] bool open(const std::filesystem::path& path, int width, int height, const PngOptions& options,
               std::string* error = nullptr);
     // `count` rows of width RGBA pixels (4 bytes each), `stride` bytes apart,
     // top row first; the alpha byte is dropped for PngChannels::Rgb.
-    bool writeRows(const uint8_t* rgba, int count, size_t stride, std::string* error = nullptr);
-    bool finish(std::string* error = nullptr);
+    [[nodiscard]] bool writeRows(const uint8_t* rgba, int count, size_t stride, std::string* error = nullptr);
+    [[nodiscard]] bool finish(std::string* error = nullptr);
     int rowsWritten() const;
 
 private:

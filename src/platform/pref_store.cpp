@@ -85,4 +85,10 @@ bool PrefStore::save() {
     return m_dir->writeText(kFileName, toJson());
 }
 
+void PrefStore::saveOrWarn(std::string_view what) {
+    if (!save())
+        logWarning("cannot write the preferences to " + m_dir->pathOf(kFileName).string() + ": " + std::string(what) +
+                   " is kept in memory only until a later save succeeds");
+}
+
 } // namespace brastel

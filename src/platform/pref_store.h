@@ -40,7 +40,11 @@ public:
 
     // Makes every write so far durable. False when the file cannot be written;
     // the values stay in memory either way.
-    bool save();
+    [[nodiscard]] bool save();
+    // save() for values the app does without until the next save succeeds
+    // (counters, times, flags that a later run sets again): a failure is
+    // logged with `what`, which stays in memory only.
+    void saveOrWarn(std::string_view what);
 
     // The name the file was kept under when this store found it damaged
     // (empty when it was not): what a damaged file still holds may help.

@@ -20,7 +20,7 @@ public:
     // False where the platform has no share sheet (a desktop build).
     virtual bool available() const = 0;
     // Opens the sheet; false when it could not be opened.
-    virtual bool share(const ShareRequest& request) = 0;
+    [[nodiscard]] virtual bool share(const ShareRequest& request) = 0;
 };
 
 // Desktop builds: no sheet; a share is refused.

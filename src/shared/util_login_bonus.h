@@ -36,7 +36,7 @@ public:
     static void loadData();
     // Writes time, count and a fresh check, and saves the preference store.
     // False when the preference file could not be written.
-    static bool saveData();
+    [[nodiscard]] static bool saveData();
 
     // The check of a state: MD5 over the decimal sum of time and count, the
     // salt and the local store's first-start time. The text is fixed by the

@@ -87,7 +87,9 @@ bool util_SaveData::initData() {
         g_saveItemInfoArr = std::move(loaded.content.records);
         brastel::checkRecords(g_saveItemInfoArr, "the save file");
         // The copy is repaired only with a time that verified the files.
-        store->ensureInitCopy(salt, g_InitDataTime);
+        if (!store->ensureInitCopy(salt, g_InitDataTime))
+            brastel::logWarning("cannot write the copy of the first-start time beside the save files; "
+                                "the next save writes it first");
         report.loaded = loaded.source == brastel::SaveFileStore::Source::Current ? brastel::StoreReport::Loaded::Current
                                                                                  : brastel::StoreReport::Loaded::Previous;
     } else {
@@ -123,7 +125,9 @@ bool util_SaveData::initData() {
     } else if (!ok && !report.setAside.empty()) {
         // The damaged files are kept aside; an empty store in their place
         // makes the next start a clean one.
-        saveData();
+        if (!saveData())
+            brastel::logWarning("cannot write an empty store in place of the files set aside; they stay aside, "
+                                "and the next save writes the store");
     }
     // The preferences follow the time that verified the files: lost or
     // wrong, they are mended now. When nothing verified, a preference that is
@@ -258,7 +262,9 @@ brastel::AddReport util_SaveData::recoverSetAside(const brastel::SetAsideFile& f
     brastel::AddReport report = addDesigns(designs);
     brastel::SaveFileStore* store = fileStore();
     if (report.saved && report.added + report.alreadyPresent > 0 && store) {
-        brastel::SetAsideFiles(store->dir()).markRecovered(file);
+        if (!brastel::SetAsideFiles(store->dir()).markRecovered(file))
+            brastel::logWarning("cannot mark " + file.saveName +
+                                " as recovered; its designs are saved, and the file stays set aside instead of going after 30 days");
     }
     return report;
 }

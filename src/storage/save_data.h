@@ -38,19 +38,19 @@ public:
     // (from the preferences, or from its copy beside the save files when the
     // preferences lost it), loads the newest consistent pair and sets aside
     // the files that match nothing. What happened is in g_storeReport.
-    static bool initData();
+    [[nodiscard]] static bool initData();
     // The report of the last start-up, with every file set aside since, and
     // forgets the notice (the directory and counts stay).
     static brastel::StoreReport takeReport();
     // Writes the current list to both files; the list itself never changes.
-    static bool saveData();
+    [[nodiscard]] static bool saveData();
     // Reads both files into the list; false with an empty list when no
     // consistent pair of files exists.
-    static bool loadData();
+    [[nodiscard]] static bool loadData();
     // Appends the live design as a new record and writes; on a failed write
     // the record is removed again and false is returned. Also false, with
     // the list unchanged, when the list already holds MAXSaveCnt designs.
-    static bool doSaveData();
+    [[nodiscard]] static bool doSaveData();
 
     // Adds designs to free places after the saved ones and writes; on a
     // failed write the list is as before and `saved` is false.

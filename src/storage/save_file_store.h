@@ -76,14 +76,14 @@ public:
     InitCopy initCopy(std::string_view salt) const;
     // Writes that copy unless it already holds `initDataTime`. Every write()
     // does this first; start-up too, for stores older than the copy.
-    bool ensureInitCopy(std::string_view salt, int32_t initDataTime);
+    [[nodiscard]] bool ensureInitCopy(std::string_view salt, int32_t initDataTime);
 
     // Writes the save file with the text `makeText` returns (called once; the
     // text must stay valid until write returns) and its check over salt +
     // first-start time + text. `now` (local unix seconds) names any damaged
     // files moved aside first. False when a write failed; the last consistent
     // pair then still loads.
-    bool write(const std::function<std::string_view()>& makeText, std::string_view salt, int32_t initDataTime,
+    [[nodiscard]] bool write(const std::function<std::string_view()>& makeText, std::string_view salt, int32_t initDataTime,
                int64_t now);
 
 private:
@@ -100,7 +100,7 @@ private:
                              std::span<const int32_t> initDataTimes, PairState& state, int32_t& matched) const;
     // Renames whichever of the two files exist to dated names, noting each
     // new name in `names`. False when a present file could not be moved.
-    bool moveAside(std::string_view saveName, std::string_view checkName, int64_t now,
+    [[nodiscard]] bool moveAside(std::string_view saveName, std::string_view checkName, int64_t now,
                    std::vector<std::string>& names) const;
     bool pairExists(std::string_view saveName, std::string_view checkName) const;
     bool holdsNothing(std::string_view saveName) const;

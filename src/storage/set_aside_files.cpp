@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "platform/log.h"
 #include "storage/record_check.h"
 #include "storage/save_file_reader.h"
 #include "storage/save_file_store.h"
@@ -86,7 +87,9 @@ int SetAsideFiles::removeOldRecovered(int64_t now) const {
         if (now - n.setAsideAt <= kKeepRecoveredSeconds || !m_dir.exists(marker)) continue;
         if (!n.checkName.empty() && !m_dir.remove(n.checkName)) continue;
         if (!m_dir.remove(n.saveName)) continue;
-        m_dir.remove(marker);
+        // The files are gone; a marker left behind names nothing and is
+        // harmless, so it is only reported.
+        if (!m_dir.remove(marker)) logWarning("cannot remove " + marker + " beside the removed " + n.saveName);
         ++removed;
     }
     return removed;

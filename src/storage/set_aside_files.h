@@ -34,7 +34,7 @@ public:
     // it, newest first.
     std::vector<SetAsideFile> list(std::string_view salt, int32_t initDataTime) const;
     // Notes that designs were recovered from the file (a marker file beside it).
-    bool markRecovered(const SetAsideFile& file) const;
+    [[nodiscard]] bool markRecovered(const SetAsideFile& file) const;
     // Removes the recovered files set aside more than 30 days before `now`
     // (local unix seconds), with their check files; the count of save files
     // removed.

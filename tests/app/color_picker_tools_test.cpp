@@ -138,7 +138,7 @@ TEST_F(PickerTools, TheEditorsKeysWaitWhileTheFieldHasTheKeyboard) {
 
 TEST_F(PickerTools, PasteGoesThroughTheClipboard) {
     openChest();
-    shell->context().clipboard->setText("  #336699\n");
+    ASSERT_TRUE(shell->context().clipboard->setText("  #336699\n"));
     run({"tap m_colorPicker/hexField", "key ctrl+v", "key return", "wait 0.1"});
     EXPECT_EQ(chestHex(), "#336699");
 }

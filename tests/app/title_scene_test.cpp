@@ -257,7 +257,7 @@ TEST_F(HeadlessApp, SoundSwitchedOffInTheMainSceneLastsOnlyUntilTheTitle) {
     EXPECT_EQ(audio.masterVolumeDb(), 0.0f);
     run({"expect-shown onSoundOff"});
     // And after a restart of the app.
-    prefs().save();
+    ASSERT_TRUE(prefs().save());
     brastel::resetProcessState();
     services->reloadPrefs();
     relaunch();

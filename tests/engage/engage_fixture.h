@@ -49,7 +49,7 @@ protected:
     }
     // A fresh process on the same data directory, on the title scene.
     void restartProcess() {
-        prefs().save();
+        ASSERT_TRUE(prefs().save());
         brastel::resetProcessState();
         services->reloadPrefs();
         relaunch();

@@ -106,7 +106,7 @@ TEST_F(NetClient, RegistrationAdoptsAnIdentityOnlyFromACleanAnswer) {
         util_Net::resetState();
         services->prefs().setInt("strInitNet", 0);
         services->prefs().setString("var_01_UUID", "");
-        services->prefs().save();
+        ASSERT_TRUE(services->prefs().save());
         server.reply(c.reply);
         EXPECT_EQ(registerDevice(), c.want) << c.what;
         PrefStore onDisk(services->dataDir());
