@@ -75,6 +75,7 @@ long diskReads() {
 
 const size_t kOtherRoute = metricRoute("");
 const size_t kHealthRoute = metricRoute("healthz");
+const size_t kGalleryRoute = metricRoute("gallery");
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -252,6 +253,8 @@ void HttpConnection::noteTarget() {
     const std::string& base = m_front.config.basePath;
     if (m_path == "/healthz") {
         m_route = kHealthRoute;
+    } else if (m_front.gallery && m_front.gallery->handles(m_path)) {
+        m_route = kGalleryRoute;
     } else if (m_path.size() > base.size() && m_path.compare(0, base.size(), base) == 0) {
         m_route = metricRoute(std::string_view(m_path).substr(base.size()));
     }

@@ -18,6 +18,7 @@ constexpr std::string_view kRoutes[] = {
     "app_updataTuuhouItemBrastel.php",
     "app_updataDLItemBrastel.php",
     "healthz",
+    "gallery", // every page and picture of the web gallery
     "other",
 };
 

@@ -78,8 +78,8 @@ private:
     std::array<Cell, metrics_detail::kCells> m_cells;
 };
 
-// The routes requests are counted by: the six scripts, /healthz, and every
-// other path together. A new route adds its name to kRoutes in metrics.cpp.
+// The routes requests are counted by: the six scripts, /healthz, the web
+// gallery, and every other path together. A new route adds its name to kRoutes in metrics.cpp.
 std::span<const std::string_view> metricRoutes();
 // The index of `name` ("app_init.php", "healthz") in metricRoutes(); the
 // last one ("other") for any name not there.
