@@ -174,17 +174,17 @@ public:
     virtual ~DesignStore() = default;
 
     // The device holding `uuid`, or NotFound.
-    virtual std::optional<Device> findDevice(std::string_view uuid, StoreError* error) = 0;
+    [[nodiscard]] virtual std::optional<Device> findDevice(std::string_view uuid, StoreError* error) = 0;
     // Records a new device under `uuid`, registered from the client address
     // `address` ("" when the front did not say: then no limit applies);
     // Conflict when the identity exists, RateLimited past the address's
     // registrations for the hour.
-    virtual std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
+    [[nodiscard]] virtual std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
                                             std::string_view address, int64_t now, StoreError* error) = 0;
 
     // Stores a design for the device at time `now`, refusing it (TooSoon) when
     // the device's previous upload is less than the interval old.
-    virtual UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
+    [[nodiscard]] virtual UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                                    int64_t now) = 0;
     // The same, with the result handed to `done` (exactly once, perhaps on
     // another thread, and `done` must not block). A store whose writes wait
@@ -207,7 +207,7 @@ public:
     // the writes committed together with it has run, and returns true. Reads
     // made from `fn` see every one of those writes. False (and `fn` dropped)
     // where there is no such group.
-    virtual bool afterGroup(std::function<void()> fn) {
+    [[nodiscard]] virtual bool afterGroup(std::function<void()> fn) {
         (void)fn;
         return false;
     }
@@ -216,7 +216,7 @@ public:
     // `viewer` is the device whose own uploads mode 4 lists. Past the end: no
     // designs, the true total. "chkGood" is left 0: it is the viewer's own
     // and comes from likedAmong / likesOf, so a page can serve every device.
-    virtual ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) = 0;
+    [[nodiscard]] virtual ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) = 0;
 
     // A whole listing in one read transaction (see ListingRead), for a
     // server that keeps nothing in memory: the same designs, in the same
@@ -232,14 +232,14 @@ public:
 
     // Each counted once per device and design; NotFound for an unknown design.
     // Likes and reports count against the client address's limits.
-    virtual ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
-    virtual ReactionResult download(const Device& device, int64_t infoNo, int64_t now) = 0;
-    virtual ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
+    [[nodiscard]] virtual ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
+    [[nodiscard]] virtual ReactionResult download(const Device& device, int64_t infoNo, int64_t now) = 0;
+    [[nodiscard]] virtual ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
 
     // Which of `infoNos` (at most 4) the device has liked; nothing on failure.
-    virtual std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) = 0;
+    [[nodiscard]] virtual std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) = 0;
     // Every design the device has liked, in ascending order.
-    virtual std::optional<std::vector<int64_t>> likesOf(const Device& device) = 0;
+    [[nodiscard]] virtual std::optional<std::vector<int64_t>> likesOf(const Device& device) = 0;
 
     // Raised whenever something outside this process changed the data, so
     // that what this process keeps in memory is read again.
@@ -247,19 +247,19 @@ public:
 
     // The design numbered `infoNo` and what became of it (a read only). A
     // store that cannot tell answers Unavailable.
-    virtual FoundDesign findDesign(int64_t infoNo) {
+    [[nodiscard]] virtual FoundDesign findDesign(int64_t infoNo) {
         (void)infoNo;
         return failedWith<FoundDesign>(StoreError::Unavailable);
     }
 
     // The moderation queue, oldest first.
-    virtual std::optional<std::vector<HiddenDesign>> moderationQueue() = 0;
+    [[nodiscard]] virtual std::optional<std::vector<HiddenDesign>> moderationQueue() = 0;
     // Lists a waiting design again; reports no longer hide it. NotFound when
     // the design is not waiting.
-    virtual StoreError restore(int64_t infoNo) = 0;
+    [[nodiscard]] virtual StoreError restore(int64_t infoNo) = 0;
     // Deletes a waiting design with its likes, downloads and reports; its
     // number is never given out again. NotFound when it is not waiting.
-    virtual StoreError remove(int64_t infoNo) = 0;
+    [[nodiscard]] virtual StoreError remove(int64_t infoNo) = 0;
 };
 
 } // namespace brastel::server

@@ -24,9 +24,8 @@ constexpr size_t kInfoNoKey = 0, kFirstFieldKey = 1, kJitemCntKey = kFirstFieldK
 // digits, some fewer, a few more) make that loop's end a guess the processor
 // keeps getting wrong. Here the eight low digits are worked out at once, one
 // per byte of a 64-bit word, and the significant ones are stored with one
-// 8-byte store. Hand-written because bench_listing's BM_RenderListing put
-// the library's digits at about half of a page's writing time: a page of
-// 1,366 values took 12-15 us with std::to_chars and 9.5 us with this.
+// 8-byte store. Hand-written because with the library's digits they are
+// about half of a page's writing time (docs/measurements.md, "Without HTTP").
 constexpr uint32_t kPowers[] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The number of decimal digits of `u`, 1..10.

@@ -20,29 +20,29 @@ class PgStore final : public DesignStore {
 public:
     // `conninfo` is a libpq connection string or URI. Null with a message
     // when the database cannot be used.
-    static std::unique_ptr<PgStore> open(const std::string& conninfo, const StoreLimits& limits, int poolSize,
+    [[nodiscard]] static std::unique_ptr<PgStore> open(const std::string& conninfo, const StoreLimits& limits, int poolSize,
                                          std::string* error, const PgTimeouts& timeouts = {});
     ~PgStore() override;
 
-    std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
-    std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
+    [[nodiscard]] std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
+    [[nodiscard]] std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
                                     std::string_view address, int64_t now, StoreError* error) override;
-    UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
+    [[nodiscard]] UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                            int64_t now) override;
-    ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+    [[nodiscard]] ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
-    ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
-    ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
-    ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
-    std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
-    std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
+    [[nodiscard]] ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    [[nodiscard]] ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
+    [[nodiscard]] ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    [[nodiscard]] std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
+    [[nodiscard]] std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
     bool readsMayStall() const override { return true; }
     uint64_t changesFromElsewhere() const override { return m_feed->changesFromElsewhere(); }
-    std::optional<std::vector<HiddenDesign>> moderationQueue() override;
-    StoreError restore(int64_t infoNo) override;
-    StoreError remove(int64_t infoNo) override;
-    FoundDesign findDesign(int64_t infoNo) override;
+    [[nodiscard]] std::optional<std::vector<HiddenDesign>> moderationQueue() override;
+    [[nodiscard]] StoreError restore(int64_t infoNo) override;
+    [[nodiscard]] StoreError remove(int64_t infoNo) override;
+    [[nodiscard]] FoundDesign findDesign(int64_t infoNo) override;
 
     // A connection of the pool, for the copy from SQLite and for tests.
     PgPool::Lease borrow() { return m_pool->borrow(); }
@@ -53,15 +53,15 @@ private:
     // Runs `work` in one transaction, again from the start after a deadlock
     // or serialization failure; false (nothing changed) when the database
     // failed.
-    bool write(const Work& work);
+    [[nodiscard]] bool write(const Work& work);
     // The statements of the changes that store_rules.h decides.
     class Steps;
     // Inside a read: the rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields,
     // jewels) at [offset, offset + count) of the mode's order, handed to
     // `take` in order, and the mode's total; false when the database failed.
-    bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
+    [[nodiscard]] bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
                   int64_t* total, const std::function<void(const PgResult&)>& take);
-    ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
+    [[nodiscard]] ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
                          int64_t now);
 
     StoreRules m_rules;

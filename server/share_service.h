@@ -91,7 +91,7 @@ public:
 
     // The answer body for `script` ("app_init.php", …) and `body` (the form);
     // a listing's kept parts are shared, not copied.
-    Answer handle(std::string_view script, std::string_view body, RequestNote* note);
+    [[nodiscard]] Answer handle(std::string_view script, std::string_view body, RequestNote* note);
     // Ends the read a listing held on this thread (RequestNote::mayHoldRead).
     void endHeldRead() { m_store.endHeldRead(); }
     // Whether any listing may hold a read: only those read from the store,
@@ -115,11 +115,11 @@ public:
 
     // The answer to a request refused before its form was read (for example
     // a body above the size limit): an error without an identity.
-    std::string refusal(ServerError error);
+    [[nodiscard]] std::string refusal(ServerError error);
     // The answer to a request that failed below the scripts (out of memory,
     // say): logged, noted and answered as "database unavailable", so this
     // request fails and the server keeps serving.
-    Answer failed(std::string_view script, const std::exception& e, RequestNote* note);
+    [[nodiscard]] Answer failed(std::string_view script, const std::exception& e, RequestNote* note);
 
     // A fresh 128-bit identity from the system's CSPRNG, as 32 hex digits.
     static std::string newIdentity();
@@ -132,34 +132,34 @@ private:
     // With `later` set, an upload that reaches the store is stored without
     // waiting: `later` is then taken (left empty) and answered after the
     // commit, and the answer returned here means nothing.
-    Answer dispatch(std::string_view name, std::string_view body, RequestNote* note,
+    [[nodiscard]] Answer dispatch(std::string_view name, std::string_view body, RequestNote* note,
                     std::optional<Reply>* later = nullptr);
 
     // The scripts, each named by a row of the table.
-    Answer registration(Call& call);
-    Answer listing(Call& call);
-    Answer upload(Call& call);
-    Answer like(Call& call);
-    Answer download(Call& call);
-    Answer report(Call& call);
-    Answer reaction(Call& call, Reaction reaction);
+    [[nodiscard]] Answer registration(Call& call);
+    [[nodiscard]] Answer listing(Call& call);
+    [[nodiscard]] Answer upload(Call& call);
+    [[nodiscard]] Answer like(Call& call);
+    [[nodiscard]] Answer download(Call& call);
+    [[nodiscard]] Answer report(Call& call);
+    [[nodiscard]] Answer reaction(Call& call, Reaction reaction);
 
     // The registered device of a checked call, noted; nothing (and the
     // refusal in `refusal`) when the identity is unknown or the store failed.
-    std::optional<Device> caller(Call& call, Answer* refusal);
-    std::optional<Device> device(const std::string& uuid, StoreError* error);
+    [[nodiscard]] std::optional<Device> caller(Call& call, Answer* refusal);
+    [[nodiscard]] std::optional<Device> device(const std::string& uuid, StoreError* error);
     // A refusal of a request from `uuid` ("" when it sent none), noted.
-    std::string refused(ServerError error, int64_t now, std::string_view uuid, RequestNote* note);
+    [[nodiscard]] std::string refused(ServerError error, int64_t now, std::string_view uuid, RequestNote* note);
     // `record`: whether the upload is recorded in the listing cache here
     // (an upload held for its group's end is recorded there).
-    Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
+    [[nodiscard]] Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
                         RequestNote* note, bool record = true);
     // A listing from the listing cache.
-    Answer listingKept(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
+    [[nodiscard]] Answer listingKept(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
                        RequestNote* note);
     // A listing with no page kept in memory: the device, the page and the
     // viewer's likes in one read of the store, written from the stored bytes.
-    Answer listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note);
+    [[nodiscard]] Answer listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note);
 
     DesignStore& m_store;
     ServiceSettings m_settings;

@@ -27,36 +27,36 @@ class SqliteStore final : public DesignStore {
 public:
     // Opens or creates the database and migrates it. Returns null with a
     // message when the file cannot be used.
-    static std::unique_ptr<SqliteStore> open(const std::string& path, const StoreLimits& limits, std::string* error);
+    [[nodiscard]] static std::unique_ptr<SqliteStore> open(const std::string& path, const StoreLimits& limits, std::string* error);
     ~SqliteStore() override;
 
-    std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
-    std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
+    [[nodiscard]] std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
+    [[nodiscard]] std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
                                     std::string_view address, int64_t now, StoreError* error) override;
-    UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
+    [[nodiscard]] UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
                            int64_t now) override;
     void addDesignAsync(const Device& device, const saveItemInfo& design, std::string_view address, int64_t now,
                         std::function<void(UploadResult)> done) override;
     bool queuesWrites() const override { return true; }
-    bool afterGroup(std::function<void()> fn) override;
-    ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+    [[nodiscard]] bool afterGroup(std::function<void()> fn) override;
+    [[nodiscard]] ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
     void endHeldRead() override;
-    ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
-    ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
-    ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
-    std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
-    std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
+    [[nodiscard]] ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    [[nodiscard]] ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
+    [[nodiscard]] ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    [[nodiscard]] std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
+    [[nodiscard]] std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
     uint64_t changesFromElsewhere() const override;
 
     // The moderation queue: designs that reports took out of the listings,
     // oldest first, waiting for an operator to restore or remove them.
     using Hidden = HiddenDesign;
-    std::optional<std::vector<Hidden>> moderationQueue() override;
-    StoreError restore(int64_t infoNo) override;
-    StoreError remove(int64_t infoNo) override;
-    FoundDesign findDesign(int64_t infoNo) override;
+    [[nodiscard]] std::optional<std::vector<Hidden>> moderationQueue() override;
+    [[nodiscard]] StoreError restore(int64_t infoNo) override;
+    [[nodiscard]] StoreError remove(int64_t infoNo) override;
+    [[nodiscard]] FoundDesign findDesign(int64_t infoNo) override;
 
     // Bulk load for seeding and imports: `next` fills one design at a time
     // (returning false when done); everything goes in one transaction and the
@@ -66,11 +66,11 @@ public:
         int64_t accountId = 0;
         int64_t uploaded = 0;
     };
-    int64_t importDesigns(const std::function<bool(ImportRow&)>& next, std::string* error);
+    [[nodiscard]] int64_t importDesigns(const std::function<bool(ImportRow&)>& next, std::string* error);
 
     // Recomputes the ranking tables and the per-device counts from the
     // designs themselves.
-    bool rebuildRanking(std::string* error);
+    [[nodiscard]] bool rebuildRanking(std::string* error);
 
 private:
     SqliteStore(std::string path, StoreLimits limits);
@@ -81,36 +81,36 @@ private:
     SqliteConnection* threadConnection();
     // Opens a read on `db` for a listing that holds it, or keeps the one
     // held since nothing changed; false when the database failed.
-    bool holdRead(SqliteConnection& db);
+    [[nodiscard]] bool holdRead(SqliteConnection& db);
     // Commits so far and changes seen from elsewhere (see SqliteWriter).
     uint64_t changesSeen() const;
     SqliteWriter* writer();
     // Runs `work` on the writer; false (and nothing changed) when the
     // database failed.
-    bool write(const SqliteWriter::Work& work);
+    [[nodiscard]] bool write(const SqliteWriter::Work& work);
     // An upload's change with everything it needs, so that it can wait in
     // the writer's queue after its caller has moved on.
     struct PendingUpload;
     static std::shared_ptr<PendingUpload> pendingUpload(const Device& device, const saveItemInfo& design,
                                                         std::string_view address, int64_t now);
     // Inside a write: stores the upload, or tells why not in its result.
-    bool insertDesign(SqliteConnection& db, PendingUpload& up);
+    [[nodiscard]] bool insertDesign(SqliteConnection& db, PendingUpload& up);
     // The statements of the changes that store_rules.h decides.
     class Steps;
     // Inside a write: where `sortKey`'s designs begin in `mode`'s order,
     // with the open group's ranking changes.
-    std::optional<int64_t> positionAfter(SqliteConnection& db, int mode, int64_t sortKey);
+    [[nodiscard]] std::optional<int64_t> positionAfter(SqliteConnection& db, int mode, int64_t sortKey);
     // Inside a write: a listed design out of (-1) or back into (+1) every
     // order and its owner's count.
-    bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner, int delta);
+    [[nodiscard]] bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner, int delta);
     // Inside a read: the number of designs in the mode ("ttlSWCnt").
-    std::optional<int64_t> modeTotal(SqliteConnection& db, protocol::ListMode mode, int64_t accountId);
+    [[nodiscard]] std::optional<int64_t> modeTotal(SqliteConnection& db, protocol::ListMode mode, int64_t accountId);
     // Inside a read: the rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields,
     // jewels) at [offset, offset + count) of the mode's order of `total`
     // designs, handed to `take` in order; false when the database failed.
-    bool pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
+    [[nodiscard]] bool pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
                   int64_t total, const std::function<void(SqliteStatement&)>& take);
-    ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
+    [[nodiscard]] ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
                          int64_t now);
 
     const std::string m_path;

@@ -18,25 +18,23 @@ constexpr size_t kMaxGroup = 512;
 constexpr auto kIdleCheck = std::chrono::seconds(1);
 // Gathering a group. A commit's own costs (the frames of the pages every
 // change touches, the sync, waking the writer, page 1 read again by the
-// listings) are the same for one change as for many: with one upload in ten
-// among listings most groups held one or two uploads, and the writer took
-// some 80 us of the cores an upload against some 30 us with uploads alone.
-// So while changes come from several clients at once (a group held more
-// than one of them without waiting) and keep coming (the first change
-// arrived less than kBusyGap after the last group ended), a group of fewer
-// than kGatherTarget changes waits up to kGatherWindow from its first
-// change's arrival for more: in that mix the writer then took some 58 us an
-// upload (1 ms: 65 us, 0.5 ms: 73 us). A wait that brings nothing (one
-// client writing in turn, whose next change waits for this commit) stops
-// the waiting until a group is shared again, and an idle writer commits at
-// once.
+// listings) are the same for one change as for many, and among listings most
+// groups would hold one or two changes. So while changes come from several
+// clients at once (a group held more than one of them without waiting) and
+// keep coming (the first change arrived less than kBusyGap after the last
+// group ended), a group of fewer than kGatherTarget changes waits up to
+// kGatherWindow from its first change's arrival for more. A wait that brings
+// nothing (one client writing in turn, whose next change waits for this
+// commit) stops the waiting until a group is shared again, and an idle
+// writer commits at once, so no lone client ever waits for the window.
+// docs/measurements.md has what the window saves.
 constexpr size_t kGatherTarget = 8;
 constexpr auto kGatherWindow = std::chrono::milliseconds(2);
 constexpr auto kBusyGap = std::chrono::milliseconds(2);
-// Log pages not yet copied back after which a checkpoint is started. Passes
-// of 1,000 pages took a little less of the cores than passes of 250, but
-// each one's sync of the database file held up the log's syncs behind it:
-// uploads alone, p99 20 ms against 12 ms.
+// Log pages not yet copied back after which a checkpoint is started. Each
+// pass ends with a sync of the database file, which holds up the log's syncs
+// (and so the commits) behind it, so passes are kept short
+// (docs/measurements.md).
 constexpr int kCheckpointPages = 250;
 // Log pages after which the writer checkpoints itself between two groups.
 // The log starts again from its beginning only when a write begins with
@@ -73,12 +71,9 @@ std::unique_ptr<SqliteWriter> SqliteWriter::start(const std::string& path, std::
             w->m_logPages.store(pages, std::memory_order_relaxed);
             // Counted from the frames already copied, not from the log's
             // start: the log starts again only once the writer catches it up
-            // (below), so between the two a count of all its frames woke the
-            // checkpointer after every group, and each pass then copied a few
-            // frames and synced the database file for them. In a mix of
-            // uploads and listings the checkpointer took some 50 us of the
-            // cores per upload that way and 14 us this way, and wrote a third
-            // of the bytes to the database file.
+            // (below), and until then a count of all its frames would wake
+            // the checkpointer after every group, for a pass that copies a
+            // few frames and syncs the database file for them.
             int copied = w->m_copiedPages.load(std::memory_order_relaxed);
             if (copied > pages) copied = 0; // the log has started again since
             if (pages - copied >= kCheckpointPages) w->askForCheckpoint();
@@ -298,13 +293,29 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
             }
             continue;
         }
-        m_db.prepare("ROLLBACK TO work").run();
-        m_db.prepare("RELEASE work").run();
+        if (!m_db.prepare("ROLLBACK TO work").run() || !m_db.prepare("RELEASE work").run()) {
+            // The failed change cannot be taken back alone: take back the
+            // group so far rather than commit part of a change.
+            logWarning("database: a failed change could not be taken back alone (" + m_db.lastError() +
+                       "); the changes before it in its group are taken back with it");
+            if (!sqlite3_get_autocommit(m_db.handle()) && !m_db.prepare("ROLLBACK").run()) {
+                logWarning("database: nor could its group be taken back: " + m_db.lastError());
+            }
+            m_hooks.groupLost();
+            failSince(first, i + 1);
+            first = i + 1;
+            if (!begin()) {
+                failSince(first, group.size());
+                return;
+            }
+        }
     }
     if (!m_hooks.beforeCommit(m_db) || !m_db.prepare("COMMIT").run()) {
         logWarning("database: a group of " + std::to_string(group.size() - first) + " changes was not committed: " +
                    m_db.lastError());
-        if (!sqlite3_get_autocommit(m_db.handle())) m_db.prepare("ROLLBACK").run();
+        if (!sqlite3_get_autocommit(m_db.handle()) && !m_db.prepare("ROLLBACK").run()) {
+            logWarning("database: nor could the group be rolled back: " + m_db.lastError());
+        }
         m_hooks.groupLost();
         failSince(first, group.size());
         return;

@@ -23,7 +23,7 @@ public:
     // the end of the group, once `stored` is recorded, and returns true.
     // False, with `answer` untouched and nothing recorded, when the store
     // has no group to wait for.
-    bool hold(const Device& device, const UploadResult& stored, std::function<void()>& answer);
+    [[nodiscard]] bool hold(const Device& device, const UploadResult& stored, std::function<void()>& answer);
 
 private:
     struct Held {
