@@ -179,13 +179,14 @@ public:
     // `address` ("" when the front did not say: then no limit applies);
     // Conflict when the identity exists, RateLimited past the address's
     // registrations for the hour.
-    [[nodiscard]] virtual std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
-                                            std::string_view address, int64_t now, StoreError* error) = 0;
+    [[nodiscard]] virtual std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo,
+                                                          std::string_view os, std::string_view address, int64_t now,
+                                                          StoreError* error) = 0;
 
     // Stores a design for the device at time `now`, refusing it (TooSoon) when
     // the device's previous upload is less than the interval old.
-    [[nodiscard]] virtual UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
-                                   int64_t now) = 0;
+    [[nodiscard]] virtual UploadResult addDesign(const Device& device, const saveItemInfo& design,
+                                                 std::string_view address, int64_t now) = 0;
     // The same, with the result handed to `done` (exactly once, perhaps on
     // another thread, and `done` must not block). A store whose writes wait
     // in a queue returns before the design is stored (queuesWrites); by
@@ -216,7 +217,8 @@ public:
     // `viewer` is the device whose own uploads mode 4 lists. Past the end: no
     // designs, the true total. "chkGood" is left 0: it is the viewer's own
     // and comes from likedAmong / likesOf, so a page can serve every device.
-    [[nodiscard]] virtual ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) = 0;
+    [[nodiscard]] virtual ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset,
+                                               int count) = 0;
 
     // A whole listing in one read transaction (see ListingRead), for a
     // server that keeps nothing in memory: the same designs, in the same
@@ -232,12 +234,15 @@ public:
 
     // Each counted once per device and design; NotFound for an unknown design.
     // Likes and reports count against the client address's limits.
-    [[nodiscard]] virtual ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
+    [[nodiscard]] virtual ReactionResult like(const Device& device, int64_t infoNo, std::string_view address,
+                                              int64_t now) = 0;
     [[nodiscard]] virtual ReactionResult download(const Device& device, int64_t infoNo, int64_t now) = 0;
-    [[nodiscard]] virtual ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) = 0;
+    [[nodiscard]] virtual ReactionResult report(const Device& device, int64_t infoNo, std::string_view address,
+                                                int64_t now) = 0;
 
     // Which of `infoNos` (at most 4) the device has liked; nothing on failure.
-    [[nodiscard]] virtual std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) = 0;
+    [[nodiscard]] virtual std::optional<std::vector<int64_t>> likedAmong(const Device& device,
+                                                                         std::span<const int64_t> infoNos) = 0;
     // Every design the device has liked, in ascending order.
     [[nodiscard]] virtual std::optional<std::vector<int64_t>> likesOf(const Device& device) = 0;
 

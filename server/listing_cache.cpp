@@ -1,6 +1,9 @@
 #include "server/listing_cache.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/log.h"
 
 #include "server/metrics.h"
 
@@ -241,7 +244,12 @@ void ListingCache::recordGroup(const std::function<void()>& record) {
             continue;
         }
         StoreError error = StoreError::None;
-        readPage(key, &error);
+        // A page that cannot be read now stays stale, never served: the
+        // next listing that asks for it reads it itself.
+        if (!readPage(key, &error)) {
+            logWarning("listing cache: a page could not be read again after a group of uploads (" +
+                       std::string(to_string(error)) + "); the next listing of it reads it");
+        }
     }
 }
 

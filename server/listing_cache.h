@@ -51,7 +51,7 @@ public:
     // reading it: what is not kept, valid, comes back as `needsStore`.
     enum class Reach { Store, MemoryOnly };
     [[nodiscard]] Listing listing(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
-                    Reach reach = Reach::Store);
+                                  Reach reach = Reach::Store);
 
     // What committed changes do to what is kept.
     void uploaded(const Device& device, const UploadResult& stored);
@@ -94,16 +94,17 @@ private:
     };
 
     // Null with `error` None: in memory only, and not kept.
-    [[nodiscard]] std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset, int count,
-                                           Reach reach, StoreError* error);
+    [[nodiscard]] std::shared_ptr<const CachedPage> page(protocol::ListMode mode, const Device& viewer, int64_t offset,
+                                                         int count, Reach reach, StoreError* error);
     // Reads the page again and keeps it; the caller holds its build lock.
     [[nodiscard]] std::shared_ptr<const CachedPage> readPage(const PageKey& key, StoreError* error);
     std::mutex& buildLock(const PageKey& key) { return m_pageBuilds[PageKeyHash{}(key) % m_pageBuilds.size()]; }
     // Nothing with `error` None: in memory only, and not kept (or being
     // read by another thread).
-    [[nodiscard]] std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, Reach reach, StoreError* error);
-    [[nodiscard]] std::optional<std::vector<int64_t>> likedAmong(const Device& device, const std::vector<int64_t>& numbers,
-                                                   Reach reach, StoreError* error);
+    [[nodiscard]] std::optional<int64_t> total(protocol::ListMode mode, const Device& viewer, Reach reach,
+                                               StoreError* error);
+    [[nodiscard]] std::optional<std::vector<int64_t>>
+    likedAmong(const Device& device, const std::vector<int64_t>& numbers, Reach reach, StoreError* error);
     void forgetEverything();
     void followOtherProcesses();
 

@@ -20,22 +20,27 @@ class PgStore final : public DesignStore {
 public:
     // `conninfo` is a libpq connection string or URI. Null with a message
     // when the database cannot be used.
-    [[nodiscard]] static std::unique_ptr<PgStore> open(const std::string& conninfo, const StoreLimits& limits, int poolSize,
-                                         std::string* error, const PgTimeouts& timeouts = {});
+    [[nodiscard]] static std::unique_ptr<PgStore> open(const std::string& conninfo, const StoreLimits& limits,
+                                                       int poolSize, std::string* error,
+                                                       const PgTimeouts& timeouts = {});
     ~PgStore() override;
 
     [[nodiscard]] std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
     [[nodiscard]] std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
-                                    std::string_view address, int64_t now, StoreError* error) override;
+                                                  std::string_view address, int64_t now, StoreError* error) override;
     [[nodiscard]] UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
-                           int64_t now) override;
-    [[nodiscard]] ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+                                         int64_t now) override;
+    [[nodiscard]] ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset,
+                                       int count) override;
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
-    [[nodiscard]] ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    [[nodiscard]] ReactionResult like(const Device& device, int64_t infoNo, std::string_view address,
+                                      int64_t now) override;
     [[nodiscard]] ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
-    [[nodiscard]] ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
-    [[nodiscard]] std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
+    [[nodiscard]] ReactionResult report(const Device& device, int64_t infoNo, std::string_view address,
+                                        int64_t now) override;
+    [[nodiscard]] std::optional<std::vector<int64_t>> likedAmong(const Device& device,
+                                                                 std::span<const int64_t> infoNos) override;
     [[nodiscard]] std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
     bool readsMayStall() const override { return true; }
     uint64_t changesFromElsewhere() const override { return m_feed->changesFromElsewhere(); }
@@ -60,9 +65,9 @@ private:
     // jewels) at [offset, offset + count) of the mode's order, handed to
     // `take` in order, and the mode's total; false when the database failed.
     [[nodiscard]] bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
-                  int64_t* total, const std::function<void(const PgResult&)>& take);
-    [[nodiscard]] ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
-                         int64_t now);
+                                int64_t* total, const std::function<void(const PgResult&)>& take);
+    [[nodiscard]] ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo,
+                                       std::string_view address, int64_t now);
 
     StoreRules m_rules;
     std::unique_ptr<PgPool> m_pool;

@@ -133,7 +133,7 @@ private:
     // waiting: `later` is then taken (left empty) and answered after the
     // commit, and the answer returned here means nothing.
     [[nodiscard]] Answer dispatch(std::string_view name, std::string_view body, RequestNote* note,
-                    std::optional<Reply>* later = nullptr);
+                                  std::optional<Reply>* later = nullptr);
 
     // The scripts, each named by a row of the table.
     [[nodiscard]] Answer registration(Call& call);
@@ -152,11 +152,11 @@ private:
     [[nodiscard]] std::string refused(ServerError error, int64_t now, std::string_view uuid, RequestNote* note);
     // `record`: whether the upload is recorded in the listing cache here
     // (an upload held for its group's end is recorded there).
-    [[nodiscard]] Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now, std::string_view uuid,
-                        RequestNote* note, bool record = true);
+    [[nodiscard]] Answer uploadAnswer(const Device& device, const UploadResult& stored, int64_t now,
+                                      std::string_view uuid, RequestNote* note, bool record = true);
     // A listing from the listing cache.
     [[nodiscard]] Answer listingKept(const FormReader& form, const Device& viewer, std::string_view uuid, int64_t now,
-                       RequestNote* note);
+                                     RequestNote* note);
     // A listing with no page kept in memory: the device, the page and the
     // viewer's likes in one read of the store, written from the stored bytes.
     [[nodiscard]] Answer listingRead(const FormReader& form, std::string_view uuid, int64_t now, RequestNote* note);

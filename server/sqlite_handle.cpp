@@ -100,7 +100,12 @@ SqliteTransaction::SqliteTransaction(SqliteConnection& db, Kind kind) : m_db(db)
 SqliteTransaction::~SqliteTransaction() {
     if (m_begun && !m_done) {
         SqliteStatement rollback = m_db.prepare("ROLLBACK");
-        rollback.run();
+        // Some failures end the transaction themselves, and then there is
+        // nothing left to roll back; one still open on this connection
+        // would keep its locks and block the next writer.
+        if (!rollback.run() && !sqlite3_get_autocommit(m_db.handle())) {
+            logWarning("database: a transaction could not be rolled back: " + m_db.lastError());
+        }
     }
 }
 

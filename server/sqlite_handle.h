@@ -34,7 +34,7 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code (the error is logged once).
     int step();
     // Runs a statement that returns no rows; true on SQLITE_DONE.
-    bool run() { return step() == SQLITE_DONE; }
+    [[nodiscard]] bool run() { return step() == SQLITE_DONE; }
 
     int columnCount() const { return sqlite3_column_count(m_stmt); }
     int64_t columnInt(int index) const { return sqlite3_column_int64(m_stmt, index); }
@@ -58,13 +58,13 @@ public:
 
     // Opens (creating when missing) the database file and applies the
     // connection settings: WAL, a busy time-out, foreign keys.
-    bool open(const std::string& path, int busyTimeoutMs, std::string* error);
+    [[nodiscard]] bool open(const std::string& path, int busyTimeoutMs, std::string* error);
 
     sqlite3* handle() const { return m_db; }
     // `sql` must be a string literal of the program: it keys the cache.
     SqliteStatement prepare(const char* sql);
     // Schema and pragma text only, never request data.
-    bool exec(const char* sql, std::string* error = nullptr);
+    [[nodiscard]] bool exec(const char* sql, std::string* error = nullptr);
     int64_t lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
     int changes() const { return sqlite3_changes(m_db); }
     std::string lastError() const { return m_db ? sqlite3_errmsg(m_db) : "no database"; }
@@ -85,7 +85,7 @@ public:
     ~SqliteTransaction();
 
     bool begun() const { return m_begun; }
-    bool commit();
+    [[nodiscard]] bool commit();
 
 private:
     SqliteConnection& m_db;

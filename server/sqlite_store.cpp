@@ -88,7 +88,11 @@ thread_local HeldRead t_held;
 
 void endHeld() {
     // Only a read still open is ended: a failed statement may have ended it.
-    if (t_held.db && !sqlite3_get_autocommit(t_held.db->handle())) t_held.db->prepare("COMMIT").run();
+    if (t_held.db && !sqlite3_get_autocommit(t_held.db->handle()) && !t_held.db->prepare("COMMIT").run()) {
+        // The read stays open and keeps its snapshot from being folded back
+        // into the file until the connection's next transaction ends it.
+        logWarning("database: a listing's held read could not be ended: " + t_held.db->lastError());
+    }
     t_held = HeldRead{};
 }
 
@@ -588,7 +592,9 @@ ListingPage SqliteStore::listPage(protocol::ListMode mode, const Device& viewer,
     if (!total) return page;
     page.total = *total;
     if (!pageRows(*db, mode, viewer.accountId, offset, count, page.total, take)) return page;
-    txn.commit();
+    // Ending a read commits nothing: what it read stands either way, and a
+    // read left open is rolled back (or its failure logged) by txn.
+    (void)txn.commit();
     page.error = StoreError::None;
     return page;
 }
@@ -658,7 +664,8 @@ void SqliteStore::readListing(std::string_view uuid, protocol::ListMode mode, in
         }
         if (rc != SQLITE_DONE) return;
     }
-    if (txn) txn->commit();
+    // As in listPage, what the read found stands however it ends.
+    if (txn) (void)txn->commit();
     out->error = StoreError::None;
 }
 
@@ -728,12 +735,12 @@ int64_t SqliteStore::importDesigns(const std::function<bool(ImportRow&)>& next, 
     // of twice through the write-ahead log; WAL is restored afterwards. Both
     // switches fail harmlessly while other connections are open.
     std::string ignored;
-    db->exec("PRAGMA journal_mode = DELETE", &ignored);
+    (void)db->exec("PRAGMA journal_mode = DELETE", &ignored);
     struct RestoreWal {
         SqliteConnection* db;
         ~RestoreWal() {
             std::string ignored;
-            db->exec("PRAGMA journal_mode = WAL", &ignored);
+            (void)db->exec("PRAGMA journal_mode = WAL", &ignored);
         }
     } restore{db};
     SqliteTransaction txn(*db, SqliteTransaction::Kind::Write);

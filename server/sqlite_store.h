@@ -27,26 +27,31 @@ class SqliteStore final : public DesignStore {
 public:
     // Opens or creates the database and migrates it. Returns null with a
     // message when the file cannot be used.
-    [[nodiscard]] static std::unique_ptr<SqliteStore> open(const std::string& path, const StoreLimits& limits, std::string* error);
+    [[nodiscard]] static std::unique_ptr<SqliteStore> open(const std::string& path, const StoreLimits& limits,
+                                                           std::string* error);
     ~SqliteStore() override;
 
     [[nodiscard]] std::optional<Device> findDevice(std::string_view uuid, StoreError* error) override;
     [[nodiscard]] std::optional<Device> addDevice(std::string_view uuid, std::string_view osInfo, std::string_view os,
-                                    std::string_view address, int64_t now, StoreError* error) override;
+                                                  std::string_view address, int64_t now, StoreError* error) override;
     [[nodiscard]] UploadResult addDesign(const Device& device, const saveItemInfo& design, std::string_view address,
-                           int64_t now) override;
+                                         int64_t now) override;
     void addDesignAsync(const Device& device, const saveItemInfo& design, std::string_view address, int64_t now,
                         std::function<void(UploadResult)> done) override;
     bool queuesWrites() const override { return true; }
     [[nodiscard]] bool afterGroup(std::function<void()> fn) override;
-    [[nodiscard]] ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) override;
+    [[nodiscard]] ListingPage listPage(protocol::ListMode mode, const Device& viewer, int64_t offset,
+                                       int count) override;
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
     void endHeldRead() override;
-    [[nodiscard]] ReactionResult like(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
+    [[nodiscard]] ReactionResult like(const Device& device, int64_t infoNo, std::string_view address,
+                                      int64_t now) override;
     [[nodiscard]] ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;
-    [[nodiscard]] ReactionResult report(const Device& device, int64_t infoNo, std::string_view address, int64_t now) override;
-    [[nodiscard]] std::optional<std::vector<int64_t>> likedAmong(const Device& device, std::span<const int64_t> infoNos) override;
+    [[nodiscard]] ReactionResult report(const Device& device, int64_t infoNo, std::string_view address,
+                                        int64_t now) override;
+    [[nodiscard]] std::optional<std::vector<int64_t>> likedAmong(const Device& device,
+                                                                 std::span<const int64_t> infoNos) override;
     [[nodiscard]] std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
     uint64_t changesFromElsewhere() const override;
 
@@ -102,16 +107,17 @@ private:
     [[nodiscard]] std::optional<int64_t> positionAfter(SqliteConnection& db, int mode, int64_t sortKey);
     // Inside a write: a listed design out of (-1) or back into (+1) every
     // order and its owner's count.
-    [[nodiscard]] bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner, int delta);
+    [[nodiscard]] bool moveListed(SqliteConnection& db, int64_t infoNo, int64_t goodCnt, int64_t dlCnt, int64_t owner,
+                                  int delta);
     // Inside a read: the number of designs in the mode ("ttlSWCnt").
     [[nodiscard]] std::optional<int64_t> modeTotal(SqliteConnection& db, protocol::ListMode mode, int64_t accountId);
     // Inside a read: the rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields,
     // jewels) at [offset, offset + count) of the mode's order of `total`
     // designs, handed to `take` in order; false when the database failed.
-    [[nodiscard]] bool pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
-                  int64_t total, const std::function<void(SqliteStatement&)>& take);
-    [[nodiscard]] ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo, std::string_view address,
-                         int64_t now);
+    [[nodiscard]] bool pageRows(SqliteConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset,
+                                int count, int64_t total, const std::function<void(SqliteStatement&)>& take);
+    [[nodiscard]] ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo,
+                                       std::string_view address, int64_t now);
 
     const std::string m_path;
     StoreRules m_rules;

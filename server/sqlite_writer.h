@@ -44,7 +44,7 @@ public:
     };
 
     // Opens the writer's own connection and starts its thread.
-    static std::unique_ptr<SqliteWriter> start(const std::string& path, std::string* error, GroupHooks hooks = {});
+    [[nodiscard]] static std::unique_ptr<SqliteWriter> start(const std::string& path, std::string* error, GroupHooks hooks = {});
     // Runs what is queued, then stops.
     ~SqliteWriter();
     SqliteWriter(const SqliteWriter&) = delete;
@@ -52,7 +52,7 @@ public:
 
     // Runs `work` in the next group and waits for that group's commit. True
     // when the work succeeded and is durable.
-    bool run(Work work);
+    [[nodiscard]] bool run(Work work);
 
     // The same without waiting: `done` is called once, on the writer thread
     // after the group's commit (or at once, with false, when the writer is
@@ -66,7 +66,7 @@ public:
     // `fn` on this thread once every completion of the same group has run,
     // before the next group begins, in the order asked. False, and `fn` is
     // dropped, anywhere else.
-    bool afterThisGroup(std::function<void()> fn);
+    [[nodiscard]] bool afterThisGroup(std::function<void()> fn);
     // Whether the calling thread is this writer's; the writer whose thread
     // calls, or nullptr.
     bool onWriterThread() const { return t_running == this; }
@@ -108,7 +108,7 @@ private:
     void finish(Job* job);
     // Wakes the checkpointer for one more pass (several asks make one).
     void askForCheckpoint();
-    bool enqueue(Job* job);
+    [[nodiscard]] bool enqueue(Job* job);
 
     SqliteWriter() = default;
     void loop();

@@ -154,7 +154,7 @@ void BM_ServiceMix(benchmark::State& state) {
         RequestNote note;
         std::string reg = g_service->handle(protocol::kInitScript, "uuid=&osInfo=b&sendtime=1&OS=20", &note).text();
         int64_t made = 0;
-        g_store->importDesigns(
+        const int64_t imported = g_store->importDesigns(
             [&](SqliteStore::ImportRow& row) {
                 if (made == state.range(0)) return false;
                 row = {};
@@ -164,6 +164,7 @@ void BM_ServiceMix(benchmark::State& state) {
                 return true;
             },
             &error);
+        if (imported < 0) state.SkipWithError(error.c_str());
         std::string uuid = reg.substr(reg.find("\"uuid\":\"") + 8, 32);
         Form frame = {{"uuid", uuid}, {"chkKey", getNetChkKey("5", uuid, "Kp4Vw9Rt2Xz7Lm3Q")}, {"sendtime", "5"}};
         Form listing = frame, upload = frame;

@@ -207,15 +207,18 @@ TEST(PgMigrate, CopiesEveryRowAndServesTheSamePages) {
         }
         for (size_t i = 0; i < devices.size(); ++i) {
             for (size_t k = 0; k < i % 7; ++k) {
-                old->like(devices[i], designs[(i * 13 + k * 5) % designs.size()], "198.51.100.1", 1700001000);
-                old->download(devices[i], designs[(i * 7 + k) % designs.size()], 1700001000);
+                ASSERT_EQ(old->like(devices[i], designs[(i * 13 + k * 5) % designs.size()], "198.51.100.1", 1700001000)
+                              .error,
+                          StoreError::None);
+                ASSERT_EQ(old->download(devices[i], designs[(i * 7 + k) % designs.size()], 1700001000).error,
+                          StoreError::None);
             }
         }
         // Two reports hide a design (and it waits); the last design is removed.
-        old->report(devices[1], designs[5], "198.51.100.2", 1700002000);
-        old->report(devices[2], designs[5], "198.51.100.3", 1700002000);
-        old->report(devices[1], designs.back(), "198.51.100.2", 1700002000);
-        old->report(devices[2], designs.back(), "198.51.100.3", 1700002000);
+        for (int64_t reported : {designs[5], designs.back()}) {
+            ASSERT_EQ(old->report(devices[1], reported, "198.51.100.2", 1700002000).error, StoreError::None);
+            ASSERT_TRUE(old->report(devices[2], reported, "198.51.100.3", 1700002000).hidden);
+        }
         ASSERT_EQ(old->remove(designs.back()), StoreError::None);
     }
     const std::string uri = PgCluster::instance().freshDatabase();

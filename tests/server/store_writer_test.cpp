@@ -347,10 +347,14 @@ TEST_F(StoreWriter, CountsKeptThroughConcurrentGroupsEqualCountsRebuiltFromTheDe
     together(24, [&](int t) {
         for (int k = 0; k < 30; ++k) {
             int64_t design = designs[size_t((t * 7 + k * 5) % 24)];
-            if (k % 3 == 0) m_store->download(devices[size_t(t)], design, 1);
-            else if (k % 11 == 5) m_store->report(devices[size_t(t)], design, "", 1);
-            else m_store->like(devices[size_t(t)], design, "", 1);
-            if (t == 0 && k % 10 == 0) m_store->addDesign(devices[size_t(k % 24)], saveItemInfo{}, "", 10000 * (k + 1));
+            ReactionResult r = k % 3 == 0    ? m_store->download(devices[size_t(t)], design, 1)
+                               : k % 11 == 5 ? m_store->report(devices[size_t(t)], design, "", 1)
+                                             : m_store->like(devices[size_t(t)], design, "", 1);
+            EXPECT_EQ(r.error, StoreError::None);
+            if (t == 0 && k % 10 == 0) {
+                EXPECT_EQ(m_store->addDesign(devices[size_t(k % 24)], saveItemInfo{}, "", 10000 * (k + 1)).error,
+                          StoreError::None);
+            }
         }
     });
     SqliteConnection db;
