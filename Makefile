@@ -30,12 +30,13 @@ asan:
 	ctest --preset asan -j $(JOBS)
 
 # The server and its tests under ThreadSanitizer (build-tsan/): every test
-# labelled "server", the PostgreSQL ones included. A reported race fails the
-# test that ran into it.
+# labelled "server", the PostgreSQL and gallery ones included. A reported
+# race fails the test that ran into it. The build draws the artwork with an
+# instrumented brastel-artgen, so it reads the suppressions too.
 tsan:
 	$(DEPS) run test
 	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS)
+	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/server/tsan.supp cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
 
 # Builds the benchmark programs and runs the Google Benchmark ones; the load

@@ -41,7 +41,8 @@ group_test=(
   postgresql
   # the proxy in front of the server in the tests of client addresses
   nginx-light
-  # the fuzz target the suite builds and runs briefly
+  # the fuzz target the suite builds and runs briefly; make tsan's compiler
+  # and its ThreadSanitizer runtime
   clang libclang-rt-14-dev
   # checks of the built packages
   lintian desktop-file-utils

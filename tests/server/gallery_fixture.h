@@ -82,7 +82,7 @@ protected:
             auto device = m_app->store().addDevice("reporter" + std::to_string(infoNo) + "x" + std::to_string(i), "test",
                                                    "Linux", "127.0.0.1", 1767225600, &error);
             ASSERT_TRUE(device);
-            m_app->store().report(*device, infoNo, "127.0.0.1", 1767225600);
+            ASSERT_EQ(m_app->store().report(*device, infoNo, "127.0.0.1", 1767225600).error, server::StoreError::None);
         }
     }
 

@@ -89,7 +89,8 @@ Op filigree(PathFn line, double w) {
 // Spikes along a list of base points, each pointing along its direction.
 Op spikes(std::vector<std::pair<XY, XY>> baseAndTip, double halfWidth) {
     return [=](cairo_t* cr) {
-        for (const auto& [b, t] : baseAndTip) {
+        for (const auto& spike : baseAndTip) {
+            const XY b = spike.first, t = spike.second;
             double dx = t.x - b.x, dy = t.y - b.y, l = std::hypot(dx, dy);
             double nx = -dy / l * halfWidth, ny = dx / l * halfWidth;
             fillMetal(cr, [=](cairo_t* c) {
