@@ -156,6 +156,8 @@ int runWindow(const AppOptions& o, Services& services, const std::filesystem::pa
                     SDL_RenderPresent(renderer);
                 }
             }
+            // A window closed, a quit, or SIGTERM (which SDL turns into a quit).
+            shell.finish();
         }
     }
     SDL_DestroyRenderer(renderer);
@@ -210,6 +212,7 @@ int runHeadless(const AppOptions& o, Services& services, FakeClock& clock, const
                     status = driver.runScript(in, std::cerr);
                 }
             }
+            shell.finish();
         }
     }
     SDL_DestroyRenderer(renderer);

@@ -18,7 +18,7 @@ namespace brastel {
 AppShell::AppShell(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path assets, ui::Audio& audio,
                    Services& services)
     : m_renderer(renderer), m_window(window), m_backend(renderer), m_sprites(m_backend, std::move(assets)),
-      m_http(m_scheduler), m_capture(renderer, &m_backend) {
+      m_http(m_scheduler), m_capture(renderer, &m_backend), m_keeper(services) {
     m_context.scheduler = &m_scheduler;
     m_context.sprites = &m_sprites;
     m_context.audio = &audio;
@@ -62,9 +62,12 @@ AppShell::~AppShell() {
 }
 
 bool AppShell::start(const std::string& firstScene) {
+    m_keeper.loadAtStart();
     if (!m_director->request(firstScene)) return false;
     return m_director->applyPending();
 }
+
+void AppShell::finish() { m_keeper.finish(scene() ? scene()->name() : ""); }
 
 bool AppShell::handleEvent(const SDL_Event& e) {
     if (e.type == SDL_QUIT) return false;
@@ -135,6 +138,7 @@ void AppShell::step(double now) {
     // A change to the design becomes one undo step once no pointer is held,
     // so a drag or a held button is one step however many frames it took.
     if (!m_director->input().gestureActive()) editor::DesignHistory::instance().record();
+    m_keeper.tick(now, scene() ? std::string_view(scene()->name()) : std::string_view());
     ui::applyPendingDestroys();
     if (m_director->applyPending()) m_forceRedraw = true;
 }

@@ -19,6 +19,8 @@
 #include "platform/sdl/sdl_sprite_loader.h"
 #include "platform/ui/key_chord.h"
 
+#include "app/editing_keeper.h"
+
 namespace brastel {
 
 class AppShell {
@@ -31,8 +33,11 @@ public:
     AppShell(const AppShell&) = delete;
     AppShell& operator=(const AppShell&) = delete;
 
-    // Loads the first scene (at once, not at the end of a frame).
+    // Loads the first scene (at once, not at the end of a frame), after the
+    // design kept at the last close has become the live design.
     bool start(const std::string& firstScene = "S_Start");
+    // The app closes: the design being edited is kept.
+    void finish();
 
     // Feeds one SDL event: pointer input goes to the scene, window changes
     // resize the canvas. Returns false for SDL_QUIT.
@@ -97,6 +102,7 @@ private:
     SceneContext m_context;
     SceneRegistry m_registry;
     std::unique_ptr<SceneDirector> m_director;
+    EditingKeeper m_keeper;
     uint64_t m_framesDrawn = 0;
     bool m_forceRedraw = true;
     bool m_ownsRegistration = false;

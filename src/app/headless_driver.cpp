@@ -1,4 +1,6 @@
 #include "app/headless_driver.h"
+
+#include <SDL.h>
 #include "net/network_panel.h"
 
 #include <algorithm>
@@ -666,7 +668,9 @@ Result HeadlessDriver::cmdQuit(const CommandLine&) { return {Status::Quit, {}}; 
 int HeadlessDriver::runScript(std::istream& in, std::ostream& err) {
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    // SIGTERM (SDL turns it into a quit, and it breaks a wait for the next
+    // line) ends the script as `quit` would, so the app closes normally.
+    while (!SDL_QuitRequested() && std::getline(in, line)) {
         ++number;
         const Result r = run(line);
         switch (r.status) {

@@ -1,6 +1,7 @@
 #include "core/item_info.h"
 
 #include <cassert>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -206,6 +207,82 @@ nlohmann::json util_ItemInfo::dumpState() {
     }
     j["g_listJewel"] = list;
     return j;
+}
+
+namespace {
+
+Color colorFrom(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 4) throw std::invalid_argument("a colour is four numbers");
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.at(3).get<float>()};
+}
+
+// Reads what dumpFace wrote, field for field.
+void readFace(const nlohmann::json& j, const FaceFields& f, FaceSlot& s) {
+    const std::string p = std::string("g_") + f.prefix;
+    if (f.path) s.ImgPath = j.at(p + "ImgPath").get<std::string>();
+    s.ID = j.at(p + f.idName).get<int32_t>();
+    s.colorType = j.at(p + "colorType").get<int32_t>();
+    if (f.scale) {
+        s.Scale = j.at(p + "Scale").get<float>();
+        s.ScaleW = j.at(p + "ScaleW").get<float>();
+    }
+    if (f.x) s.X = j.at(p + "X").get<float>();
+    if (f.y) s.Y = j.at(p + "Y").get<float>();
+    if (f.rotate) s.rotate = j.at(p + "rotate").get<float>();
+    if (f.colours == 1) s.Color1 = colorFrom(j.at(p + "Color"));
+    else
+        for (int k = 1; k <= f.colours; ++k) s.color(k) = colorFrom(j.at(p + "Color" + std::to_string(k)));
+}
+
+} // namespace
+
+std::optional<DesignSnapshot> util_ItemInfo::snapshotFromState(const nlohmann::json& j) {
+    // Starts from the defaults, so fields the dump does not carry (the
+    // unused colours of a face part) keep their start-of-process values.
+    DesignSnapshot s{defaultArmorSlots(), defaultLayers(), defaultFaces(), kDefaultJewelColorType, kDefaultJewelColor1, {}};
+    try {
+        for (const FaceFields& f : kFaceFields) readFace(j, f, s.faces[size_t(f.code - ItemType::mouth)]);
+        for (int code = 200; code <= 203; ++code) {
+            const std::string p = std::string("g_") + layerName(code);
+            LayerSlot& l = s.layers[size_t(code - 200)];
+            l.ImgID = j.at(p + "ImgID").get<int32_t>();
+            l.colorType = j.at(p + "colorType").get<int32_t>();
+            l.color = colorFrom(j.at(p + "Color"));
+        }
+        for (int code = 1; code <= 14; ++code) {
+            ArmorSlot& a = s.armor[size_t(code)];
+            const std::string p = std::string("g_") + armorName(code);
+            a.ID = j.at(p + "ID").get<int32_t>();
+            a.colorType = j.at(p + "colorType").get<int32_t>();
+            a.Scale = j.at(p + "Scale").get<float>();
+            a.ScaleW = j.at(p + "ScaleW").get<float>();
+            a.X = j.at(p + "X").get<float>();
+            a.Y = j.at(p + "Y").get<float>();
+            if (ItemType::isCentre(code)) a.LR = j.at(p + "LR").get<int32_t>();
+            else a.rotate = j.at(p + "rotate").get<float>();
+            for (int k = 1; k <= 3; ++k) a.color(k) = colorFrom(j.at(p + "Color" + std::to_string(k)));
+        }
+        s.jewelColorType = j.at("g_jewelcolorType").get<int32_t>();
+        s.jewelColor1 = colorFrom(j.at("g_jewelColor1"));
+        const nlohmann::json& list = j.at("g_listJewel");
+        if (!list.is_array() || list.size() > size_t(MAXItemCnt)) return std::nullopt;
+        for (const nlohmann::json& e : list) {
+            structJewel jw;
+            jw.itemID = e.at("itemID").get<int32_t>();
+            jw.itemColortype = e.at("itemColortype").get<int32_t>();
+            jw.scale = e.at("scale").get<float>();
+            jw.pos = {e.at("pos").at(0).get<float>(), e.at("pos").at(1).get<float>()};
+            jw.rotate = e.at("rotate").get<float>();
+            jw.itemColor1 = colorFrom(e.at("itemColor1"));
+            jw.itemColor2 = colorFrom(e.at("itemColor2"));
+            jw.indexPos = e.at("indexPos").get<int32_t>();
+            jw.itemAddID = e.at("itemAddID").get<int32_t>();
+            s.jewels.push_back(jw);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return s;
 }
 
 void brastel::addLiveDesignState(ProcessStateTable& table) {

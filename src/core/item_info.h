@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -142,6 +143,9 @@ public:
 
     // Every field under its own name (g_body1ID, g_eyeColor1, g_listJewel, …).
     static nlohmann::json dumpState();
+    // The design a dumpState() object holds, read back exactly (every number
+    // as it was dumped); nullopt when a field is missing or of another type.
+    static std::optional<DesignSnapshot> snapshotFromState(const nlohmann::json& state);
 
 private:
     static std::array<ArmorSlot, 15> s_armor; // index = item type code; 0 unused

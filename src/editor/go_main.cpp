@@ -1,5 +1,8 @@
 #include "editor/go_main.h"
 
+#include "platform/log.h"
+#include "storage/editing_design.h"
+
 #include <algorithm>
 
 #include "core/busy_indicator.h"
@@ -525,8 +528,28 @@ void go_Main::onActionHanntenn() { turnFigure(&ed::FigureViewState::toggleMirror
 
 void go_Main::onReset() {
     util::showAppXLog("onReset");
+    if (!m_resetKakuninPanel) {
+        doReset();
+        return;
+    }
+    m_resetKakuninPanel->show();
+    m_resetKakuninPanel->bringToFront();
+}
+
+void go_Main::doReset() {
+    util::showAppXLog("doReset");
+    if (m_resetKakuninPanel) m_resetKakuninPanel->hide();
+    // The new design replaces the kept one: a close now brings back the
+    // first design, not the one given up.
+    if (context().services && context().services->dataDir && !brastel::removeEditingDesign(*context().services->dataDir))
+        brastel::logWarning("cannot remove the kept design being edited; it may come back at the next start");
     util_ItemInfo::resetData();
     context().requestScene("S_Start");
+}
+
+void go_Main::cancelReset() {
+    util::showAppXLog("cancelReset");
+    if (m_resetKakuninPanel) m_resetKakuninPanel->hide();
 }
 
 void go_Main::onSoundOn() {

@@ -69,7 +69,12 @@ public:
     void zoomPreview(float notches);
     static constexpr float kPanLimitX = 700, kPanLimitY = 1100; // figure-stage units
     brastel::ui::Vec2 m_previewPan;
+    // Reset asks first: the design being edited is not in the store and would
+    // be gone. doReset starts a new design (the title again), cancelReset
+    // keeps the current one.
     void onReset();
+    void doReset();
+    void cancelReset();
     void onSoundOn();
     void onSoundOff();
     void onFaceBtn();
@@ -169,6 +174,7 @@ public:
     brastel::ui::View* m_soundOffBtn = nullptr;
     brastel::ui::View* m_cautionImg = nullptr;
     brastel::ui::View* m_saveKakuninPanel = nullptr;
+    brastel::ui::View* m_resetKakuninPanel = nullptr;
     obj_selectDataPanel* m_obj_selectDataPanel = nullptr;
     obj_backColorPanel* m_obj_backColorPanel = nullptr;
 

@@ -11,6 +11,7 @@
 #include "editor/go_main.h"
 #include "platform/util.h"
 #include "browser/design_confirm_panel.h"
+#include "widgets/confirm_panel.h"
 #include "browser/select_data_panel.h"
 #include "storage/design_record.h"
 #include "storage/save_data.h"
@@ -51,6 +52,14 @@ void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
     confirm->onCancel = [&c] { c.hideSave(); };
     c.m_saveKakuninPanel = root.add(std::move(confirm));
     c.m_saveKakuninPanel->setSiblingIndex(at + 1);
+
+    auto reset = std::make_unique<ConfirmPanel>(
+        "m_resetKakuninPanel", ConfirmPanelLook{"Start a new design?", "The current one is not saved.", "Start new",
+                                                "doReset", "cancelReset", AcceptStyle::Destructive, false});
+    reset->onAccept = [&c] { c.doReset(); };
+    reset->onCancel = [&c] { c.cancelReset(); };
+    c.m_resetKakuninPanel = root.add(std::move(reset));
+    c.m_resetKakuninPanel->setSiblingIndex(at + 2);
 
     // Over the figure, clear of the menu and the editor at any shape; it
     // takes no taps, so the user can go on at once.

@@ -279,7 +279,7 @@ TEST_F(FaceScene, ANewStartBeginsOnTheFirstSlot) {
     run({"wait 0.3", "tap onStart", "wait 0.3", "tap obj_loginBonusPanel/hidePanl", "tap m_nextBtn", "tap m_nextBtn", "tap m_bodyColBtn", "wait 0.2",
          "tap onBackBtn", "wait 0.2"});
     EXPECT_EQ(shell->scene()->controllerAs<go_Main>()->m_obj_selectPanel->m_selectMode, 202);
-    run({"tap m_resetBtn", "wait 0.3", "tap onStart", "wait 0.3"});
+    run({"tap m_resetBtn", "tap doReset", "wait 0.3", "tap onStart", "wait 0.3"});
     EXPECT_EQ(shell->scene()->controllerAs<go_Main>()->m_obj_selectPanel->m_selectMode, 200);
 }
 

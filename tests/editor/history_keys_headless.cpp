@@ -95,7 +95,7 @@ TEST(HistoryHeadless, EveryKindOfChangeIsUndoneAndRedone) {
         {"jewel_tinted", kOneJewel, "pick-color m_colorPicker 230 40 60\n"},
         {"jewel_deleted", kOneJewel, "tap jw_delBtn\n"},
         // Reset returns to the title; the next main scene undoes it.
-        {"reset", kChestPlate, "tap m_resetBtn\nwait 0.5\nexpect-scene S_Start\ntap onStart\nwait 0.5\n"},
+        {"reset", kChestPlate, "tap m_resetBtn\ntap doReset\nwait 0.5\nexpect-scene S_Start\ntap onStart\nwait 0.5\n"},
         {"load_saved", kChestPlate + "tap m_saveBtn\ntap doSave\nwait 0.5\ntap m_upBtn\n",
          "tap m_loadBtn\nwait 0.3\ntap cell_0/onSelect\ntap selectItem2\nwait 0.5\n" + kOutOfPreview},
         {"load_design_file", kChestPlate + "export-design one.brastel\ntap hideStoreMsg\ntap item_10000\n",

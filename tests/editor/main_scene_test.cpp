@@ -221,6 +221,9 @@ TEST_F(MainScene, ResetFaceAndSound) {
     runFor(0.2);
     util_ItemInfo::armor(3).ID = 30001;
     tap("m_resetBtn");
+    EXPECT_EQ(scene().name(), "S_Main") << "reset asks first";
+    tap("m_resetKakuninPanel/doReset");
+    runFor(0.1);
     EXPECT_EQ(scene().name(), "S_Start");
     EXPECT_EQ(util_ItemInfo::armor(3).ID, 0);
 }
