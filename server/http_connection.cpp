@@ -431,6 +431,19 @@ void HttpConnection::runWeb() {
     std::string target(req.target());
     auto etag = req.find(http::field::if_none_match);
     std::string ifNoneMatch = etag == req.end() ? std::string() : std::string(etag->value());
+    {
+        // An answer made for the same request a moment ago is given here:
+        // looking it up waits on nothing.
+        const size_t question = target.find('?');
+        WebRequest request;
+        request.path = std::string_view(target).substr(0, question);
+        if (question != std::string::npos) request.query = std::string_view(target).substr(question + 1);
+        request.ifNoneMatch = ifNoneMatch;
+        if (auto kept = m_front.gallery->kept(request))
+            return respond(http::status(kept->status), std::move(kept->body),
+                           kept->contentType.empty() ? nullptr : kept->contentType.c_str(), RequestNote{}, false,
+                           kept->headers);
+    }
     asio::post(m_front.workers, [self = shared_from_this(), target = std::move(target), ifNoneMatch = std::move(ifNoneMatch),
                                  work = asio::make_work_guard(m_stream.get_executor())]() mutable {
         const size_t question = target.find('?');

@@ -163,7 +163,45 @@ bool GalleryService::handles(std::string_view path) const {
     return rest == "gallery" || rest == "gallery.css" || rest.substr(0, 2) == "d/";
 }
 
+std::string GalleryService::keyOf(const WebRequest& request) {
+    std::string key(request.path);
+    key += '?';
+    key += request.query;
+    return key;
+}
+
+std::optional<WebAnswer> GalleryService::kept(const WebRequest& request) {
+    const std::string key = keyOf(request);
+    std::lock_guard lock(m_keptMutex);
+    auto at = m_kept.find(key);
+    if (at == m_kept.end() || std::chrono::steady_clock::now() >= at->second.until) return std::nullopt;
+    if (!at->second.etag.empty() && etagMatches(request.ifNoneMatch, at->second.etag)) return notModified(at->second.etag);
+    return at->second.answer;
+}
+
+void GalleryService::keep(const WebRequest& request, const WebAnswer& answer) {
+    // Only what a design's state decides; refusals of the request itself
+    // and a database or a painter that failed are made again.
+    if (answer.status != 200 && answer.status != 404 && answer.status != 410) return;
+    KeptAnswer k{std::chrono::steady_clock::now() + kAnswerLife, answer, {}};
+    for (const auto& [name, value] : answer.headers)
+        if (name == "ETag") k.etag = value;
+    std::lock_guard lock(m_keptMutex);
+    if (m_kept.size() >= kKeptAnswers) {
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(m_kept, [now](const auto& entry) { return entry.second.until <= now; });
+        if (m_kept.size() >= kKeptAnswers) m_kept.clear();
+    }
+    m_kept.insert_or_assign(keyOf(request), std::move(k));
+}
+
 WebAnswer GalleryService::handle(const WebRequest& request) {
+    WebAnswer answer = make(request);
+    keep(request, answer);
+    return answer;
+}
+
+WebAnswer GalleryService::make(const WebRequest& request) {
     const std::string_view rest = request.path.substr(std::min(request.path.size(), m_settings.basePath.size()));
     if (rest == "gallery") return galleryPage(request.query);
     if (rest == "gallery.css") return styleSheet(request.ifNoneMatch);

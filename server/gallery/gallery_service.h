@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,6 +55,13 @@ struct GallerySettings {
 
 // Designs on one gallery page.
 inline constexpr int kGalleryPageSize = 24;
+// How long a made answer is given again to the same request: a crawler or a
+// shared link's burst reads memory, and a like, a download or a report
+// shows on the pages (and a design hidden by reports leaves them) within
+// this time.
+inline constexpr std::chrono::milliseconds kAnswerLife{1000};
+// Answers kept at most; when full, those past their life go, else all.
+inline constexpr size_t kKeptAnswers = 8192;
 
 class GalleryService {
 public:
@@ -62,6 +70,10 @@ public:
     // Whether `path` is one of the gallery's (so a GET of it comes here).
     bool handles(std::string_view path) const;
     WebAnswer handle(const WebRequest& request);
+    // The answer kept from the same request less than kAnswerLife ago,
+    // without waiting on anything (so an I/O thread may ask); nullopt when
+    // there is none and handle() must make it.
+    std::optional<WebAnswer> kept(const WebRequest& request);
 
     // Why pictures cannot be drawn, empty when they can (said at start-up).
     std::string startWarning() const;
@@ -71,6 +83,7 @@ public:
     std::string pictureKey(const saveItemInfo& design, PictureSize size) const;
 
 private:
+    WebAnswer make(const WebRequest& request);
     WebAnswer galleryPage(std::string_view query);
     WebAnswer designPage(int64_t infoNo);
     WebAnswer picture(int64_t infoNo, std::string_view query, std::string_view ifNoneMatch);
@@ -84,6 +97,14 @@ private:
     std::shared_ptr<const std::string> drawnPicture(const saveItemInfo& design, PictureSize size,
                                                     const std::string& key, bool* busy);
 
+    struct KeptAnswer {
+        std::chrono::steady_clock::time_point until;
+        WebAnswer answer;
+        std::string etag; // the picture's, answered 304 on a match
+    };
+    void keep(const WebRequest& request, const WebAnswer& answer);
+    static std::string keyOf(const WebRequest& request);
+
     DesignStore& m_store;
     const GallerySettings m_settings;
     const std::string m_artwork; // a fingerprint of the artwork folder
@@ -92,6 +113,8 @@ private:
     std::mutex m_drawingMutex;
     // Pictures being drawn, so that requests for the same one wait for one drawing.
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const std::string>>> m_drawing;
+    std::mutex m_keptMutex;
+    std::unordered_map<std::string, KeptAnswer> m_kept;
 };
 
 } // namespace brastel::server

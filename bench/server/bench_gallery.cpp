@@ -1,0 +1,65 @@
+// The gallery's picture drawing: one design drawn afresh at each size on the
+// drawing thread (its artwork already loaded, as on a server that has drawn
+// a few designs), PNG encoding included; each iteration draws a design it
+// has not drawn before, so nothing is answered from a picture cache.
+//
+//   taskset -c 6 build-bench/bench/server/bench_gallery
+#include <benchmark/benchmark.h>
+
+#include "core/item_codes.h"
+#include "core/item_info.h"
+#include "core/item_sort.h"
+#include "server/gallery/design_painter.h"
+#include "storage/design_record.h"
+
+namespace {
+
+using namespace brastel;
+using namespace brastel::server;
+
+// The n-th of a family of fully dressed designs, each of another part mix.
+saveItemInfo dressed(int n) {
+    util_ItemInfo::resetData();
+    for (int code : ItemType::kArmorDrawOrder) {
+        const auto table = util_ItemSort::tableFor(code);
+        if (table.empty()) continue;
+        const itemSortStr& part = table[size_t(n * 7 + code * 3) % table.size()];
+        util_ItemInfo::armor(code).ID = part.itemID;
+        util_ItemInfo::armor(code).colorType = part.ctype;
+        util_ItemInfo::armor(code).Color1 = {float(n % 7) / 7, 0.4f, 0.6f, 1};
+    }
+    saveItemInfo r = recordFromLiveDesign();
+    util_ItemInfo::resetData();
+    return r;
+}
+
+DesignPainter& painter() {
+    static DesignPainter p(BRASTEL_BENCH_ASSETS);
+    return p;
+}
+
+void BM_DrawPicture(benchmark::State& state) {
+    const PictureSize size = PictureSize(state.range(0));
+    DesignPainter& p = painter();
+    if (!p.startError().empty()) {
+        state.SkipWithError(p.startError().c_str());
+        return;
+    }
+    // Every part's artwork loaded once before timing.
+    for (int n = 0; n < 40; ++n) p.draw(dressed(n), size, std::chrono::seconds(10));
+    int n = 1000 + int(state.range(0)) * 100000;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const saveItemInfo design = dressed(n++);
+        DesignPainter::Drawn drawn = p.draw(design, size, std::chrono::seconds(10));
+        if (drawn.outcome != DesignPainter::Drawn::Outcome::Drawn) state.SkipWithError(drawn.error.c_str());
+        bytes = drawn.png.size();
+    }
+    state.counters["png_bytes"] = double(bytes);
+    state.SetLabel(std::string(pictureSizeInfo(size).name));
+}
+BENCHMARK(BM_DrawPicture)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
