@@ -7,14 +7,14 @@
 #include "core/pref_keys.h"
 #include "core/sound_setting.h"
 #include "core/ui_sprites.h"
+#include "engage/engage_panels.h"
+#include "engage/outbound_links.h"
+#include "net/util_net.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
-#include "engage/engage_panels.h"
-#include "engage/outbound_links.h"
 #include "shared/util_login_bonus.h"
-#include "net/util_net.h"
 #include "storage/save_data.h"
 
 using brastel::Sound;

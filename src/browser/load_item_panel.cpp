@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "browser/thumbnail_stage.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "widgets/widget_look.h"
-#include "browser/thumbnail_stage.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "widgets/widget_look.h"
 #include "browser/thumbnail_stage.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/image_view.h"
+#include "widgets/widget_look.h"
 
 using brastel::ui::ImageView;
 using brastel::ui::TextView;

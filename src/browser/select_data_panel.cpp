@@ -9,9 +9,9 @@
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
-#include "widgets/widget_look.h"
 #include "storage/save_data.h"
 #include "widgets/modal_backdrop.h"
+#include "widgets/widget_look.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

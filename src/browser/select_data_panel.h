@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/ui/button_view.h"
-#include "platform/ui/text_view.h"
 #include "browser/design_confirm_panel.h"
 #include "browser/load_item_panel.h"
+#include "platform/ui/button_view.h"
+#include "platform/ui/text_view.h"
 #include "wire/save_item_info.h"
 
 class obj_armorPanel;

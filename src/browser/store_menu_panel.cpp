@@ -1,10 +1,10 @@
 #include "browser/store_menu_panel.h"
 
-#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "widgets/modal_backdrop.h"
+#include "widgets/widget_look.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "platform/ui/image_view.h"
 #include "widgets/modal_backdrop.h"
+#include "widgets/widget_look.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

@@ -1,11 +1,11 @@
 #include "browser/thumbnail_stage.h"
 
-#include "widgets/widget_look.h"
-#include "widgets/clip_view.h"
 #include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
+#include "widgets/clip_view.h"
+#include "widgets/widget_look.h"
 
 namespace brastel::browser {
 

@@ -11,11 +11,11 @@
 #include "core/msg_panel.h"
 #include "core/settings.h"
 #include "core/ui_sprites.h"
-#include "widgets/editor_look.h"
 #include "figure/armor_panel.h"
 #include "platform/desktop_share_sheet.h"
 #include "platform/log.h"
 #include "platform/util.h"
+#include "widgets/editor_look.h"
 
 namespace brastel::capture {
 

@@ -4,7 +4,6 @@
 
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
-#include "widgets/editor_look.h"
 #include "editor/editor_sheet.h"
 #include "editor/go_main.h"
 #include "editor/select_back_ptn_btn.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
+#include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
 namespace sprites = brastel::ui_sprites;

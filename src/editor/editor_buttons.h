@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/ui_sprites.h"
-#include "widgets/editor_look.h"
 #include "platform/ui/button_view.h"
+#include "widgets/editor_look.h"
 
 namespace brastel::editor_look {
 

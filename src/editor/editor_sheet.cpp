@@ -1,10 +1,10 @@
 #include "editor/editor_sheet.h"
 
 #include "core/ui_sprites.h"
-#include "widgets/editor_look.h"
 #include "platform/ui/draw_tree.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
+#include "widgets/editor_look.h"
 
 namespace brastel::editor_look {
 

@@ -2,7 +2,6 @@
 
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
-#include "widgets/editor_look.h"
 #include "editor/figure_colour.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
+#include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
 namespace sprites = brastel::ui_sprites;

@@ -13,10 +13,10 @@
 #include "editor/face_panel.h"
 #include "editor/go_main.h"
 #include "editor/part_steps.h"
-#include "shared/select_item_panel.h"
 #include "editor/slot_lock_button.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
+#include "shared/select_item_panel.h"
 #include "widgets/step_bar.h"
 
 namespace ui = brastel::ui;

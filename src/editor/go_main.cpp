@@ -10,17 +10,17 @@
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
 #include "editor/editor_buttons.h"
-#include "widgets/step_bar.h"
-#include "widgets/editor_look.h"
 #include "editor/select_panel.h"
 #include "editor/slot_lock_button.h"
-#include "shared/util_login_bonus.h"
 #include "figure/armor_panel.h"
 #include "figure/figure_stage.h"
-#include "shared/net_state.h"
 #include "platform/ui/render_backend.h"
 #include "platform/util.h"
+#include "shared/net_state.h"
+#include "shared/util_login_bonus.h"
 #include "storage/save_data.h"
+#include "widgets/editor_look.h"
+#include "widgets/step_bar.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;

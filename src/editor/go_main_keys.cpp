@@ -7,10 +7,10 @@
 #include <array>
 #include <string_view>
 
-#include "widgets/confirm_panel.h"
 #include "editor/go_main.h"
 #include "editor/ttr_panel.h"
 #include "platform/ui/tap_check.h"
+#include "widgets/confirm_panel.h"
 
 namespace ui = brastel::ui;
 

@@ -4,12 +4,12 @@
 // symmetric; links last as long as the scene.
 #include "core/ui_sprites.h"
 #include "editor/design_history.h"
-#include "widgets/editor_look.h"
 #include "editor/go_main.h"
 #include "editor/linked_pairs.h"
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
 #include "platform/util.h"
+#include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
 using namespace brastel::editor_look;

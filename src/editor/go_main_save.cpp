@@ -4,15 +4,15 @@
 // failed save or delete shows over them.
 #include <string>
 
-#include "core/msg_panel.h"
-#include "core/ui_sprites.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/text_view.h"
-#include "editor/go_main.h"
-#include "platform/util.h"
 #include "browser/design_confirm_panel.h"
 #include "widgets/confirm_panel.h"
 #include "browser/select_data_panel.h"
+#include "core/msg_panel.h"
+#include "core/ui_sprites.h"
+#include "editor/go_main.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/text_view.h"
+#include "platform/util.h"
 #include "storage/design_record.h"
 #include "storage/save_data.h"
 

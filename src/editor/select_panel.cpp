@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "core/color_rgba.h"
 #include "core/item_sort.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/editor_buttons.h"
-#include "shared/select_item_panel.h"
 #include "editor/slot_lock_button.h"
-#include "core/color_rgba.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_rules.h"
-#include "widgets/step_bar.h"
 #include "platform/ui/draw_tree.h"
 #include "platform/util.h"
+#include "shared/select_item_panel.h"
+#include "widgets/step_bar.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;

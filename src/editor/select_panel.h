@@ -12,12 +12,12 @@
 
 #include "editor/editor_sheet.h"
 #include "editor/part_steps.h"
-#include "shared/select_item_panel.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/scroll_view.h"
+#include "shared/select_item_panel.h"
 
 namespace brastel::widgets {
 class StepBar;

@@ -8,13 +8,13 @@
 #include "browser/store_menu_panel.h"
 #include "browser/store_message_panel.h"
 #include "browser/store_notice.h"
-#include "widgets/widget_look.h"
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
 #include "figure/armor_panel.h"
 #include "platform/services.h"
 #include "storage/save_data.h"
+#include "widgets/widget_look.h"
 
 namespace look = brastel::widget_look;
 namespace ui = brastel::ui;

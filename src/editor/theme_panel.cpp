@@ -7,12 +7,12 @@
 #include "core/ui_sprites.h"
 #include "editor/back_color_panel.h"
 #include "editor/design_history.h"
-#include "widgets/editor_look.h"
 #include "editor/editor_sheet.h"
 #include "editor/go_main.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
+#include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;

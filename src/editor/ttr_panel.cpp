@@ -7,13 +7,13 @@
 #include "core/msg_panel.h"
 #include "core/pref_keys.h"
 #include "core/ui_sprites.h"
-#include "widgets/editor_look.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
 #include "storage/design_record.h"
 #include "storage/save_data.h"
+#include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
 namespace ed = brastel::editor;

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "core/ui_sprites.h"
-#include "shared/select_item_panel.h"
 #include "engage/engage_look.h"
 #include "platform/log.h"
 #include "platform/util.h"
+#include "shared/select_item_panel.h"
 #include "widgets/modal_backdrop.h"
 
 namespace ui = brastel::ui;

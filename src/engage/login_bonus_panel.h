@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "shared/util_login_bonus.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
+#include "shared/util_login_bonus.h"
 
 class pref_selectItemPanel;
 

@@ -1,10 +1,10 @@
 #include "engage/version_prompt_links.h"
 
-#include "widgets/widget_look.h"
 #include "core/ui_sprites.h"
 #include "engage/outbound_links.h"
 #include "net/version_prompt.h"
 #include "platform/util.h"
+#include "widgets/widget_look.h"
 
 namespace brastel::engage {
 

@@ -8,8 +8,8 @@
 #include "core/item_sort.h"
 #include "figure/jewel_item_panel.h"
 #include "figure/jewel_rules.h"
-#include "platform/ui/render_backend.h"
 #include "platform/ui/button_view.h"
+#include "platform/ui/render_backend.h"
 #include "storage/design_record.h"
 
 using brastel::ui::ImageView;

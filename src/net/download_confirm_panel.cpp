@@ -1,13 +1,13 @@
 #include "net/download_confirm_panel.h"
 
-#include "widgets/widget_look.h"
-#include "widgets/clip_view.h"
 #include "core/figure_layout.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
+#include "widgets/clip_view.h"
 #include "widgets/modal_backdrop.h"
+#include "widgets/widget_look.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

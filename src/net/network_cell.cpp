@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "widgets/widget_look.h"
 #include "browser/thumbnail_stage.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
 #include "platform/ui/image_view.h"
+#include "widgets/widget_look.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

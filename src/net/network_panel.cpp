@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "widgets/widget_look.h"
 #include "browser/design_confirm_panel.h"
 #include "core/busy_indicator.h"
 #include "core/msg_panel.h"
@@ -12,16 +11,17 @@
 #include "core/settings.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
-#include "shared/design_links.h"
 #include "net/download_confirm_panel.h"
 #include "net/util_net.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
+#include "shared/design_links.h"
 #include "storage/design_file.h"
 #include "storage/design_record.h"
 #include "storage/record_check.h"
-#include "wire/protocol.h"
 #include "widgets/modal_backdrop.h"
+#include "widgets/widget_look.h"
+#include "wire/protocol.h"
 
 using brastel::ui::ButtonView;
 using brastel::ui::ImageView;

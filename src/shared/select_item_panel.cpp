@@ -6,8 +6,8 @@
 
 #include "core/item_codes.h"
 #include "core/ui_sprites.h"
-#include "shared/util_login_bonus.h"
 #include "platform/util.h"
+#include "shared/util_login_bonus.h"
 
 namespace ui = brastel::ui;
 

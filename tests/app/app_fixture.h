@@ -16,12 +16,12 @@
 #include "app/headless_driver.h"
 #include "app/process_state.h"
 #include "core/item_info.h"
-#include "core/pref_keys.h"
 #include "core/msg_panel.h"
+#include "core/pref_keys.h"
 #include "core/settings.h"
-#include "shared/util_login_bonus.h"
 #include "net/util_net.h"
 #include "platform/services.h"
+#include "shared/util_login_bonus.h"
 #include "storage/save_data.h"
 
 namespace brastel::testing {

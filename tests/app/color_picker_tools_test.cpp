@@ -12,14 +12,14 @@
 #include "editor/back_color_panel.h"
 #include "editor/design_history.h"
 #include "editor/go_face.h"
-#include "figure/armor_panel.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
-#include "storage/design_record.h"
+#include "figure/armor_panel.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/ui/color_picker.h"
 #include "platform/ui/hex_color.h"
 #include "platform/ui/image_view.h"
+#include "storage/design_record.h"
 
 namespace brastel::testing {
 namespace {

@@ -11,10 +11,10 @@
 #include "core/color_rgba.h"
 #include "editor/go_face.h"
 #include "editor/go_main.h"
-#include "shared/select_item_panel.h"
 #include "editor/select_panel.h"
 #include "platform/png_file.h"
 #include "platform/ui/image_view.h"
+#include "shared/select_item_panel.h"
 
 namespace brastel::testing {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "shared/select_item_panel.h"
 #include "figure/jewel_item_panel.h"
 #include "platform/util.h"
 #include "scene_fixture.h"
+#include "shared/select_item_panel.h"
 
 namespace {
 

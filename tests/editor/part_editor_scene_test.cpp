@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/item_sort.h"
-#include "shared/select_item_panel.h"
 #include "figure/jewel_item_panel.h"
 #include "scene_fixture.h"
+#include "shared/select_item_panel.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engage/login_bonus_panel.h"
-#include "shared/util_login_bonus.h"
 #include "platform/md5.h"
+#include "shared/util_login_bonus.h"
 
 namespace {
 
