@@ -1,6 +1,7 @@
 #include "capture/picture_export.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brastel::capture {
 
@@ -33,11 +34,49 @@ bool unpremultiply(uint8_t* rgba, size_t pixels) {
 
 int bandRowsFor(int width) { return std::max(16, int(kBandBytes / (size_t(std::max(width, 1)) * 4))); }
 
+namespace {
+
+// Grows `box` (x0, y0, x1, y1 in screen pixels) by the corners of every shown
+// view's rectangle under `view`, wherever they fall, on the screen or off it.
+void growByCorners(const ui::View& view, const ui::Affine2& canvasToScreen, float box[4]) {
+    if (!view.isVisible()) return;
+    const ui::Rect r = view.localRect();
+    if (!r.empty()) {
+        const ui::Affine2 m = canvasToScreen * view.worldTransform();
+        for (const ui::Vec2 corner : {ui::Vec2{r.x, r.y}, ui::Vec2{r.x + r.w, r.y}, ui::Vec2{r.x, r.y + r.h},
+                                      ui::Vec2{r.x + r.w, r.y + r.h}}) {
+            const ui::Vec2 p = m.apply(corner);
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+    }
+    for (const auto& child : view.children()) growByCorners(*child, canvasToScreen, box);
+}
+
+} // namespace
+
 std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene& scene, std::string* error) {
-    PictureSpec spec{scene.figure, scene.scaler.canvasToScreen(scene.screen), scene.screen, {0, 0, 0, 0}};
-    int x0 = scene.screen.w, y0 = scene.screen.h, x1 = -1, y1 = -1;
+    // The figure is drawn offscreen over the whole rectangle its views can
+    // cover, so a figure zoomed or moved past the screen's edges is found
+    // whole: the crop may start left of or above the screen and reach past
+    // it, and the picture drawn from it shows every part.
+    const ui::Affine2 toScreen = scene.scaler.canvasToScreen(scene.screen);
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (const ui::View* v : scene.figure)
+        if (v && (!v->parent() || v->parent()->shownInHierarchy())) growByCorners(*v, toScreen, box);
+    if (box[2] < box[0] || box[3] < box[1]) {
+        if (error) *error = "the figure is not drawn";
+        return std::nullopt;
+    }
+    // Whole pixels, one more on each side for the antialiased edge.
+    const int left = int(std::floor(box[0])) - 1, top = int(std::floor(box[1])) - 1;
+    const ui::IntSize extent{int(std::ceil(box[2])) + 1 - left + 1, int(std::ceil(box[3])) + 1 - top + 1};
+    PictureSpec spec{scene.figure, ui::Affine2::translation(-float(left), -float(top)) * toScreen, extent, {0, 0, 0, 0}};
+    int x0 = extent.w, y0 = extent.h, x1 = -1, y1 = -1;
     const bool drawn = capture.renderPicture(
-        spec, bandRowsFor(scene.screen.w), [&](const CapturedImage& rows, int firstRow) {
+        spec, bandRowsFor(extent.w), [&](const CapturedImage& rows, int firstRow) {
             for (int y = 0; y < rows.height; ++y) {
                 const uint8_t* row = rows.rgba.data() + size_t(y) * size_t(rows.width) * 4;
                 for (int x = 0; x < rows.width; ++x) {
@@ -53,14 +92,11 @@ std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene
         error);
     if (!drawn) return std::nullopt;
     if (x1 < 0) {
-        if (error) *error = "the figure is not on the screen";
+        if (error) *error = "the figure is not drawn";
         return std::nullopt;
     }
-    x0 = std::max(0, x0 - kCropMargin);
-    y0 = std::max(0, y0 - kCropMargin);
-    x1 = std::min(scene.screen.w - 1, x1 + kCropMargin);
-    y1 = std::min(scene.screen.h - 1, y1 + kCropMargin);
-    return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return PixelRect{left + x0 - kCropMargin, top + y0 - kCropMargin, x1 - x0 + 1 + 2 * kCropMargin,
+                     y1 - y0 + 1 + 2 * kCropMargin};
 }
 
 PictureSpec exportSpec(const PictureScene& scene, const ExportPreset& preset, const std::optional<PixelRect>& crop) {

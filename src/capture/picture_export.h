@@ -60,8 +60,10 @@ int bandRowsFor(int width);
 // black. True when any pixel has alpha.
 bool unpremultiply(uint8_t* rgba, size_t pixels);
 
-// The figure's drawn pixels on the screen at 1 × (alpha above zero), with
-// the margin, within the screen; nullopt when nothing of it is drawn.
+// The figure's drawn pixels in screen pixels at 1 × (alpha above zero), with
+// the margin, found offscreen and so not cut by the screen's edges: the
+// rectangle may start at negative pixels and reach past the screen. nullopt
+// when nothing of it is drawn.
 std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene& scene, std::string* error = nullptr);
 
 // The spec that draws `preset` of `scene`, cropped to `crop` (at 1 ×) when

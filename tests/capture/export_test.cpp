@@ -21,28 +21,50 @@ capture::PixelRect opaqueBounds(const PngContent& png) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-TEST_F(CaptureExport, FigureAloneHugsTheFigureAtEverySize) {
+TEST_F(CaptureExport, FigureAloneHugsTheWholeFigureAtEverySizeAndZoom) {
+    // Zoomed in preview, the figure reaches past the screen's edges: the
+    // figure alone was cropped at them, cutting off a shoulder and the
+    // plume. It is drawn offscreen whole, so its drawn pixels never touch
+    // the picture's edge.
+    struct Case {
+        int zoomSteps;
+        bool pastTheScreen; // the figure reaches beyond the screen
+    } cases[] = {{0, false}, {8, true}};
     openMain();
     enterPreviewControls();
-    run({"tap onShare"});
-    ASSERT_TRUE(waitForSheet());
-    run({"tap onAreaFigure", "tap onBackClear"});
-    for (int scale : {1, 2}) {
-        run({("tap onScale" + std::to_string(scale)).c_str(), "tap onSavePicture"});
-        const PngContent png = readPng(sheet().savedPath(), PngPixels::Keep);
-        ASSERT_TRUE(png.ok());
-        EXPECT_TRUE(png.alpha);
-        const capture::PixelRect drawn = opaqueBounds(png);
-        // The margin on each side, in pixels of this picture: a few at 1 ×,
-        // as many again per step of size, never none.
-        const int left = drawn.x, top = drawn.y;
-        const int right = png.width - drawn.x - drawn.w, bottom = png.height - drawn.y - drawn.h;
-        for (int margin : {left, top, right, bottom}) {
-            EXPECT_GE(margin, 1) << "scale " << scale;
-            EXPECT_LE(margin, (capture::kCropMargin + 1) * scale) << "scale " << scale;
+    int zoomed = 0;
+    for (const Case& c : cases) {
+        for (; zoomed < c.zoomSteps; ++zoomed) run({"tap m_zoomBtn"});
+        run({"tap onShare"});
+        ASSERT_TRUE(waitForSheet());
+        run({"tap onAreaFigure", "tap onBackClear"});
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE("zoom steps " + std::to_string(c.zoomSteps) + ", scale " + std::to_string(scale));
+            run({("tap onScale" + std::to_string(scale)).c_str(), "tap onSavePicture"});
+            const PngContent png = readPng(sheet().savedPath(), PngPixels::Keep);
+            ASSERT_TRUE(png.ok());
+            EXPECT_TRUE(png.alpha);
+            // Left beside the test to be looked at.
+            std::filesystem::copy_file(sheet().savedPath(), "figure-alone-zoom" + std::to_string(c.zoomSteps) + "-" +
+                                                                std::to_string(scale) + "x.png",
+                                       std::filesystem::copy_options::overwrite_existing);
+            const capture::PixelRect drawn = opaqueBounds(png);
+            // The margin on each side, in pixels of this picture: a few at
+            // 1 ×, as many again per step of size, never none.
+            const int left = drawn.x, top = drawn.y;
+            const int right = png.width - drawn.x - drawn.w, bottom = png.height - drawn.y - drawn.h;
+            for (int margin : {left, top, right, bottom}) {
+                EXPECT_GE(margin, 1);
+                EXPECT_LE(margin, (capture::kCropMargin + 1) * scale);
+            }
+            if (c.pastTheScreen) {
+                EXPECT_GT(png.height, 960 * scale) << "the whole figure, taller than the screen";
+            } else {
+                EXPECT_LT(png.width, 540 * scale) << "cropped";
+                EXPECT_LT(png.height, 960 * scale) << "cropped";
+            }
         }
-        EXPECT_LT(png.width, 540 * scale) << "cropped";
-        EXPECT_LT(png.height, 960 * scale) << "cropped";
+        run({"tap m_shareSheet/hidePanl"});
     }
 }
 
