@@ -22,7 +22,7 @@ inline int32_t storedInt(const unsigned char* p) {
 bool storedDesignFits(size_t fieldsSize, size_t jewelsSize, int32_t jitemCnt);
 
 // False when the stored bytes do not have the size the record needs.
-bool decodeDesign(std::span<const unsigned char> fields, std::span<const unsigned char> jewels, int32_t jitemCnt,
-                  saveItemInfo* design);
+[[nodiscard]] bool decodeDesign(std::span<const unsigned char> fields, std::span<const unsigned char> jewels,
+                                int32_t jitemCnt, saveItemInfo* design);
 
 } // namespace brastel::server

@@ -12,6 +12,6 @@ namespace brastel::server {
 
 // Exit status: 0 copied and compared equal, 1 failed (the target is left
 // without any of the copy), 2 a usage error.
-int runMigrate(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+[[nodiscard]] int runMigrate(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 } // namespace brastel::server

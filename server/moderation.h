@@ -18,6 +18,6 @@ namespace brastel::server {
 // Runs the command given by `args` (the words after "moderate"), printing to
 // `out` and `err`. Returns the exit status: 0 done, 1 refused or failed,
 // 2 a usage error.
-int runModeration(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+[[nodiscard]] int runModeration(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 } // namespace brastel::server

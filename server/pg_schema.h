@@ -26,13 +26,13 @@ struct RankChange {
 // Writes the changes in one order in every transaction (keys before blocks,
 // then by mode, key and block), so that two changes never wait on each
 // other's rows crosswise.
-bool applyRankChanges(PgConnection& db, std::vector<RankChange> changes);
+[[nodiscard]] bool applyRankChanges(PgConnection& db, std::vector<RankChange> changes);
 
-bool migratePgSchema(PgConnection& db, std::string* error);
+[[nodiscard]] bool migratePgSchema(PgConnection& db, std::string* error);
 
 // Recomputes the ranking counts and the owners' listed counts from the
 // designs, and moves the number sequences past the highest numbers stored
 // (after a bulk copy that kept them).
-bool rebuildPgRanking(PgConnection& db, std::string* error);
+[[nodiscard]] bool rebuildPgRanking(PgConnection& db, std::string* error);
 
 } // namespace brastel::server

@@ -24,7 +24,7 @@ public:
     // The group's transaction is gone: drop everything.
     void discard();
     // Writes the kept parts and empties the batch.
-    bool flush(SqliteConnection& db);
+    [[nodiscard]] bool flush(SqliteConnection& db);
     // Designs above `sortKey` in `mode` that the batch adds (or, negative,
     // removes), to complete what the database says.
     int64_t pendingAbove(int mode, int64_t sortKey) const;

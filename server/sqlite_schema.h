@@ -37,7 +37,7 @@ inline int64_t blockOf(int64_t infoNo) { return infoNo >> kRankBlockShift; }
 // Brings the database to the schema this build writes (or to `target`, for
 // tests that build an older file). Refuses (false, with a message) a
 // database from a newer server.
-bool migrateSchema(SqliteConnection& db, std::string* error, int target = -1);
+[[nodiscard]] bool migrateSchema(SqliteConnection& db, std::string* error, int target = -1);
 
 // The five kinds of count rows, from the coarsest.
 enum class RankLevel { KeyGroup, Key, Super, Block, Fine };
@@ -48,7 +48,8 @@ enum class RankLevel { KeyGroup, Key, Super, Block, Fine };
 // walk over them stays short, and keeps the newest order's counts of older
 // designs per block ("below") right. Runs inside the caller's transaction; changes
 // of a whole group of writes are summed first (sqlite_rank_batch.h).
-bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit, int64_t delta);
+[[nodiscard]] bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit,
+                               int64_t delta);
 
 // Listed designs whose sort key in `mode` is above `sortKey`, as written so
 // far (the pending changes of a RankBatch are not in it).
@@ -56,6 +57,6 @@ std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKe
 
 // Recomputes every ranking table and the per-device counts from the designs
 // themselves, inside the caller's transaction.
-bool rebuildRankingIn(SqliteConnection& db, std::string* error);
+[[nodiscard]] bool rebuildRankingIn(SqliteConnection& db, std::string* error);
 
 } // namespace brastel::server

@@ -18,7 +18,7 @@ std::string maskedDb(const std::string& db);
 // Null with a message (never holding a password) on failure. A URI that
 // carries a password is refused: it would show in process lists and
 // settings files; PGPASSWORD or PGPASSFILE hold it instead.
-std::unique_ptr<DesignStore> openStore(const std::string& db, const StoreLimits& limits, int poolSize,
-                                       std::string* error, const PgTimeouts& timeouts = {});
+[[nodiscard]] std::unique_ptr<DesignStore> openStore(const std::string& db, const StoreLimits& limits, int poolSize,
+                                                     std::string* error, const PgTimeouts& timeouts = {});
 
 } // namespace brastel::server
