@@ -5,23 +5,21 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "free_port.h"
 #include "server/server_app.h"
 #include "test_dir.h"
 
 using namespace brastel::server;
+using brastel::server::test::freePort;
 using json = nlohmann::json;
 
 extern char** environ;
@@ -31,22 +29,6 @@ namespace {
 constexpr const char* kNginx = "/usr/sbin/nginx";
 constexpr const char* kKey = "Kp4Vw9Rt2Xz7Lm3Q";
 constexpr const char* kProxyAddress = "127.0.0.2";
-
-// A free loopback port: bound and released, then handed to nginx.
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
 
 class ProxyFront : public ::testing::Test {
 protected:
