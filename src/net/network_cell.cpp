@@ -103,6 +103,10 @@ void pref_networkPanel::onTuuhou() {
     if (m_onTuuhou) m_onTuuhou(m_saveItemInfo);
 }
 
+void pref_networkPanel::setReported(bool reported) {
+    if (ButtonView* report = findAs<ButtonView>("onTuuhou")) report->setVisible(!reported);
+}
+
 void pref_networkPanel::onCopyLink() {
     if (m_onCopyLink) m_onCopyLink(m_saveItemInfo);
 }

@@ -38,6 +38,8 @@ public:
     void onGood();
     void undoGood();
     void onTuuhou();
+    // A design this device has reported shows no report control.
+    void setReported(bool reported);
     void onCopyLink();
 
     void describe(nlohmann::json& out) const override;

@@ -111,7 +111,12 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
 
 void obj_networkPanel::busyBegin() {
     ++m_busy;
-    if (m_Indicator) m_Indicator->show();
+    // Above the browser and its cards, which come to the front when they
+    // open: a slow server is seen to be waited for.
+    if (m_Indicator) {
+        m_Indicator->show();
+        m_Indicator->bringToFront();
+    }
 }
 
 void obj_networkPanel::busyEnd() {
@@ -209,6 +214,9 @@ void obj_networkPanel::endGetDataList(int64_t retStatus, int32_t retCode) {
         m_pageCnt = m_shownPageCnt;
         m_selectMode = m_shownSelectMode;
         showModeTabs();
+        // The designs that were shown come back: a failure leaves nothing
+        // blank, and the message says what went wrong.
+        setItem();
         if (m_obj_msgPanel) m_obj_msgPanel->openPanl(kConnectFailure);
     } else {
         m_ttlSWCnt = m_received.ttlSWCnt;
@@ -224,8 +232,11 @@ void obj_networkPanel::endGetDataList(int64_t retStatus, int32_t retCode) {
 
 void obj_networkPanel::setItem() {
     hideItem();
-    for (int i = 0; i < m_getswCnt && i < PAGEITEMCNT && size_t(i) < m_saveItemInfoArr.size(); ++i)
-        m_pref_networkPanelArr[size_t(i)]->showItem(i, m_saveItemInfoArr[size_t(i)]);
+    for (int i = 0; i < m_getswCnt && i < PAGEITEMCNT && size_t(i) < m_saveItemInfoArr.size(); ++i) {
+        const saveItemInfo& design = m_saveItemInfoArr[size_t(i)];
+        m_pref_networkPanelArr[size_t(i)]->showItem(i, design);
+        m_pref_networkPanelArr[size_t(i)]->setReported(m_reported.count(design.infoNo) > 0);
+    }
     m_nodataText->setVisible(m_getswCnt == 0);
     m_pageText->setText(m_ttlPageCnt < 1 ? std::string()
                                          : std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));
@@ -332,7 +343,12 @@ void obj_networkPanel::onCopyLink(const saveItemInfo& design) {
 void obj_networkPanel::onGood(const saveItemInfo& design) {
     m_saveItemInfogood = design;
     busyBegin();
-    m_context.scheduler->after(kReactionDelay, owner(), [this] { onGood2(); });
+    // Each like carries the design it was pressed for: a second like within
+    // the delay must not send the second design twice.
+    m_context.scheduler->after(kReactionDelay, owner(), [this, design] {
+        m_saveItemInfogood = design;
+        onGood2();
+    });
 }
 
 void obj_networkPanel::onGood2() { m_context.scheduler->start(owner(), startGoodItem(m_saveItemInfogood)); }
@@ -380,7 +396,10 @@ void obj_networkPanel::onTuuhou() {
     if (m_reporting) return;
     m_reporting = true;
     busyBegin();
-    m_context.scheduler->after(kReactionDelay, owner(), [this] { onTuuho2(); });
+    m_context.scheduler->after(kReactionDelay, owner(), [this, design = m_saveItemInfoTuuhou] {
+        m_saveItemInfoTuuhou = design;
+        onTuuho2();
+    });
 }
 
 void obj_networkPanel::onTuuho2() { m_context.scheduler->start(owner(), startTuuhoItem(m_saveItemInfoTuuhou)); }
@@ -395,6 +414,12 @@ brastel::ui::Task obj_networkPanel::startTuuhoItem(saveItemInfo design) {
                                                                    brastel::net::DataRequest::Report)
                                           .result;
     util::showAppXLog("startTuuhoItem end");
+    if (r.retCode == 0) {
+        // Counted: the design cannot be reported twice from this device.
+        m_reported.insert(design.infoNo);
+        for (pref_networkPanel* cell : m_pref_networkPanelArr)
+            if (cell->isVisible() && cell->m_saveItemInfo.infoNo == design.infoNo) cell->setReported(true);
+    }
     endTuuhoItem(r.retStatus, r.retCode);
 }
 
@@ -403,13 +428,18 @@ void obj_networkPanel::endTuuhoItem(int64_t retStatus, int32_t retCode) {
     m_reporting = false;
     m_tuuhouKakuninnPanel->hide();
     busyEnd();
+    // The user hears what became of the report.
+    if (m_obj_msgPanel) m_obj_msgPanel->openPanl(retCode == 0 ? kReported : kConnectFailure);
 }
 
 // ---- download counts
 
 void obj_networkPanel::onAddDlCnt(const saveItemInfo& design) {
     m_saveItemInfoLoad = design;
-    m_context.scheduler->nextFrame(owner(), [this] { onAddDlCnt2(); });
+    m_context.scheduler->nextFrame(owner(), [this, design] {
+        m_saveItemInfoLoad = design;
+        onAddDlCnt2();
+    });
 }
 
 void obj_networkPanel::onAddDlCnt2() {

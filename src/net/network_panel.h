@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "net/net_answer.h"
@@ -34,6 +35,7 @@ public:
     static constexpr double kReactionDelay = 0.5;
     static constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
     static constexpr std::string_view kLinkCopied = "Link copied\n";
+    static constexpr const char* kReported = "Reported. Thank you.";
     static constexpr const char* kNotADesignLink = "This link does not name\na Brastel design.\nNothing was changed.";
     static constexpr const char* kDesignNotShared = "This design is not\nshared any more.\nNothing was changed.";
     static constexpr const char* kDesignRemoved = "This design was removed.\nNothing was changed.";
@@ -128,6 +130,9 @@ private:
     brastel::net::ListingPage m_received;
     int m_waiting = 0;
     int m_busy = 0;
+    // Designs reported from this device in this scene: their report
+    // control stays off, so a design is reported once.
+    std::set<int64_t> m_reported;
     bool m_reporting = false;
     // The load confirmation was opened by a link over the closed browser,
     // which closes again with it.

@@ -39,7 +39,11 @@ void obj_sharePanel::onShare() {
     m_uploading = true;
     m_acceptBtn->setInteractable(false);
     m_cancelBtn->setInteractable(false);
-    if (m_Indicator) m_Indicator->show();
+    // Above the upload panel, which came to the front when it opened.
+    if (m_Indicator) {
+        m_Indicator->show();
+        m_Indicator->bringToFront();
+    }
     m_context.scheduler->after(kShareDelay, owner(), [this] { shareSub(); });
 }
 

@@ -305,7 +305,8 @@ TEST_F(LinksIntoTheApp, HiddenRemovedUnknownAndMalformedLinksSayWhyAndChangeNoth
     run({"tap m_networkBtn", "wait 0.4", "wait-requests"});
     for (int i = 0; i < 2; ++i)
         run({"tap obj_networkPanel/cell_0/onTuuhou", "tap m_tuuhouKakuninnPanel/onTuuhou", "wait 0.6", "wait-requests",
-             "expect-hidden m_tuuhouKakuninnPanel", "tap obj_networkPanel/hidePanl", "tap m_networkBtn", "wait 0.4",
+             "expect-hidden m_tuuhouKakuninnPanel", "expect-text obj_msgPanel/m_msgText \"Reported. Thank you.\"",
+             "tap obj_msgPanel/hidePanl", "tap obj_networkPanel/hidePanl", "tap m_networkBtn", "wait 0.4",
              "wait-requests"});
     ASSERT_EQ(fetch(designPageUrl(server.url(), hidden)).status, 404) << "reported, the design is hidden";
     run({"tap obj_networkPanel/hidePanl"});

@@ -134,6 +134,112 @@ TEST_F(NetPanels, AFailedListingKeepsThePage) {
     EXPECT_EQ(field(3, "pageCnt"), "3");
 }
 
+// The place of a view in the drawing order: its top-level branch's index
+// among the root's children (later draws on top).
+size_t drawIndex(const ui::View& root, const ui::View& v) {
+    const ui::View* top = &v;
+    while (top->parent() && top->parent() != &root) top = top->parent();
+    for (size_t i = 0; i < root.children().size(); ++i)
+        if (root.children()[i].get() == top) return i;
+    return size_t(-1);
+}
+
+// Regression: the browser and the upload panel came to the front when they
+// opened and covered the busy indicator, so a slow server looked broken.
+TEST_F(NetPanels, AServerThatAnswersLateShowsTheBusyIndicatorAboveEveryPanel) {
+    main().onNetwork();
+    runFor(3.0); // the listing is asked for and not answered
+    ASSERT_EQ(m_fakes.http.requests().size(), 1u);
+    ui::View& root = scene().root();
+    EXPECT_TRUE(scene().busyIndicator()->shownInHierarchy());
+    EXPECT_GT(drawIndex(root, *scene().busyIndicator()), drawIndex(root, browser()));
+    answerPage(2, 2);
+    EXPECT_FALSE(scene().busyIndicator()->isVisible());
+
+    // A report waits under the indicator too, over its confirmation.
+    tap("obj_networkPanel/cell_0/onTuuhou");
+    tap("m_tuuhouKakuninnPanel/onTuuhou");
+    runFor(3.0);
+    EXPECT_TRUE(scene().busyIndicator()->shownInHierarchy());
+    EXPECT_GT(drawIndex(root, *scene().busyIndicator()), drawIndex(root, browser()));
+    ASSERT_TRUE(m_fakes.http.answer(200, signedAnswer(kUuid).dump()));
+    runFor(0.05);
+    browser().hidePanl();
+    scene().msgPanel()->hidePanl();
+
+    util_ItemInfo::armor(3).ID = 30000;
+    main().onNetworkUpload();
+    tap("obj_sharePanel/onShare");
+    runFor(3.0);
+    EXPECT_TRUE(scene().busyIndicator()->shownInHierarchy());
+    EXPECT_GT(drawIndex(root, *scene().busyIndicator()), drawIndex(root, sharer()));
+}
+
+// Regression: two likes within the delay both sent the second design's
+// number, and the first like was lost.
+TEST_F(NetPanels, TwoQuickLikesSendEachItsOwnDesign) {
+    openBrowser(2, 2);
+    const saveItemInfo first = browser().m_saveItemInfoArr.at(0), second = browser().m_saveItemInfoArr.at(1);
+    ASSERT_NE(first.infoNo, second.infoNo);
+    tap("obj_networkPanel/cell_0/m_goodBtn");
+    runFor(0.2);
+    tap("obj_networkPanel/cell_1/m_goodBtn");
+    runFor(0.6);
+    ASSERT_EQ(m_fakes.http.requests().size(), 3u);
+    EXPECT_EQ(field(1, "infoNo"), std::to_string(first.infoNo));
+    EXPECT_EQ(field(2, "infoNo"), std::to_string(second.infoNo));
+}
+
+// Regression: a report closed the card and said nothing, and the design
+// could be reported again at once.
+TEST_F(NetPanels, AReportSaysSoAndCannotBeSentTwice) {
+    struct Case {
+        bool counted;
+        const char* says;
+        bool controlAfter;
+    } cases[] = {
+        // A failed report can be sent again; a counted one cannot (the
+        // browser remembers it, so this order matters).
+        {false, "Failure to\nconnect to servers", true},
+        {true, "Reported. Thank you.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        openBrowser(2, 2);
+        tap("obj_networkPanel/cell_1/onTuuhou");
+        tap("m_tuuhouKakuninnPanel/onTuuhou");
+        runFor(0.6);
+        nlohmann::json answer = signedAnswer(kUuid);
+        if (!c.counted) answer["errorstatus"] = 1;
+        ASSERT_TRUE(m_fakes.http.answer(200, answer.dump()));
+        runFor(0.05);
+        EXPECT_EQ(message(), c.says);
+        EXPECT_FALSE(shown("m_tuuhouKakuninnPanel"));
+        EXPECT_EQ(shown("obj_networkPanel/cell_1/onTuuhou"), c.controlAfter);
+        EXPECT_TRUE(shown("obj_networkPanel/cell_0/onTuuhou")) << "only the reported design";
+        scene().msgPanel()->hidePanl();
+        // The page fetched again keeps a counted report's control off.
+        tap("obj_networkPanel/onMode2");
+        runFor(0.3);
+        answerPage(2, 2);
+        EXPECT_EQ(shown("obj_networkPanel/cell_1/onTuuhou"), c.controlAfter);
+        browser().hidePanl();
+    }
+}
+
+// Regression: after a failed listing the sheet was blank.
+TEST_F(NetPanels, AFailedListingKeepsTheDesignsThatWereShown) {
+    openBrowser(4, 9);
+    tap("obj_networkPanel/m_rightBtn");
+    runFor(0.6);
+    EXPECT_FALSE(shown("obj_networkPanel/cell_0")) << "hidden while the next page is asked for";
+    ASSERT_TRUE(m_fakes.http.answer(500, "down"));
+    runFor(0.05);
+    EXPECT_EQ(message(), "Failure to\nconnect to servers");
+    for (const char* cell : {"obj_networkPanel/cell_0", "obj_networkPanel/cell_3"}) EXPECT_TRUE(shown(cell)) << cell;
+    EXPECT_EQ(text("obj_networkPanel/m_pageText"), "1 / 3");
+}
+
 TEST_F(NetPanels, ALikeShowsAtOnceAndAFailedOneIsTakenBack) {
     openBrowser(2, 2);
     const saveItemInfo liked = browser().m_saveItemInfoArr.at(1);
