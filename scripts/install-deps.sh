@@ -24,6 +24,9 @@ group_run=(
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libssl-dev
   # the layered export's OpenRaster and PNG zip files
   libzip-dev
+  # the desktop: links and pictures open with xdg-open, the pictures folder
+  # comes from xdg-user-dir
+  xdg-utils xdg-user-dirs
   # server: HTTP front, SQLite and PostgreSQL clients, readiness for systemd
   libboost1.81-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libsystemd-dev
   # server: the gallery's page templates (header only)

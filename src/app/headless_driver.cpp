@@ -148,6 +148,11 @@ HeadlessDriver::HeadlessDriver(AppShell& shell, FakeClock& clock)
       m_shellLinks(shell.context().links), m_shellClipboard(shell.context().clipboard) {
     m_shell.context().links = &m_links;
     m_shell.context().clipboard = &m_clipboard;
+    // A headless run opens nothing, but answers as this desktop would: with
+    // no xdg-open on the PATH neither a link nor a picture can be opened.
+    const bool opener = programOnPath("xdg-open");
+    m_links.setRefuse(!opener);
+    m_desktop.setRefuse(!opener);
     if (auto* sheet = dynamic_cast<DesktopShareSheet*>(m_shell.context().shareSheet)) {
         const Services* s = m_shell.context().services;
         if (s && s->dataDir) m_desktop.setPicturesFolder(s->dataDir->pathOf("Pictures"));

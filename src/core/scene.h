@@ -65,6 +65,10 @@ struct SceneContext {
     // Opens a URL in the user's browser (the link buttons); false when there
     // is no browser to hand it to.
     bool openUrl(const std::string& url) const { return links && links->open(url); }
+    // Shows `text` in the current scene's message panel: what the user must
+    // hear of when no panel of its own can say it. Set by the scene director;
+    // null (nothing shown) outside one.
+    std::function<void(const std::string&)> tellUser;
     // The clock's local unix seconds (the time every stored stamp uses).
     int64_t now() const { return clock->localUnixSeconds(); }
     // Lets go of artwork no view holds any more (after a strip or a design

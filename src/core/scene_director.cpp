@@ -1,5 +1,6 @@
 #include "core/scene_director.h"
 
+#include "core/msg_panel.h"
 #include "platform/log.h"
 
 namespace brastel {
@@ -7,6 +8,9 @@ namespace brastel {
 SceneDirector::SceneDirector(SceneContext& context, const SceneRegistry& registry)
     : m_context(context), m_registry(registry) {
     m_context.requestScene = [this](std::string name) { request(std::move(name)); };
+    m_context.tellUser = [this](const std::string& text) {
+        if (m_current && m_current->msgPanel()) m_current->msgPanel()->openPanl(text);
+    };
 }
 
 SceneDirector::~SceneDirector() {
@@ -14,6 +18,7 @@ SceneDirector::~SceneDirector() {
     m_current.reset();
     ui::applyPendingDestroys();
     m_context.requestScene = nullptr;
+    m_context.tellUser = nullptr;
 }
 
 bool SceneDirector::request(std::string name) {

@@ -72,7 +72,10 @@ bool openLink(const SceneContext& context, Link link) {
                    ": it is not an http:// or https:// address");
         return false;
     }
-    return context.openUrl(address(link));
+    if (context.openUrl(address(link))) return true;
+    logWarning("no web browser took " + address(link) + " (" + std::string(settingName(link)) + ")");
+    if (context.tellUser) context.tellUser(std::string(kNoBrowserMessage));
+    return false;
 }
 
 void showIfOpenable(ui::View& button, Link link) { button.setVisible(isOpenable(link)); }

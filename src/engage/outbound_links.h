@@ -40,8 +40,12 @@ const std::string& address(Link link);
 bool isOpenableAddress(std::string_view url);
 bool isOpenable(Link link);
 
+// What the user is told when no browser took an address.
+inline constexpr std::string_view kNoBrowserMessage = "No web browser\ncould be started\nto open the page";
+
 // Opens the link's address through the scene's link opener; false, with
-// nothing opened, when the address is not openable or no browser took it.
+// nothing opened, when the address is not openable or no browser took it,
+// and then the scene's message panel says so with the address.
 bool openLink(const SceneContext& context, Link link);
 
 // Shows `button` only while its link can be opened.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,6 +30,22 @@ std::filesystem::path home() {
 }
 
 } // namespace
+
+bool programOnPath(const std::string& program) {
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    // posix_spawnp searches a default list when PATH is unset.
+    std::string_view folders = path ? path : "/bin:/usr/bin";
+    while (true) {
+        const size_t colon = folders.find(':');
+        std::string folder(folders.substr(0, colon));
+        if (folder.empty()) folder = ".";
+        if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        folders.remove_prefix(colon + 1);
+    }
+}
 
 std::optional<std::string> runForLine(const std::vector<std::string>& args, size_t maxBytes) {
     if (args.empty()) return std::nullopt;

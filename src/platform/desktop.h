@@ -28,22 +28,33 @@ public:
     bool openFile(const std::filesystem::path& file, std::string* error = nullptr) override;
 };
 
-// A fixed pictures folder; opened files are recorded.
+// A fixed pictures folder; opened files are recorded, or, once refusing,
+// refused as a desktop without a viewer refuses them.
 class FakeDesktop final : public Desktop {
 public:
     explicit FakeDesktop(std::filesystem::path pictures = {}) : m_pictures(std::move(pictures)) {}
     std::filesystem::path picturesFolder() const override { return m_pictures; }
-    bool openFile(const std::filesystem::path& file, std::string* = nullptr) override {
+    bool openFile(const std::filesystem::path& file, std::string* error = nullptr) override {
+        if (m_refuse) {
+            if (error) *error = "cannot start xdg-open: it is not on the PATH";
+            return false;
+        }
         m_opened.push_back(file);
         return true;
     }
     void setPicturesFolder(std::filesystem::path p) { m_pictures = std::move(p); }
+    void setRefuse(bool refuse) { m_refuse = refuse; }
     const std::vector<std::filesystem::path>& opened() const { return m_opened; }
 
 private:
     std::filesystem::path m_pictures;
     std::vector<std::filesystem::path> m_opened;
+    bool m_refuse = false;
 };
+
+// True when `program` names an executable file in one of the PATH's
+// folders, as posix_spawnp would find it (nothing is run).
+bool programOnPath(const std::string& program);
 
 // The first line `program args…` prints on standard output (no shell; at
 // most `maxBytes`); nullopt when it cannot run or exits with a failure.

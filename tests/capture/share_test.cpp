@@ -137,6 +137,19 @@ TEST_F(CaptureShare, TheSheetSavesOpensAndCopies) {
     EXPECT_NE(state.find("#Brastel " + main().appUrl), std::string::npos) << state;
 }
 
+TEST_F(CaptureShare, WithNoViewerOnThePathOpenPictureSaysSo) {
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    std::filesystem::create_directories(root / "no-programs");
+    ::setenv("PATH", (root / "no-programs").c_str(), 1);
+    openMain();
+    run({"tap onShare2"});
+    ASSERT_TRUE(waitForSheet());
+    run({"tap onOpenPicture", "expect-text m_pathText \"No picture viewer could be started\""});
+    EXPECT_EQ(driver->stateJson().find("image.png"), std::string::npos) << "nothing handed to a viewer";
+    ::setenv("PATH", savedPath.c_str(), 1);
+}
+
 TEST_F(CaptureShare, ADatedNameNeverOverwrites) {
     const auto folder = root / "pics";
     std::filesystem::create_directories(folder);

@@ -194,3 +194,47 @@ TEST_F(LinksApp, VersionPromptButtonsCloseItThenOpenTheirPage) {
 }
 
 } // namespace
+
+namespace {
+
+// With no browser to start (no xdg-open on the PATH) a link button did
+// nothing visible: each says so now, and opens nothing.
+TEST_F(LinksApp, EveryLinkButtonSaysWhenNoBrowserCouldOpenItsAddress) {
+    distinctAddresses();
+    appSettings().STORE_URL = "https://links.example.test/STORE_URL";
+    appSettings().NEWS_URL = "https://links.example.test/NEWS_URL";
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    const std::filesystem::path empty = root / "no-programs";
+    std::filesystem::create_directories(empty);
+    ::setenv("PATH", empty.c_str(), 1);
+    launch();
+    struct Case {
+        const char* tap;
+        const char* setting;
+        const char* before; // a tap that opens the panel holding the button
+    } cases[] = {
+        {"onAppLing", "TITLE_APP1_URL", nullptr},
+        {"onHlp", "HELP_URL", nullptr},
+        {"onAppReview", "appUrl", nullptr},
+        {"m_menuPanel/m_menuLeft/onAppLing", "MENU_APP_URL", nullptr},
+        {"obj_gamePanel/onAppLing4", "GAME_APP4_URL", "onGame"},
+        {"newVarAppPael/m_linkRow/goNews", "NEWS_URL", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tap);
+        if (std::string_view(c.tap) == "onAppReview") openMain();
+        if (std::string_view(c.tap).starts_with("newVarAppPael")) main().m_openVersionPrompt();
+        if (c.before) run({(std::string("tap ") + c.before).c_str()});
+        run({(std::string("tap ") + c.tap).c_str()});
+        run({"expect-shown obj_msgPanel"});
+        const auto* panel = dynamic_cast<obj_msgPanel*>(shell->scene()->msgPanel());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->text(), engage::kNoBrowserMessage) << c.setting;
+        run({"tap obj_msgPanel/hidePanl"});
+    }
+    EXPECT_TRUE(openedLinks().empty());
+    ::setenv("PATH", savedPath.c_str(), 1);
+}
+
+} // namespace
