@@ -57,6 +57,8 @@ for size in 360x640 540x960 1200x800; do
     d=$(run "$out/edges.script" "$size")
     for p in tooltip preview; do cp "$d/edges-$p.png" "$out/edges-$p-$size.png"; done
 done
+# The editor at every window size, phone to 4K.
+BUILD="$build" "$out/sizes.sh" "$out"
 # The login bonus (a grant and a countdown) and the other-apps panel: the
 # countdown is opened as a locked part's tap opens it, which no script can
 # reach, so the scene test that draws them leaves the pictures.
