@@ -186,13 +186,31 @@ void GalleryService::keep(const WebRequest& request, const WebAnswer& answer) {
     KeptAnswer k{std::chrono::steady_clock::now() + kAnswerLife, answer, {}};
     for (const auto& [name, value] : answer.headers)
         if (name == "ETag") k.etag = value;
+    const size_t bytes = answer.body.size();
+    if (bytes > kKeptAnswerBytes / 64) return;
+    const std::string key = keyOf(request);
     std::lock_guard lock(m_keptMutex);
-    if (m_kept.size() >= kKeptAnswers) {
-        const auto now = std::chrono::steady_clock::now();
-        std::erase_if(m_kept, [now](const auto& entry) { return entry.second.until <= now; });
-        if (m_kept.size() >= kKeptAnswers) m_kept.clear();
+    if (auto old = m_kept.find(key); old != m_kept.end()) {
+        m_keptBytes -= old->second.answer.body.size();
+        m_kept.erase(old);
     }
-    m_kept.insert_or_assign(keyOf(request), std::move(k));
+    if (m_kept.size() >= kKeptAnswers || m_keptBytes + bytes > kKeptAnswerBytes) {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = m_kept.begin(); it != m_kept.end();) {
+            if (it->second.until > now) {
+                ++it;
+                continue;
+            }
+            m_keptBytes -= it->second.answer.body.size();
+            it = m_kept.erase(it);
+        }
+        if (m_kept.size() >= kKeptAnswers || m_keptBytes + bytes > kKeptAnswerBytes) {
+            m_kept.clear();
+            m_keptBytes = 0;
+        }
+    }
+    m_kept.emplace(key, std::move(k));
+    m_keptBytes += bytes;
 }
 
 WebAnswer GalleryService::handle(const WebRequest& request) {

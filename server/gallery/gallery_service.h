@@ -60,8 +60,11 @@ inline constexpr int kGalleryPageSize = 24;
 // shows on the pages (and a design hidden by reports leaves them) within
 // this time.
 inline constexpr std::chrono::milliseconds kAnswerLife{1000};
-// Answers kept at most; when full, those past their life go, else all.
+// Answers kept at most, and their bytes (pictures included, which the
+// picture cache may hold as well); when either is full, those past their
+// life go, else all.
 inline constexpr size_t kKeptAnswers = 8192;
+inline constexpr size_t kKeptAnswerBytes = size_t(32) << 20;
 
 class GalleryService {
 public:
@@ -115,6 +118,7 @@ private:
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const std::string>>> m_drawing;
     std::mutex m_keptMutex;
     std::unordered_map<std::string, KeptAnswer> m_kept;
+    size_t m_keptBytes = 0;
 };
 
 } // namespace brastel::server
