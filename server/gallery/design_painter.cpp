@@ -21,9 +21,11 @@ namespace stage = brastel::figure_stage;
 
 namespace {
 
-// Artwork kept loaded between drawings: every part a few designs use; past
-// this, what the current design does not show is let go.
-constexpr size_t kKeptSprites = 600;
+// Artwork kept loaded between drawings: the parts of the last few designs;
+// past this, what the current design does not show is let go, so a crawler
+// asking for every design keeps memory bounded (the figures are in
+// docs/measurements.md, "Gallery").
+constexpr size_t kKeptSprites = 200;
 
 size_t indexOf(PictureSize size) { return size_t(size); }
 
