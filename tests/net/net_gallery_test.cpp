@@ -407,7 +407,9 @@ TEST_F(LinksIntoTheApp, TheHeadlessAppOpensALinkFromItsCommandLine) {
     const int rc = std::system(command.c_str());
     std::ifstream logIn(log);
     const std::string said((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(rc, 0) << said;
+    // Whatever fails below, the app's own account of the run comes with it.
+    SCOPED_TRACE("the headless app said:\n" + said);
+    ASSERT_EQ(rc, 0);
     std::ifstream stateIn(state);
     const nlohmann::json dumped = nlohmann::json::parse(stateIn, nullptr, false);
     ASSERT_FALSE(dumped.is_discarded()) << said;
