@@ -47,11 +47,8 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // kAwayTime, so that the loop's other connections do not wait on the disk.
 // A listing that was only slow because it waited for a lock or another
 // thread's read of the same page, or because other threads took the core,
-// does not: the workers would share the cores and wait just the same, and
-// the hand-offs made every listing slower for a second. Counting every
-// sleep instead sent the listings away after nearly every upload in a mix
-// of the two, which then ran at about two thirds of its rate without the
-// hand-offs (two cores, same runs).
+// does not: the workers would share the cores and wait just the same, so
+// the hand-offs would only make every listing slower.
 // Every other script but an upload may wait on a commit and runs on the
 // workers.
 constexpr auto kInlineBudget = std::chrono::microseconds(500);
@@ -59,8 +56,8 @@ constexpr auto kAwayTime = std::chrono::seconds(1);
 // Each I/O thread is one loop, so its own clock needs no lock.
 thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
 // This thread's disk reads when its first listing began or its last slow one
-// ended. Only a slow listing reads them again: reading them around every
-// listing took over 1 % of the cores. Reads in the quick listings between
+// ended. Only a slow listing reads them again, so a quick listing makes no
+// system call for them. Reads in the quick listings between
 // count towards the next slow one, which is sent away all the same when the
 // database no longer fits in memory.
 thread_local long t_diskReadsSeen = -1;
