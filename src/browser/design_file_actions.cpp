@@ -52,13 +52,14 @@ std::string_view suggestedFileName(DesignFileAction action) {
                                                                                       : "design.brastel";
 }
 
-DesignFileOutcome runDesignFileAction(DesignFileAction action, std::filesystem::path path) {
+DesignFileOutcome runDesignFileAction(DesignFileAction action, std::filesystem::path path,
+                                      const std::optional<saveItemInfo>& design) {
     if (path.empty()) return failed("No file was chosen.\nNothing changed.");
     if (actionWrites(action) && !path.has_extension()) path += std::string(kDesignFileExtension);
     const std::string name = path.filename().string();
     switch (action) {
     case DesignFileAction::ExportDesign: {
-        const DesignFileError e = util_SaveData::exportDesign(path);
+        const DesignFileError e = design ? util_SaveData::exportDesign(path, *design) : util_SaveData::exportDesign(path);
         if (e != DesignFileError::None) return failed(std::string(to_string(e)));
         return {true, "Design exported to\n" + path.string(), std::nullopt};
     }

@@ -35,8 +35,10 @@ struct DesignFileOutcome {
 };
 
 // Runs the action on `path`. A path to write without an extension gets
-// ".brastel". Nothing changes when it fails.
-DesignFileOutcome runDesignFileAction(DesignFileAction action, std::filesystem::path path);
+// ".brastel". Nothing changes when it fails. An export writes `design` when
+// given (a saved design the user chose), else the design being edited.
+DesignFileOutcome runDesignFileAction(DesignFileAction action, std::filesystem::path path,
+                                      const std::optional<saveItemInfo>& design = std::nullopt);
 
 // Recovers the chosen designs (indices into file.content.designs) of each
 // set-aside file into free places; `chosen[i]` belongs to `files[i]`.

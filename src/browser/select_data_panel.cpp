@@ -92,6 +92,17 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
                          "Load", "selectItem2", "selectItemClose", AcceptStyle::Normal, true});
     m_loadDataKakuninnPanel->onAccept = [this] { selectItem2(); };
     m_loadDataKakuninnPanel->onCancel = [this] { selectItemClose(); };
+    // Below its two answers the card offers the design it shows as a file.
+    if (auto* card = m_loadDataKakuninnPanel->find("m_back")) {
+        const float grow = 150;
+        card->setSize(card->size().x, card->size().y + grow);
+        card->setPosition(card->position().x, card->position().y - grow / 2);
+    }
+    auto* exportBtn = m_loadDataKakuninnPanel->emplace<ButtonView>("onExportDesign", UiVec2{710, 100});
+    exportBtn->setPosition(0, -350);
+    exportBtn->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
+    exportBtn->setLabel("Export design\xE2\x80\xA6", 42, look::kInk);
+    exportBtn->onPress = [this] { onExportDesign(); };
     setVisible(false);
 }
 
@@ -184,6 +195,7 @@ void obj_selectDataPanel::delItem2() {
 
 void obj_selectDataPanel::selectItem(const saveItemInfo& record) {
     m_load_saveItemInfo = record;
+    if (View* exportBtn = m_loadDataKakuninnPanel->find("onExportDesign")) exportBtn->setVisible(bool(m_onExportDesign));
     m_loadDataKakuninnPanel->showDesign(record);
     m_loadDataKakuninnPanel->show();
     m_loadDataKakuninnPanel->bringToFront();
@@ -197,6 +209,12 @@ void obj_selectDataPanel::selectItem2() {
     hide();
     if (m_obj_armorPanel) m_obj_armorPanel->showPanel2(m_load_saveItemInfo);
     if (m_go_Main_onPREVIEWBtn2) m_go_Main_onPREVIEWBtn2();
+}
+
+void obj_selectDataPanel::onExportDesign() {
+    util::showAppXLog("onExportDesign");
+    m_loadDataKakuninnPanel->hide();
+    if (m_onExportDesign) m_onExportDesign(m_load_saveItemInfo);
 }
 
 void obj_selectDataPanel::describe(nlohmann::json& out) const {

@@ -37,6 +37,10 @@ public:
     // The main scene controller's onPREVIEWBtn2 (preview mode after a load);
     // the controller lives in the editor layer above this one.
     std::function<void()> m_go_Main_onPREVIEWBtn2;
+    // The load confirmation's "Export design…" (onExportDesign): writes the
+    // saved design it shows, not the one being edited, to a file the owner
+    // asks for. Unset, the button is hidden.
+    std::function<void(const saveItemInfo&)> m_onExportDesign;
 
     DesignConfirmPanel* m_delKakuninPanel = nullptr;
     DesignConfirmPanel* m_loadDataKakuninnPanel = nullptr;
@@ -65,6 +69,7 @@ public:
     void selectItem(const saveItemInfo& record);
     void selectItemClose();
     void selectItem2();
+    void onExportDesign();
 
     void describe(nlohmann::json& out) const override;
 

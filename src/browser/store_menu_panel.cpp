@@ -30,7 +30,7 @@ obj_storeMenuPanel::obj_storeMenuPanel(std::string name) : View(std::move(name))
     close->onPress = [this] { hidePanl(); };
     m_close = close;
 
-    addRow("onRecover", "Recover set-aside designs", [this] {
+    m_recoverRow = addRow("onRecover", "Recover set-aside designs", [this] {
         hidePanl();
         if (m_onRecover) m_onRecover();
     });
@@ -48,15 +48,29 @@ obj_storeMenuPanel::obj_storeMenuPanel(std::string name) : View(std::move(name))
 ButtonView* obj_storeMenuPanel::addRow(const std::string& handlerName, const std::string& label,
                                        std::function<void()> press) {
     auto* row = emplace<ButtonView>(handlerName, UiVec2{kCardW - 100, kRowH});
-    row->setBackground(brastel::ui_sprites::kButtonBack, m_rows.empty() ? look::kAccent : look::kQuiet);
-    row->setLabel(label, 44, m_rows.empty() ? look::kWhiteInk : look::kInk)->setBold(m_rows.empty());
+    row->setBackground(brastel::ui_sprites::kButtonBack, look::kQuiet);
+    row->setLabel(label, 44, look::kInk);
     row->onPress = std::move(press);
     m_rows.push_back(row);
     placeRows();
     return row;
 }
 
+void obj_storeMenuPanel::styleRow(ButtonView& row, bool first) {
+    row.background()->setTint(first ? look::kAccent : look::kQuiet);
+    row.label()->setColor(first ? look::kWhiteInk : look::kInk);
+    row.label()->setBold(first);
+}
+
 void obj_storeMenuPanel::placeRows() {
+    // Recovering leads only while there is something to recover.
+    std::vector<ButtonView*> order;
+    if (m_setAside && m_recoverRow) order.push_back(m_recoverRow);
+    for (ButtonView* row : m_rows)
+        if (row != m_recoverRow) order.push_back(row);
+    if (!m_setAside && m_recoverRow) order.push_back(m_recoverRow);
+    for (ButtonView* row : order) styleRow(*row, m_setAside && row == m_recoverRow);
+
     const float rowsH = float(m_rows.size()) * kRowH + float(m_rows.size() - 1) * kRowGap;
     const float h = kHeadH + rowsH + kFootH;
     m_card->setSize(kCardW, h);
@@ -64,13 +78,15 @@ void obj_storeMenuPanel::placeRows() {
     m_title->setPosition(-40, top - 100);
     m_close->setPosition(kCardW / 2 - 80, top - 100);
     float y = top - kHeadH - kRowH / 2;
-    for (ButtonView* row : m_rows) {
+    for (ButtonView* row : order) {
         row->setPosition(0, y);
         y -= kRowH + kRowGap;
     }
 }
 
 void obj_storeMenuPanel::openPanl() {
+    m_setAside = m_hasSetAside && m_hasSetAside();
+    placeRows();
     show();
     bringToFront();
 }

@@ -19,6 +19,10 @@ public:
 
     // "Recover set-aside designs" (onRecover).
     std::function<void()> m_onRecover;
+    // Whether the store holds set-aside designs, asked at each opening: only
+    // then is recovering the card's first, bold action; otherwise it is a
+    // plain row at the bottom. Unset: nothing is set aside.
+    std::function<bool()> m_hasSetAside;
     // The file rows (onExportDesign, onImportDesign, onBackup, onRestore).
     std::function<void(brastel::DesignFileAction)> m_onFileAction;
 
@@ -29,7 +33,10 @@ public:
 
 private:
     void placeRows();
+    void styleRow(brastel::ui::ButtonView& row, bool first);
     std::vector<brastel::ui::ButtonView*> m_rows;
+    brastel::ui::ButtonView* m_recoverRow = nullptr;
+    bool m_setAside = false;
     brastel::ui::View* m_card = nullptr;
     brastel::ui::View* m_title = nullptr;
     brastel::ui::View* m_close = nullptr;

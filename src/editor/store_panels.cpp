@@ -9,6 +9,7 @@
 #include "browser/store_message_panel.h"
 #include "browser/store_notice.h"
 #include "core/msg_panel.h"
+#include "core/pref_keys.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
 #include "figure/armor_panel.h"
@@ -22,13 +23,30 @@ namespace ui = brastel::ui;
 namespace brastel::editor {
 namespace {
 
-// Where a file dialog or the path card starts: the home folder, else the
+// Where a file dialog or the path card starts: the folder of the last file
+// a design action used while it still exists, else the home folder, else the
 // app's data folder.
 std::filesystem::path startFolder() {
+    if (PrefStore* prefs = services().prefs) {
+        const std::filesystem::path last(prefs->getString(std::string(pref_keys::kLastFileFolder), ""));
+        std::error_code ec;
+        if (last.is_absolute() && std::filesystem::is_directory(last, ec)) return last;
+    }
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
     DataDir* dir = services().dataDir;
     return dir ? dir->root() : std::filesystem::current_path();
+}
+
+// Remembers the folder of `path` (a file the user chose) for the next action.
+void rememberFolder(const std::filesystem::path& path) {
+    PrefStore* prefs = services().prefs;
+    const std::filesystem::path folder = path.parent_path();
+    if (!prefs || !folder.is_absolute()) return;
+    const std::string key(pref_keys::kLastFileFolder);
+    if (prefs->getString(key, "") == folder.string()) return;
+    prefs->setString(key, folder.string());
+    prefs->saveOrWarn("the folder of the last design file");
 }
 
 // The title of an action's result.
@@ -58,8 +76,10 @@ public:
 
 StorePanels* panelsOf(Scene& scene) { return scene.root().findAs<StorePanels>("m_storePanels"); }
 
-DesignFileOutcome runAction(StorePanels& p, DesignFileAction action, const std::filesystem::path& path) {
-    DesignFileOutcome outcome = runDesignFileAction(action, path);
+DesignFileOutcome runAction(StorePanels& p, DesignFileAction action, const std::filesystem::path& path,
+                            const std::optional<saveItemInfo>& design = std::nullopt) {
+    DesignFileOutcome outcome = runDesignFileAction(action, path, design);
+    if (outcome.ok) rememberFolder(path);
     if (outcome.ok && outcome.design && p.controller) {
         // As a saved design loads: into the editor, then preview mode.
         if (p.browser) p.browser->hide();
@@ -73,7 +93,9 @@ DesignFileOutcome runAction(StorePanels& p, DesignFileAction action, const std::
     return outcome;
 }
 
-void askForPath(StorePanels& p, Scene& scene, DesignFileAction action) {
+// `design`: the saved design an export writes (none: the one being edited).
+void askForPath(StorePanels& p, Scene& scene, DesignFileAction action,
+                const std::optional<saveItemInfo>& design = std::nullopt) {
     const std::filesystem::path suggested = startFolder() / std::string(suggestedFileName(action));
     const std::string title(actionLabel(action));
     if (FileDialog* dialog = scene.context().fileDialog) {
@@ -82,16 +104,16 @@ void askForPath(StorePanels& p, Scene& scene, DesignFileAction action) {
         StorePanels* panels = &p;
         // The answer comes back frames later; the scene may be gone by then.
         dialog->choose({title, actionWrites(action), suggested.string()},
-                       [scheduler, owner, panels, action](std::optional<std::filesystem::path> chosen) {
+                       [scheduler, owner, panels, action, design](std::optional<std::filesystem::path> chosen) {
                            if (!chosen) return;
-                           scheduler->nextFrame(owner, [panels, action, path = *chosen] {
-                               runAction(*panels, action, path);
+                           scheduler->nextFrame(owner, [panels, action, design, path = *chosen] {
+                               runAction(*panels, action, path, design);
                            });
                        });
         return;
     }
     p.path->openPanl(title, suggested.string(),
-                     [&p, action](const std::filesystem::path& path) { runAction(p, action, path); });
+                     [&p, action, design](const std::filesystem::path& path) { runAction(p, action, path, design); });
 }
 
 void showStartNotice(StorePanels& p) {
@@ -120,7 +142,18 @@ void addStorePanels(go_Main& c, Scene& scene) {
         v->setSiblingIndex(at++);
     }
     p.menu->m_onRecover = [&p] { p.recover->openPanl(); };
+    // Designs still waiting in a set-aside file: none recovered from it yet.
+    p.menu->m_hasSetAside = [] {
+        for (const SetAsideFile& f : util_SaveData::setAsideFiles())
+            if (!f.recovered && !f.content.designs.empty()) return true;
+        return false;
+    };
     p.menu->m_onFileAction = [&p, &scene](DesignFileAction a) { askForPath(p, scene, a); };
+    if (p.browser) {
+        p.browser->m_onExportDesign = [&p, &scene](const saveItemInfo& design) {
+            askForPath(p, scene, DesignFileAction::ExportDesign, design);
+        };
+    }
     p.recover->m_onRecovered = [&p](const DesignFileOutcome& outcome) {
         if (outcome.ok && p.browser && p.browser->isVisible()) p.browser->openPanl();
         p.message->openPanl(outcome.ok ? "Designs recovered" : "Nothing recovered",

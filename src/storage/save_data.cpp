@@ -226,7 +226,10 @@ brastel::AddReport util_SaveData::addDesigns(std::span<const saveItemInfo> desig
 }
 
 brastel::DesignFileError util_SaveData::exportDesign(const std::filesystem::path& path) {
-    const saveItemInfo design = brastel::recordFromLiveDesign();
+    return exportDesign(path, brastel::recordFromLiveDesign());
+}
+
+brastel::DesignFileError util_SaveData::exportDesign(const std::filesystem::path& path, const saveItemInfo& design) {
     return brastel::writeDesignFile(path, brastel::DesignFileKind::Design, std::span(&design, 1),
                                     util::GetUnixTimeNOW());
 }

@@ -58,6 +58,8 @@ public:
 
     // The live design as a design file at `path`.
     static brastel::DesignFileError exportDesign(const std::filesystem::path& path);
+    // `design` (a saved one) as a design file at `path`.
+    static brastel::DesignFileError exportDesign(const std::filesystem::path& path, const saveItemInfo& design);
     // Every saved design in one backup file at `path`.
     static brastel::DesignFileError backup(const std::filesystem::path& path);
     struct RestoreResult {

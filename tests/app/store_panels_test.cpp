@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "browser/file_path_panel.h"
 #include "browser/recover_panel.h"
+#include "storage/design_file.h"
 #include "storage/design_record.h"
 
 namespace brastel::testing {
@@ -64,12 +65,24 @@ protected:
         auto* v = dynamic_cast<ui::TextView*>(view(name));
         return v ? v->text() : "(no text view " + std::string(name) + ")";
     }
+    // Whether the More card leads with recovering: its first row, bold.
+    bool recoverLeads() {
+        if (!view("obj_selectDataPanel")->shownInHierarchy()) run({"tap m_loadBtn"});
+        run({"tap onStoreMenu"});
+        auto* recover = dynamic_cast<ui::ButtonView*>(view("obj_storeMenuPanel/onRecover"));
+        auto* exportRow = dynamic_cast<ui::ButtonView*>(view("obj_storeMenuPanel/onExportDesign"));
+        const bool first = recover->position().y > exportRow->position().y;
+        EXPECT_EQ(recover->label()->bold(), first) << "bold exactly when first";
+        run({"tap obj_storeMenuPanel/hidePanl", "tap obj_selectDataPanel/hidePanl"});
+        return first;
+    }
     std::optional<std::string> m_home;
 };
 
 // The fall-back to the previous generation used to be silent.
 TEST_F(StorePanels, ADamagedCurrentFileIsToldOnceAndItsNewestDesignComesBack) {
     toMain();
+    EXPECT_FALSE(recoverLeads()) << "nothing set aside: a plain row at the bottom";
     const std::vector<saveItemInfo> saved = saveThree();
     ASSERT_EQ(saved.size(), 3u);
     const std::filesystem::path save = root / "data" / "FILENAME_SAVEDATA";
@@ -86,8 +99,10 @@ TEST_F(StorePanels, ADamagedCurrentFileIsToldOnceAndItsNewestDesignComesBack) {
     EXPECT_NE(text("m_storeMsgPanel/m_detailText").find("FILENAME_SAVEDATA.damaged-"), std::string::npos)
         << text("m_storeMsgPanel/m_detailText");
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr.size(), 2u);
+    run({"tap onStoreMsgAction", "expect-shown obj_recoverPanel", "tap obj_recoverPanel/hidePanl"});
+    EXPECT_TRUE(recoverLeads()) << "designs set aside";
 
-    run({"tap onStoreMsgAction", "expect-shown obj_recoverPanel"});
+    run({"tap m_loadBtn", "tap onStoreMenu", "tap onRecover", "expect-shown obj_recoverPanel"});
     auto* recover = dynamic_cast<obj_recoverPanel*>(view("obj_recoverPanel"));
     ASSERT_NE(recover, nullptr);
     ASSERT_EQ(recover->cells().size(), 3u) << "the damaged file still holds all three";
@@ -97,6 +112,8 @@ TEST_F(StorePanels, ADamagedCurrentFileIsToldOnceAndItsNewestDesignComesBack) {
     // The damaged byte is in the recovered copy, as the file holds it; the
     // rest of the newest design is back.
     EXPECT_EQ(util_SaveData::g_saveItemInfoArr[2].bodyInn1ImgID, saved[2].bodyInn1ImgID);
+    run({"tap hideStoreMsg"});
+    EXPECT_FALSE(recoverLeads()) << "recovered: nothing waits any more";
 
     // The next start is an ordinary one: nothing more to tell.
     restartProcess();
@@ -195,6 +212,64 @@ TEST_F(StorePanels, WithoutAFileDialogThePathIsTyped) {
     // Escape cancels; with no field shown, typing is refused.
     run({"tap hideStoreMsg", "tap onStoreMenu", "tap onImportDesign", "key escape", "expect-hidden obj_filePathPanel"});
     EXPECT_EQ(attempt("type \"x\"").status, HeadlessDriver::Status::Failed);
+}
+
+// "Export design…" wrote the design being edited even when the user was
+// looking at a saved one: from the load question it writes that one.
+TEST_F(StorePanels, ExportFromTheLoadQuestionWritesTheSavedDesignShown) {
+    toMain();
+    const std::vector<saveItemInfo> saved = saveThree();
+    const saveItemInfo editing = recordFromLiveDesign();
+    ASSERT_FALSE(editing.sameDesign(saved[0]));
+    run({"tap m_loadBtn", "tap cell_0/onSelect", "expect-shown m_loadDataKakuninnPanel",
+         "tap m_loadDataKakuninnPanel/onExportDesign", "expect-hidden m_loadDataKakuninnPanel",
+         "expect-shown obj_filePathPanel", "key return", "expect-text m_storeMsgPanel/m_titleText \"Design exported\""});
+    const DesignFileContent file = readDesignFile(root / "design.brastel", DesignFileKind::Design);
+    ASSERT_TRUE(file.ok()) << file.detail;
+    ASSERT_EQ(file.designs.size(), 1u);
+    EXPECT_TRUE(file.designs[0].sameDesign(saved[0])) << "the saved design shown";
+    EXPECT_TRUE(recordFromLiveDesign().sameDesign(editing)) << "the design being edited is left as it was";
+
+    // The menu's export still writes the design being edited.
+    run({"tap hideStoreMsg", "tap onStoreMenu", "tap onExportDesign", "key return"});
+    const DesignFileContent menu = readDesignFile(root / "design.brastel", DesignFileKind::Design);
+    ASSERT_TRUE(menu.ok()) << menu.detail;
+    EXPECT_TRUE(menu.designs[0].sameDesign(editing));
+}
+
+// The path card always offered the home folder: it starts in the folder of
+// the last file used, across a restart, and in the home folder again once
+// that folder is gone.
+TEST_F(StorePanels, ThePathCardStartsInTheLastFolderUsed) {
+    toMain();
+    const std::filesystem::path folder = root / "designs" / "mine";
+    std::filesystem::create_directories(folder);
+    auto* panel = dynamic_cast<obj_filePathPanel*>(view("obj_filePathPanel"));
+    ASSERT_NE(panel, nullptr);
+    run({"tap m_loadBtn", "tap onStoreMenu", "tap onExportDesign"});
+    for (size_t i = 0, n = panel->path().size(); i < n; ++i) run({"key backspace"});
+    run({("type \"" + (folder / "knight").string() + "\"").c_str(), "key return",
+         "expect-text m_storeMsgPanel/m_titleText \"Design exported\""});
+    EXPECT_TRUE(std::filesystem::exists(folder / "knight.brastel"));
+    struct Case {
+        const char* tap;
+        const char* file;
+    } cases[] = {{"onImportDesign", "design.brastel"}, {"onBackup", "brastel-backup.brastel"}};
+    run({"tap hideStoreMsg"});
+    for (const Case& c : cases) {
+        run({"tap onStoreMenu", (std::string("tap ") + c.tap).c_str()});
+        EXPECT_EQ(panel->path(), (folder / c.file).string()) << c.tap;
+        run({"key escape"});
+    }
+    restartProcess();
+    panel = dynamic_cast<obj_filePathPanel*>(view("obj_filePathPanel"));
+    run({"tap m_loadBtn", "tap onStoreMenu", "tap onImportDesign"});
+    EXPECT_EQ(panel->path(), (folder / "design.brastel").string()) << "after a restart";
+    run({"key escape"});
+    std::filesystem::remove_all(root / "designs");
+    run({"tap onStoreMenu", "tap onImportDesign"});
+    EXPECT_EQ(panel->path(), (root / "design.brastel").string()) << "the folder is gone: home";
+    run({"key escape"});
 }
 
 TEST_F(StorePanels, WithAFileDialogTheChosenFileIsUsed) {
