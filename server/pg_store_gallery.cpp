@@ -37,7 +37,7 @@ FoundDesign PgStore::findDesign(int64_t infoNo) {
     PgResult last = db->run("gallery_last_number",
                             "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM design_info_no_seq");
     if (!last.ok()) return failedWith<FoundDesign>(StoreError::Unavailable);
-    if (last.rows() == 1 && infoNo <= last.integer(0, 0)) found.state = DesignState::Removed;
+    if (last.rows() == 1 && infoNo > 0 && infoNo <= last.integer(0, 0)) found.state = DesignState::Removed;
     return found;
 }
 

@@ -37,7 +37,7 @@ FoundDesign SqliteStore::findDesign(int64_t infoNo) {
     // out was a design once.
     auto last = db->prepare("SELECT seq FROM sqlite_sequence WHERE name = 'design'");
     rc = last.step();
-    if (rc == SQLITE_ROW && infoNo <= last.columnInt(0)) found.state = DesignState::Removed;
+    if (rc == SQLITE_ROW && infoNo > 0 && infoNo <= last.columnInt(0)) found.state = DesignState::Removed;
     else if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failedWith<FoundDesign>(StoreError::Unavailable);
     return found;
 }
