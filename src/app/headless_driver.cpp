@@ -267,6 +267,32 @@ Result HeadlessDriver::drag(std::string_view name, float dx, float dy) {
     return ok();
 }
 
+Result HeadlessDriver::pinch(std::string_view name, float scale) {
+    std::string error;
+    ui::View* v = resolve(name, &error);
+    const ui::TapCheck check = v ? ui::checkTappable(m_shell.scene()->root(), *v) : ui::TapCheck{};
+    if (!v || !check.reachable()) return fail("pinch: " + (v ? scenePath(*v) + " " + check.whyNot() : error));
+    // Two fingers (touch pointers, not the mouse) a little apart on either
+    // side of the centre, moved in ten frames as a hand would.
+    const ui::Vec2 centre = m_shell.canvasToPixel(check.centre);
+    constexpr float kHalfGap = 60;
+    constexpr int kSteps = 10, kFingerA = 1, kFingerB = 2;
+    m_shell.pointerDown(kFingerA, {centre.x - kHalfGap, centre.y});
+    m_shell.pointerDown(kFingerB, {centre.x + kHalfGap, centre.y});
+    frames(1);
+    float half = kHalfGap;
+    for (int i = 1; i <= kSteps; ++i) {
+        half = kHalfGap * (1 + (scale - 1) * static_cast<float>(i) / kSteps);
+        m_shell.pointerMove(kFingerA, {centre.x - half, centre.y});
+        m_shell.pointerMove(kFingerB, {centre.x + half, centre.y});
+        frames(1);
+    }
+    m_shell.pointerUp(kFingerA, {centre.x - half, centre.y});
+    m_shell.pointerUp(kFingerB, {centre.x + half, centre.y});
+    frames(1);
+    return ok();
+}
+
 Result HeadlessDriver::dragTo(std::string_view name, std::string_view target) {
     std::string error;
     ui::View* onto = resolve(target, &error);
@@ -416,6 +442,9 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
         {"hold", "NAME SECONDS [FILE.png]", kLastOptional,
          "press a view and keep it held for SECONDS of\nsimulated time (saving the held frame), then release",
          &HeadlessDriver::cmdHold},
+        {"pinch", "NAME SCALE", 2,
+         "put two fingers on the view's centre and spread them\nto SCALE times their distance (< 1 closes them)",
+         &HeadlessDriver::cmdPinch},
         {"wheel", "NAME DY", 2, "turn the mouse wheel DY notches over the view's\ncentre (DY > 0 away from the user)",
          &HeadlessDriver::cmdWheel},
         {"wait", "SECONDS", 1, "run frames for SECONDS of simulated time", &HeadlessDriver::cmdWait},
@@ -530,6 +559,12 @@ Result HeadlessDriver::cmdHold(const CommandLine& c) {
     if (!s || *s < 0) return bad("hold: SECONDS must be a number of seconds, 0 or more");
     if (*s > kMaxWait) return bad("hold: at most 3600 seconds at a time");
     return hold(c.words[1], *s, c.words.size() > 3 ? c.words[3] : std::string());
+}
+
+Result HeadlessDriver::cmdPinch(const CommandLine& c) {
+    auto s = argNumber(c, 2);
+    if (!s || *s <= 0 || *s > 20) return bad("pinch: SCALE must be a number above 0 and at most 20");
+    return pinch(c.words[1], static_cast<float>(*s));
 }
 
 Result HeadlessDriver::cmdWheel(const CommandLine& c) {

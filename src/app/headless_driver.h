@@ -86,6 +86,7 @@ private:
     Result cmdTap(const CommandLine& c);
     Result cmdTapAt(const CommandLine& c);
     Result cmdDrag(const CommandLine& c);
+    Result cmdPinch(const CommandLine& c);
     Result cmdDragTo(const CommandLine& c);
     Result cmdHold(const CommandLine& c);
     Result cmdWheel(const CommandLine& c);
@@ -108,6 +109,8 @@ private:
     Result tap(std::string_view name);
     Result tapAt(float x, float y);
     Result drag(std::string_view name, float dx, float dy);
+    // Two fingers on the view spread to `scale` times their distance.
+    Result pinch(std::string_view name, float scale);
     Result dragTo(std::string_view name, std::string_view target);
     Result hold(std::string_view name, double seconds, const std::string& heldShot);
     Result wheel(std::string_view name, float notches);

@@ -4,6 +4,7 @@
 #include "storage/editing_design.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/busy_indicator.h"
 #include "core/msg_panel.h"
@@ -87,6 +88,7 @@ public:
     const char* typeName() const override { return "PreviewPad"; }
     std::function<void(ui::Vec2)> onPan;
     std::function<void(float)> onZoom;
+    std::function<void(float)> onPinchZoom;
     bool acceptsPointer() const override { return true; }
     bool handlesDrag() const override { return true; }
     void onDragBegin(const ui::PointerEvent&) override {}
@@ -95,6 +97,12 @@ public:
     bool onWheel(ui::Vec2 notches) override {
         onZoom(notches.y);
         return true;
+    }
+    // Two fingers zoom as they spread or close and pan as they move together.
+    bool handlesPinch() const override { return true; }
+    void onPinch(float factor, ui::Vec2 middleDelta) override {
+        onPinchZoom(factor);
+        onPan(middleDelta);
     }
 };
 
@@ -183,6 +191,9 @@ void go_Main::buildLayout() {
     auto* pad = root.emplace<PreviewPad>();
     pad->onPan = [this](ui::Vec2 d) { panPreview(d); };
     pad->onZoom = [this](float n) { zoomPreview(n); };
+    // A zoom step for every 5 % the fingers spread or close, as a wheel
+    // notch takes one.
+    pad->onPinchZoom = [this](float factor) { zoomPreview(std::log(factor) / std::log(1.05f)); };
     pad->hide();
     m_previewPad = pad;
 

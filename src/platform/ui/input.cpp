@@ -24,6 +24,11 @@ View* hitRecursive(View& v, Vec2 p) {
 
 float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+View* pinchHandlerOf(View* v) {
+    while (v && !v->handlesPinch()) v = v->parent();
+    return v;
+}
+
 } // namespace
 
 View* hitTest(View& root, Vec2 canvas) {
@@ -58,10 +63,38 @@ void InputRouter::pointerDownOn(View* target, int id, Vec2 canvas) {
     if (target) target->onPressChanged(true);
 }
 
+bool InputRouter::pinchMove(int id, Gesture& g, Vec2 canvas) {
+    View* handler = gone(g.target, g.alive) ? nullptr : pinchHandlerOf(g.target);
+    if (!handler) return false;
+    for (auto& [otherId, o] : m_gestures) {
+        if (otherId == id || gone(o.target, o.alive) || pinchHandlerOf(o.target) != handler) continue;
+        // A drag one finger began ends where the pinch begins.
+        for (Gesture* f : {&g, &o}) {
+            if (f->dragging && !gone(f->dragTarget, f->dragAlive)) f->dragTarget->onDragEnd({otherId, f->last, f->start, {0, 0}});
+            if (!f->pinching && !gone(f->target, f->alive)) f->target->onPressChanged(false);
+            f->dragging = false;
+            f->dragTarget = nullptr;
+            f->pinching = true;
+        }
+        const float before = distance(g.last, o.last), after = distance(canvas, o.last);
+        const Vec2 middleDelta = (canvas - g.last) * 0.5f;
+        g.last = canvas;
+        if (before > 1e-3f) handler->onPinch(after / before, middleDelta);
+        return true;
+    }
+    return false;
+}
+
 void InputRouter::pointerMove(int id, Vec2 canvas) {
     auto it = m_gestures.find(id);
     if (it == m_gestures.end()) return;
     Gesture& g = it->second;
+    if (pinchMove(id, g, canvas)) return;
+    if (g.pinching) {
+        // The other finger lifted: this one ends the pinch, it starts nothing.
+        g.last = canvas;
+        return;
+    }
     const PointerEvent base{id, canvas, g.start, canvas - g.last};
     g.last = canvas;
     if (!g.dragging) {
@@ -89,6 +122,7 @@ void InputRouter::pointerUp(int id, Vec2 canvas) {
     if (it == m_gestures.end()) return;
     Gesture g = it->second;
     m_gestures.erase(it);
+    if (g.pinching) return;
     const PointerEvent e{id, canvas, g.start, canvas - g.last};
     if (g.dragging) {
         if (!gone(g.dragTarget, g.dragAlive)) {

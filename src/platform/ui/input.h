@@ -56,7 +56,11 @@ private:
         Owner dragAlive;
         Vec2 start, last;
         bool dragging = false;
+        bool pinching = false; // one of two fingers pinching: no drag, no tap
     };
+    // Moves gesture `id` as one finger of a pinch when another finger rests
+    // on the same view that takes pinches; false when it is no pinch.
+    bool pinchMove(int id, Gesture& g, Vec2 canvas);
     static bool gone(View* v, const Owner& alive) { return !v || alive.expired(); }
 
     View* m_root = nullptr;

@@ -180,6 +180,12 @@ public:
     // user). Returns true when the view used it; otherwise it goes to the
     // parent.
     virtual bool onWheel(Vec2 /*notches*/) { return false; }
+    // Two fingers on a view that takes pinches (it or an ancestor of where
+    // both landed): each move reports how much farther apart they are
+    // (`factor` > 1 apart, < 1 together) and how far their middle moved
+    // (canvas units). While two fingers pinch, neither drags nor taps.
+    virtual bool handlesPinch() const { return false; }
+    virtual void onPinch(float /*factor*/, Vec2 /*middleDelta*/) {}
     // Hooks for views that are not subclassed; the virtuals above call them.
     std::function<void(View&, const PointerEvent&)> tapHandler;
     std::function<void(View&, const PointerEvent&)> dragBeginHandler;
