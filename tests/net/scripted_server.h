@@ -28,6 +28,7 @@ public:
         int status = 200;
         std::string body;
         size_t hugeBytes = 0; // Huge: the length announced and streamed
+        int delayMs = 0;      // a slow server: the reply starts this much later (at most kSilentFor)
     };
 
     ScriptedServer() {
@@ -116,6 +117,10 @@ private:
             }
             return true;
         };
+        const auto replyAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.delayMs);
+        while (!m_stop && std::chrono::steady_clock::now() < replyAt && r.delayMs > 0 &&
+               std::chrono::milliseconds(r.delayMs) < kSilentFor)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
         const std::string status = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
         switch (r.kind) {
         case Kind::Answer:
