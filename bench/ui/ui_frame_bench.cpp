@@ -62,6 +62,7 @@ public:
         }
     }
     SpriteRef load(std::string_view path) override { return m_sprites[static_cast<size_t>(path.back() - '0')]; }
+    SpriteRef fromPixels(std::string, int, int, const uint8_t*) override { return nullptr; }
     void releaseUnused() override {}
     size_t cachedCount() const override { return m_sprites.size(); }
     const std::vector<SpriteRef>& sprites() const { return m_sprites; }

@@ -1,6 +1,9 @@
 #include "platform/png_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <functional>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -288,16 +291,26 @@ bool readHeader(png_structp png, png_infop info, FILE* file, size_t maxTextBytes
     return true;
 }
 
-// Each row lands at `out` + y × `step` (a step of 0 reuses one row).
-bool readRowsOf(png_structp png, png_infop end, uint8_t* out, size_t step, int height, int passes) {
+// A decoded row (RGBA) with its number, in the last pass over the rows, and
+// the picture's size.
+using RowSink = std::function<void(const uint8_t* row, int y, int width, int height)>;
+
+// Each row lands at `out` + y × `step` (a step of 0 reuses one row, which
+// `sink`, when given, sees once it is complete).
+bool readRowsOf(png_structp png, png_infop end, uint8_t* out, size_t step, int width, int height, int passes,
+                const RowSink* sink) {
     if (setjmp(png_jmpbuf(png))) return false;
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < height; ++y) png_read_row(png, out + step * size_t(y), nullptr);
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = out + step * size_t(y);
+            png_read_row(png, row, nullptr);
+            if (sink && pass == passes - 1) (*sink)(row, y, width, height);
+        }
     png_read_end(png, end);
     return true;
 }
 
-bool decode(ReadState& s, PngContent& out, PngPixels pixels, size_t maxTextBytes) {
+bool decode(ReadState& s, PngContent& out, PngPixels pixels, size_t maxTextBytes, const RowSink* sink = nullptr) {
     int passes = 1;
     bool alpha = false;
     if (!readHeader(s.png, s.info, s.file, maxTextBytes, &passes, &alpha)) {
@@ -324,7 +337,7 @@ bool decode(ReadState& s, PngContent& out, PngPixels pixels, size_t maxTextBytes
         s.row.assign(rowBytes, 0);
         rows = s.row.data();
     }
-    if (!readRowsOf(s.png, s.end, rows, step, out.height, passes)) {
+    if (!readRowsOf(s.png, s.end, rows, step, out.width, out.height, passes, sink)) {
         out.error = PngReadError::Damaged;
         out.detail = s.sink.message;
         out.rgba.clear();
@@ -337,7 +350,10 @@ bool decode(ReadState& s, PngContent& out, PngPixels pixels, size_t maxTextBytes
 
 } // namespace
 
-PngContent readPng(const std::filesystem::path& path, PngPixels pixels, size_t maxBytes, size_t maxTextBytes) {
+namespace {
+
+PngContent readPngWith(const std::filesystem::path& path, PngPixels pixels, size_t maxBytes, size_t maxTextBytes,
+                       const RowSink* sink) {
     PngContent out;
     ReadError why = ReadError::None;
     const int fd = openRegularFile(path, why);
@@ -373,7 +389,55 @@ PngContent readPng(const std::filesystem::path& path, PngPixels pixels, size_t m
         out.detail = "cannot start the PNG decoder";
         return out;
     }
-    decode(s, out, pixels, maxTextBytes);
+    decode(s, out, pixels, maxTextBytes, sink);
+    return out;
+}
+
+} // namespace
+
+PngContent readPng(const std::filesystem::path& path, PngPixels pixels, size_t maxBytes, size_t maxTextBytes) {
+    return readPngWith(path, pixels, maxBytes, maxTextBytes, nullptr);
+}
+
+PngContent readPngThumbnail(const std::filesystem::path& path, int maxSide, size_t maxBytes) {
+    // Each pixel of the thumbnail averages the box of the picture's pixels
+    // that falls on it, its colours weighted by their alpha, as the rows
+    // come: the whole picture is never held.
+    int tw = 0, th = 0;
+    std::vector<uint64_t> sums; // r·a, g·a, b·a, a per thumbnail pixel
+    std::vector<uint32_t> counts;
+    const RowSink sink = [&](const uint8_t* row, int y, int w, int h) {
+        if (tw == 0) {
+            const double k = std::min(1.0, double(std::max(1, maxSide)) / double(std::max({w, h, 1})));
+            tw = std::max(1, int(std::lround(w * k)));
+            th = std::max(1, int(std::lround(h * k)));
+            sums.assign(size_t(tw) * size_t(th) * 4, 0);
+            counts.assign(size_t(tw) * size_t(th), 0);
+        }
+        const size_t ty = size_t(int64_t(y) * th / h);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = row + size_t(x) * 4;
+            const size_t at = ty * size_t(tw) + size_t(int64_t(x) * tw / w);
+            uint64_t* sum = &sums[at * 4];
+            sum[0] += uint64_t(p[0]) * p[3];
+            sum[1] += uint64_t(p[1]) * p[3];
+            sum[2] += uint64_t(p[2]) * p[3];
+            sum[3] += p[3];
+            ++counts[at];
+        }
+    };
+    PngContent out = readPngWith(path, PngPixels::Skip, maxBytes, size_t(16) << 20, &sink);
+    if (!out.ok() || tw == 0) return out;
+    out.width = tw;
+    out.height = th;
+    out.rgba.assign(size_t(tw) * size_t(th) * 4, 0);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const uint64_t* sum = &sums[i * 4];
+        uint8_t* q = &out.rgba[i * 4];
+        if (counts[i] == 0 || sum[3] == 0) continue;
+        for (int c = 0; c < 3; ++c) q[c] = uint8_t((sum[c] + sum[3] / 2) / sum[3]);
+        q[3] = uint8_t((sum[3] + counts[i] / 2) / counts[i]);
+    }
     return out;
 }
 

@@ -84,6 +84,13 @@ enum class PngPixels { Skip, Keep };
 PngContent readPng(const std::filesystem::path& path, PngPixels pixels = PngPixels::Skip,
                    size_t maxBytes = size_t(256) << 20, size_t maxTextBytes = size_t(16) << 20);
 
+// The picture scaled down to at most `maxSide` pixels on its longer side
+// (never up), each pixel the alpha-weighted average of the pixels it covers,
+// in `rgba` with `width` and `height` the thumbnail's; decoded a row at a
+// time, so a large picture costs only the thumbnail's memory. The file is
+// checked as readPng checks it.
+PngContent readPngThumbnail(const std::filesystem::path& path, int maxSide, size_t maxBytes = size_t(256) << 20);
+
 // A cheap test that a PNG is complete: the file starts with the signature and
 // ends with the IEND chunk, and is at least as long as the smallest PNG.
 bool looksLikeCompletePng(const std::filesystem::path& path);

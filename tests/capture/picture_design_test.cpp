@@ -7,6 +7,7 @@
 
 #include "app/app_options.h"
 #include "capture/picture_design.h"
+#include "capture/picture_list_panel.h"
 #include "capture/share_panels.h"
 #include "capture_fixture.h"
 #include "figure/armor_panel.h"
@@ -235,6 +236,38 @@ TEST_F(PictureDesignTest, TheBrowserListsPicturesAndOpensOne) {
          "expect-shown m_swBackWord2"});
     EXPECT_TRUE(capture::readPictureDesign(sheet().savedPath()).record.sameDesign(original));
     EXPECT_EQ(recordFromLiveDesign().jewels().size(), 60u);
+}
+
+// The list gave bare file names: each row shows its picture, as wide as the
+// picture is for its height, and a file that is no picture keeps the icon.
+TEST_F(PictureDesignTest, EachListedPictureShowsItsThumbnail) {
+    shareFullDesign();
+    run({"tap onSavePicture", "tap hidePanl"});
+    const std::filesystem::path pictures = sheet().savedPath().parent_path();
+    std::ofstream(pictures / "broken.png") << "not a picture";
+    // Older than the saved picture, so it is listed after it.
+    std::filesystem::last_write_time(pictures / "broken.png", std::filesystem::last_write_time(sheet().savedPath()) -
+                                                                  std::chrono::hours(1));
+    run({"tap m_loadBtn", "tap onOpenDesignPicture", "expect-shown m_pictureList",
+         "expect-text m_pictureList/picture_1 \"broken.png\""});
+    struct Case {
+        const char* row;
+        bool thumbnail;
+    } cases[] = {{"m_pictureList/picture_0", true}, {"m_pictureList/picture_1", false}, {"m_pictureList/picture_2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        auto* thumb = dynamic_cast<ui::ImageView*>(view((std::string(c.row) + "/m_thumb").c_str()));
+        auto* row = dynamic_cast<ui::ButtonView*>(view(c.row));
+        ASSERT_TRUE(thumb && row);
+        EXPECT_EQ(thumb->shownInHierarchy(), c.thumbnail);
+        EXPECT_EQ(thumb->hasArtwork(), c.thumbnail);
+        EXPECT_EQ(row->icon()->isVisible(), !c.thumbnail);
+        if (!c.thumbnail) continue;
+        // The screen's shape, 540 × 960, at most kThumbSide high.
+        EXPECT_FLOAT_EQ(thumb->size().y, capture::PictureListPanel::kThumbSide);
+        EXPECT_NEAR(thumb->size().x, capture::PictureListPanel::kThumbSide * 540 / 960, 1);
+    }
+    run({"screenshot picture-list.png"});
 }
 
 } // namespace

@@ -60,6 +60,37 @@ TEST_F(PngFileTest, RoundTripKeepsPixelsTextsAndChannels) {
     }
 }
 
+TEST_F(PngFileTest, AThumbnailAveragesTheBoxesItCoversWeightedByAlpha) {
+    // 4 × 2: the left half opaque red beside transparent green (which must
+    // not tint it), the right half white over black rows.
+    const std::vector<uint8_t> px = {
+        255, 0, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255,
+        255, 0, 0, 255, 0, 255, 0, 0, 0,   0,   0,   255, 0,   0,   0,   255,
+    };
+    const auto file = dir / "t.png";
+    ASSERT_TRUE(writePng(file, 4, 2, px.data(), PngOptions{}));
+    struct Case {
+        int maxSide, w, h;
+        std::vector<uint8_t> first, second; // the first two pixels
+    } cases[] = {
+        {2, 2, 1, {255, 0, 0, 128}, {128, 128, 128, 255}},
+        {4, 4, 2, {255, 0, 0, 255}, {0, 0, 0, 0}},   // never scaled up
+        {40, 4, 2, {255, 0, 0, 255}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxSide);
+        const PngContent t = readPngThumbnail(file, c.maxSide);
+        ASSERT_TRUE(t.ok()) << t.detail;
+        EXPECT_EQ(t.width, c.w);
+        EXPECT_EQ(t.height, c.h);
+        ASSERT_GE(t.rgba.size(), 8u);
+        EXPECT_EQ(std::vector<uint8_t>(t.rgba.begin(), t.rgba.begin() + 4), c.first);
+        EXPECT_EQ(std::vector<uint8_t>(t.rgba.begin() + 4, t.rgba.begin() + 8), c.second);
+    }
+    std::ofstream(dir / "not.png") << "not a picture";
+    EXPECT_EQ(readPngThumbnail(dir / "not.png", 8).error, PngReadError::NotPng);
+}
+
 TEST_F(PngFileTest, RowsInBandsMakeTheSamePicture) {
     const std::vector<uint8_t> px = gradient(16, 40);
     PngWriter w;

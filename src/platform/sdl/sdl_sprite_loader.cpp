@@ -54,6 +54,24 @@ ui::SpriteRef SdlSpriteLoader::load(std::string_view path) {
     return sprite;
 }
 
+ui::SpriteRef SdlSpriteLoader::fromPixels(std::string key, int width, int height, const uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) return nullptr;
+    // SDL only reads the pixels while the texture is made from the surface.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        logWarning("cannot make a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels: " + SDL_GetError());
+        return nullptr;
+    }
+    ui::SpriteRef sprite = m_backend.spriteFromSurface(key, s);
+    SDL_FreeSurface(s);
+    if (!sprite) return nullptr;
+    m_missing.erase(key);
+    m_cache[std::move(key)] = sprite;
+    return sprite;
+}
+
 void SdlSpriteLoader::releaseUnused() {
     std::erase_if(m_cache, [](const auto& kv) { return kv.second.use_count() == 1; });
 }

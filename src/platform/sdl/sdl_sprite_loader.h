@@ -19,6 +19,7 @@ public:
     SdlSpriteLoader(SdlRenderBackend& backend, std::filesystem::path assetDir);
 
     ui::SpriteRef load(std::string_view path) override;
+    ui::SpriteRef fromPixels(std::string key, int width, int height, const uint8_t* rgba) override;
     void releaseUnused() override;
     size_t cachedCount() const override { return m_cache.size(); }
 

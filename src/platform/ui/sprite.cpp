@@ -20,6 +20,13 @@ SpriteRef FakeSpriteLoader::load(std::string_view path) {
     return s;
 }
 
+SpriteRef FakeSpriteLoader::fromPixels(std::string key, int width, int height, const uint8_t*) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto s = std::make_shared<Sprite>(key, width, height);
+    m_cache[std::move(key)] = s;
+    return s;
+}
+
 void FakeSpriteLoader::releaseUnused() {
     std::erase_if(m_cache, [](const auto& kv) { return kv.second.use_count() == 1; });
 }

@@ -2,6 +2,7 @@
 // stays loaded while anyone holds it; releaseUnused() lets go of the rest.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ public:
     // nullptr when no artwork exists under it: the view then draws nothing.
     // A missing path is reported once, not on every frame.
     virtual SpriteRef load(std::string_view path) = 0;
+    // A sprite made from `rgba` pixels (rows top first, four bytes each),
+    // cached under `key` as a loaded one is, so an image view showing `key`
+    // draws it (a picture's thumbnail). nullptr when the loader makes none.
+    virtual SpriteRef fromPixels(std::string key, int width, int height, const uint8_t* rgba) = 0;
     // Drops every cached sprite no view holds any more.
     virtual void releaseUnused() = 0;
     // Number of sprites currently cached (for tests and logs).
@@ -51,6 +56,8 @@ class FakeSpriteLoader final : public SpriteLoader {
 public:
     explicit FakeSpriteLoader(int width = 256, int height = 256) : m_width(width), m_height(height) {}
     SpriteRef load(std::string_view path) override;
+    // A sprite of the given size; the pixels are not kept.
+    SpriteRef fromPixels(std::string key, int width, int height, const uint8_t* rgba) override;
     void releaseUnused() override;
     size_t cachedCount() const override { return m_cache.size(); }
     // Paths given here resolve to nullptr; sizes given here override the default.
