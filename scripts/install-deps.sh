@@ -10,6 +10,7 @@
 #   test     the test suites, on top of run and package (make test)
 #   bench    Google Benchmark programs and the load test (make bench)
 #   fuzz     libFuzzer targets (make fuzz)
+#   pictures the README's pictures (scripts/screenshots.sh)
 #
 # Only missing packages are installed (with sudo when not root). The run
 # group holds nothing that starts a service when installed: the database and
@@ -62,6 +63,10 @@ group_bench=(
 group_fuzz=(
   clang libclang-rt-14-dev
 )
+group_pictures=(
+  # crops and joins the pictures the headless app takes
+  imagemagick
+)
 
 packages_of() {
   case "$1" in
@@ -71,7 +76,8 @@ packages_of() {
     test) packages_of run; packages_of package; printf '%s\n' "${group_test[@]}" ;;
     bench) packages_of run; printf '%s\n' "${group_bench[@]}" ;;
     fuzz) packages_of run; printf '%s\n' "${group_fuzz[@]}" ;;
-    *) echo "install-deps.sh: unknown group \"$1\" (run, package, test, bench, fuzz)" >&2; return 1 ;;
+    pictures) packages_of run; printf '%s\n' "${group_pictures[@]}" ;;
+    *) echo "install-deps.sh: unknown group \"$1\" (run, package, test, bench, fuzz, pictures)" >&2; return 1 ;;
   esac
 }
 

@@ -4,6 +4,7 @@
 # (make build, or BUILD=folder).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" pictures
 build="${BUILD:-$root/build}"
 app="$build/src/app/brastel"
 out="$root/docs/screenshots"
