@@ -271,6 +271,17 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
         for (size_t i = from; i < to; ++i) group[i]->ok = false;
     };
     auto begin = [&] { return m_db.prepare("BEGIN IMMEDIATE").run(); };
+    // The open transaction's changes up to job `last` are gone: fail them and
+    // open a new transaction for the rest. False when none can be opened, and
+    // then the rest have failed too.
+    auto restartAfter = [&](size_t last) {
+        m_hooks.groupLost();
+        failSince(first, last + 1);
+        first = last + 1;
+        if (begin()) return true;
+        failSince(first, group.size());
+        return false;
+    };
     if (!begin()) {
         failSince(0, group.size());
         return;
@@ -284,13 +295,7 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
             // Some failures (a full disk, an I/O error) roll back the whole
             // transaction: everything of this group so far is gone. Say so,
             // and carry on with the rest in a new one.
-            m_hooks.groupLost();
-            failSince(first, i + 1);
-            first = i + 1;
-            if (!begin()) {
-                failSince(first, group.size());
-                return;
-            }
+            if (!restartAfter(i)) return;
             continue;
         }
         if (!m_db.prepare("ROLLBACK TO work").run() || !m_db.prepare("RELEASE work").run()) {
@@ -301,13 +306,7 @@ void SqliteWriter::commitGroup(std::deque<Job*>& group) {
             if (!sqlite3_get_autocommit(m_db.handle()) && !m_db.prepare("ROLLBACK").run()) {
                 logWarning("database: nor could its group be taken back: " + m_db.lastError());
             }
-            m_hooks.groupLost();
-            failSince(first, i + 1);
-            first = i + 1;
-            if (!begin()) {
-                failSince(first, group.size());
-                return;
-            }
+            if (!restartAfter(i)) return;
         }
     }
     if (!m_hooks.beforeCommit(m_db) || !m_db.prepare("COMMIT").run()) {
