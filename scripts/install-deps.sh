@@ -22,6 +22,8 @@ group_run=(
   build-essential cmake pkg-config
   # app
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  # app: the Japanese glyphs DejaVu lacks; msgfmt compiles the translations
+  fonts-noto-cjk gettext
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libssl-dev
   # the layered export's OpenRaster and PNG zip files
   libzip-dev

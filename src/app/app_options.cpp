@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/headless_driver.h"
+#include "platform/i18n.h"
 
 namespace brastel {
 
@@ -79,6 +80,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             auto v = value("a PNG picture saved by Brastel");
             if (!v) return out;
             o.openPicture = *v;
+        } else if (a == "--lang") {
+            auto v = value("a language code (en, ja, es, fr, de)");
+            if (!v) return out;
+            if (!i18n::isSupported(*v)) {
+                out.error = "--lang " + *v + ": give one of en, ja, es, fr, de";
+                return out;
+            }
+            o.language = *v;
         } else if (a == "--clock") {
             auto v = value("local unix seconds");
             if (!v) return out;
@@ -118,8 +127,8 @@ std::string helpText() {
     return R"(brastel - dress a paper-doll knight, save designs and share them
 
 Usage:
-  brastel [--settings FILE] [--data-dir DIR] [--assets DIR] [--size WxH] [--open FILE.png] [LINK]
-  brastel --headless --data-dir DIR [--script FILE|-] [--size WxH] [--clock UNIX] [LINK]
+  brastel [--settings FILE] [--data-dir DIR] [--assets DIR] [--size WxH] [--open FILE.png] [--lang CODE] [LINK]
+  brastel --headless --data-dir DIR [--script FILE|-] [--size WxH] [--clock UNIX] [--lang CODE] [LINK]
 
 Options:
   --help            show this text and exit
@@ -135,6 +144,10 @@ Options:
                     (default 540x960; the layout is made for 1080x1920)
   --open FILE.png   open the design a picture saved by Brastel carries, in
                     the editor once it is shown (after the title screen)
+  --lang CODE       show the texts in this language: en, ja, es, fr or de
+                    (default: the one chosen on the title screen, else the
+                    environment's LANGUAGE, LC_ALL, LC_MESSAGES or LANG;
+                    headless runs ignore the environment and speak English)
   LINK              brastel://d/<number>: the shared design to offer for
                     loading once the editor shows; when Brastel already
                     runs on the same data folder, the link is handed to it

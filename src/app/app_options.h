@@ -28,6 +28,9 @@ struct AppOptions {
     // A design link ("brastel://d/<infoNo>", as the desktop hands one over):
     // the shared design to offer once the editor shows.
     std::optional<std::string> openLink;
+    // --lang: the language of the texts, over the stored choice and the
+    // environment ("en", "ja", "es", "fr", "de").
+    std::optional<std::string> language;
 };
 
 // The options, or a message naming the bad argument.

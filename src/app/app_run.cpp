@@ -15,8 +15,10 @@
 #include "app/app_shell.h"
 #include "app/headless_driver.h"
 #include "capture/share_panels.h"
+#include "core/language_setting.h"
 #include "core/settings.h"
 #include "net/net_panels.h"
+#include "platform/i18n.h"
 #include "platform/instance_channel.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
@@ -245,6 +247,7 @@ int runApp(const AppOptions& o) {
                    " does not exist; the app runs without pictures (build target brastel_assets, or pass --assets DIR)");
 
     PrefStore prefs(dataDir);
+    i18n::setLanguage(LanguageSetting::choose(prefs, o.language, o.headless ? Environment::Ignore : Environment::Follow));
     SystemClock systemClock;
     FakeClock fakeClock(o.clock.value_or(systemClock.localUnixSeconds()));
     ShiftedClock shiftedClock(o.clock.value_or(systemClock.localUnixSeconds()));
@@ -278,6 +281,7 @@ int runApp(const AppOptions& o) {
     services = Services{};
     capture::setPictureToOpen(std::nullopt);
     net::forgetDesignLink();
+    i18n::setLanguage("en");
     return status;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/language_panel.h"
 #include "core/busy_indicator.h"
+#include "core/language_setting.h"
 #include "core/msg_panel.h"
 #include "core/pref_keys.h"
 #include "core/sound_setting.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/button_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
+#include "platform/i18n.h"
+#include "platform/log.h"
 #include "platform/util.h"
 #include "shared/util_login_bonus.h"
 #include "storage/save_data.h"
@@ -93,6 +97,18 @@ void go_Start::onSoundOff() {
     SoundSetting::apply(Sound::Off, m_scene.context().audio, m_soundONBtn, m_soundOffBtn);
 }
 
+void go_Start::onLanguage() {
+    if (m_languagePanel) m_languagePanel->open();
+}
+
+void go_Start::chooseLanguage(std::string_view code) {
+    brastel::PrefStore& prefs = m_scene.context().prefs();
+    brastel::LanguageSetting::store(prefs, code);
+    if (!prefs.save()) brastel::logWarning("the language choice could not be saved; it holds until the app ends");
+    brastel::i18n::setLanguage(code);
+    m_scene.context().requestScene("S_Start");
+}
+
 void go_Start::endPostUUData(int64_t /*retStatus*/, int32_t retCode) {
     if (retCode != 0)
         if (obj_msgPanel* msg = m_scene.msgPanel()) msg->openPanl(kConnectFailure);
@@ -144,18 +160,26 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
     auto* start = root.emplace<ui::ButtonView>("onStart", ui::Vec2{580, 180});
     start->setPosition(0, -620);
     start->setBackground(ui_sprites::kButtonBack, kStartTint);
-    start->setLabel("START", 78, {1, 1, 1, 1})->setBold(true);
+    start->setLabel(tr("START"), 78, {1, 1, 1, 1})->setBold(true);
     start->onPress = [c] { c->onStart(); };
 
-    auto* hint = root.emplace<ui::TextView>("m_titleHint", "Dress your knight, piece by piece", 40, kCaption);
+    auto* hint = root.emplace<ui::TextView>("m_titleHint", tr("Dress your knight, piece by piece"), 40, kCaption);
     hint->setPosition(0, -780);
+    hint->setSize(1000, 60);
 
     // The tutorial again, in the top bar between the help and sound buttons
     // (the foot of the screen holds the links to other games).
     auto* tutorial = root.emplace<ui::ButtonView>("onTtrRestart", ui::Vec2{300, 96});
     tutorial->setBackground(ui_sprites::kButtonBack, kRoundTint);
-    tutorial->setLabel("Tutorial", 44, {1, 1, 1, 1});
+    tutorial->setLabel(tr("Tutorial"), 44, {1, 1, 1, 1});
     tutorial->onPress = [c] { c->onTtrRestart(); };
+
+    // The language, under the tutorial button, named in its own language.
+    auto* language = root.emplace<ui::ButtonView>("onLanguage", ui::Vec2{300, 80});
+    language->setBackground(ui_sprites::kButtonBack, kRoundTint);
+    for (const i18n::Language& l : i18n::kLanguages)
+        if (l.code == i18n::language()) language->setLabel(std::string(l.name), 36, kCaption);
+    language->onPress = [c] { c->onLanguage(); };
 
     // Sound buttons in the upper right corner of the visible screen. Exactly
     // one shows: the one that switches to the other state, with an icon for
@@ -179,9 +203,11 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
     c->m_indecator = busy;
     scene->setBusyIndicator(busy);
 
+    c->m_languagePanel = root.emplace<LanguagePanel>([c](std::string_view code) { c->chooseLanguage(code); });
+
     scene->setMsgPanel(root.emplace<obj_msgPanel>());
 
-    scene->setLayoutHandler([fill, back, soundOn, soundOff, links, tutorial](ui::Vec2 visible) {
+    scene->setLayoutHandler([fill, back, soundOn, soundOff, links, tutorial, language](ui::Vec2 visible) {
         // The picture fits the screen's height; where the screen is wider,
         // the copy behind it covers the rest. The sound buttons sit in the
         // upper right corner of the picture or the screen, whichever is nearer.
@@ -195,6 +221,7 @@ std::unique_ptr<Scene> buildTitleScene(SceneContext& context) {
         soundOn->setPosition(x, y);
         soundOff->setPosition(x, y);
         tutorial->setPosition(0, y);
+        language->setPosition(0, y - 116);
         links.layout(visible, x, y);
     });
     return scene;

@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/scene.h"
 #include "platform/ui/scheduler.h"
 
 namespace brastel {
 class BusyIndicator;
+class LanguagePanel;
 }
 
 // The device registration as the title scene uses it. The network layer
@@ -45,6 +47,10 @@ public:
     void onTtrRestart();
     void onSoundOn();
     void onSoundOff();
+    // The language card, and a language chosen on it: stored, then the
+    // title is built again in it.
+    void onLanguage();
+    void chooseLanguage(std::string_view code);
     void endPostUUData(int64_t retStatus, int32_t retCode);
     // The links to other apps' store pages and to the help page.
     void onAppLing();
@@ -56,6 +62,7 @@ public:
     brastel::ui::View* m_soundONBtn = nullptr;
     brastel::ui::View* m_soundOffBtn = nullptr;
     brastel::BusyIndicator* m_indecator = nullptr;
+    brastel::LanguagePanel* m_languagePanel = nullptr;
 
 private:
     brastel::Scene& m_scene;

@@ -1,4 +1,5 @@
 #include "app/headless_driver.h"
+#include "app/text_fit_check.h"
 
 #include <SDL.h>
 #include "net/network_panel.h"
@@ -461,6 +462,9 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
          "write the scene's views (name, path, type, shown,\nworld position, rotation, scale, sprite, tint, text)",
          &HeadlessDriver::cmdDumpViews},
         {"dump-state", "FILE.json", 1, "write the process-wide state by field name", &HeadlessDriver::cmdDumpState},
+        {"check-texts", "", 0,
+         "fail unless every shown text lies inside its box, its\nparent and the screen, with a glyph for each character",
+         &HeadlessDriver::cmdCheckTexts},
         {"expect-scene", "NAME", 1, "fail unless NAME is the current scene", &HeadlessDriver::cmdExpectScene},
         {"expect-shown", "NAME", 1, "fail unless the view is shown", &HeadlessDriver::cmdExpectShown},
         {"expect-hidden", "NAME", 1, "fail unless the view is hidden", &HeadlessDriver::cmdExpectShown},
@@ -616,6 +620,19 @@ Result HeadlessDriver::cmdPickColor(const CommandLine& c) { return pickColor(c.w
 Result HeadlessDriver::cmdScreenshot(const CommandLine& c) { return screenshot(c.words[1]); }
 Result HeadlessDriver::cmdDumpViews(const CommandLine& c) { return writeFile(c.words[1], viewsJson()); }
 Result HeadlessDriver::cmdDumpState(const CommandLine& c) { return writeFile(c.words[1], stateJson()); }
+
+Result HeadlessDriver::cmdCheckTexts(const CommandLine&) {
+    Scene* s = m_shell.scene();
+    if (!s) return fail("check-texts: no scene is shown");
+    m_shell.draw(); // the texts' rectangles are those of the frame drawn now
+    const std::vector<std::string> faults = checkShownTexts(
+        s->root(), m_shell.backend(), [this](ui::Vec2 c) { return m_shell.canvasToPixel(c); },
+        m_shell.backend().outputSize());
+    if (faults.empty()) return ok();
+    std::string message = "check-texts: " + std::to_string(faults.size()) + " text(s) do not fit";
+    for (const std::string& f : faults) message += "\n  " + f;
+    return fail(message);
+}
 
 // The same code as the buttons of the saved-design browser's "More" card
 // once the user has chosen the file; the message card shows the outcome, and

@@ -96,6 +96,7 @@ private:
     Result cmdScreenshot(const CommandLine& c);
     Result cmdDumpViews(const CommandLine& c);
     Result cmdDumpState(const CommandLine& c);
+    Result cmdCheckTexts(const CommandLine& c);
     Result cmdExpectScene(const CommandLine& c);
     Result cmdExpectShown(const CommandLine& c);
     Result cmdExpectText(const CommandLine& c);

@@ -34,13 +34,15 @@ inline constexpr std::string_view kRecentColors = "recentColors";
 // The folder of the last file a design action used (export, import, back up,
 // restore); the path card and the file dialog start there.
 inline constexpr std::string_view kLastFileFolder = "lastFileFolder";
+// The language chosen on the title screen ("ja", …); empty follows the system.
+inline constexpr std::string_view kLanguage = "language";
 
 inline constexpr Key kAll[] = {
     {kSoundOn, Kind::Int, 1},       {kTtrEnd, Kind::Int, 0},         {kCautionShow, Kind::Int, 0},
     {kPreViewCnt, Kind::Int, 0},    {kInitFile, Kind::Int, 0},       {kInitDataTime, Kind::Int, 0},
     {kInitNet, Kind::Int, 0},       {kUUID, Kind::String, 0},        {kUploadTime, Kind::Int, 0},
     {kLoginBonusTime, Kind::Int, 0}, {kLoginBonusCnt, Kind::Int, 0}, {kLoginBonusChk, Kind::String, 0},
-    {kRecentColors, Kind::String, 0}, {kLastFileFolder, Kind::String, 0},
+    {kRecentColors, Kind::String, 0}, {kLastFileFolder, Kind::String, 0}, {kLanguage, Kind::String, 0},
 };
 
 // The table entry for `name`, or nullptr for a key the app does not use.

@@ -81,7 +81,8 @@ if [ "$PACKAGES" = yes ]; then
   }
   for f in /usr/bin/brastel /etc/brastel/brastel.conf /usr/share/applications/org.example.Brastel.desktop \
            /usr/share/icons/hicolor/128x128/apps/org.example.Brastel.png /usr/share/man/man1/brastel.1.gz \
-           /usr/share/doc/brastel/copyright /usr/share/doc/brastel/changelog.gz; do
+           /usr/share/doc/brastel/copyright /usr/share/doc/brastel/changelog.gz \
+           /usr/share/locale/ja/LC_MESSAGES/brastel.mo /usr/share/locale/de/LC_MESSAGES/brastel.mo; do
     expect_file app "$f"
   done
   for f in /usr/share/brastel/assets/ui/app_icon.png /usr/share/doc/brastel-data/copyright; do
@@ -103,6 +104,7 @@ if [ "$PACKAGES" = yes ]; then
   [ "$programs" = "/usr/bin/brastel /usr/bin/brastel-server " ] || fail "the packages hold the programs $programs"
 
   dpkg-deb -f "$app_deb" Depends | grep -q 'fonts-dejavu-core' || fail "brastel does not depend on fonts-dejavu-core"
+  dpkg-deb -f "$app_deb" Depends | grep -q 'fonts-noto-cjk' || fail "brastel does not depend on fonts-noto-cjk"
   dpkg-deb -f "$app_deb" Depends | grep -q 'libsdl2-2.0-0' || fail "brastel lacks its library dependencies"
   dpkg-deb -f "$app_deb" Recommends | grep -q 'xdg-utils' || fail "brastel does not recommend xdg-utils"
   dpkg-deb -f "$server_deb" Depends | grep -q 'libsystemd0' || fail "brastel-server lacks its library dependencies"

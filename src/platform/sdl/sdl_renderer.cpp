@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include <fontconfig/fontconfig.h>
 
 #include "platform/log.h"
 
@@ -60,6 +63,75 @@ void splitInto(std::vector<SDL_Vertex>& out, const SDL_Vertex& a, const SDL_Vert
     splitInto(out, ca, bc, c, maxTexel, depth + 1);
     splitInto(out, ab, bc, ca, maxTexel, depth + 1);
 }
+// The font for the scripts DejaVu lacks: Noto Sans CJK JP (fonts-noto-cjk)
+// has the kana and kanji, and Latin letters, digits and punctuation too.
+constexpr const char* kFallbackPattern = "Noto Sans CJK JP:style=Regular";
+constexpr const char* kFallbackBoldPattern = "Noto Sans CJK JP:style=Bold";
+
+struct FontFace {
+    std::string path;
+    int index = 0; // the face within a collection (.ttc)
+};
+
+// The file of the face fontconfig finds for `pattern`, only when it is the
+// family asked for (fontconfig answers every pattern with some font).
+std::optional<FontFace> findFontFace(const char* pattern) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return std::nullopt;
+    std::optional<FontFace> out;
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (want) {
+        FcConfigSubstitute(config, want, FcMatchPattern);
+        FcDefaultSubstitute(want);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* got = FcFontMatch(config, want, &result)) {
+            FcChar8* family = nullptr;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(got, FC_FAMILY, 0, &family) == FcResultMatch &&
+                FcPatternGetString(got, FC_FILE, 0, &file) == FcResultMatch &&
+                std::strncmp(reinterpret_cast<const char*>(family), pattern, std::strcspn(pattern, ":")) == 0) {
+                FcPatternGetInteger(got, FC_INDEX, 0, &index);
+                out = FontFace{reinterpret_cast<const char*>(file), index};
+            }
+            FcPatternDestroy(got);
+        }
+        FcPatternDestroy(want);
+    }
+    FcConfigDestroy(config);
+    return out;
+}
+
+// The code points of UTF-8 text; a malformed byte reads as U+FFFD.
+std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            ok = ok && (t & 0xC0) == 0x80;
+            c = (c << 6) | (t & 0x3F);
+        }
+        out += ok ? c : U'\uFFFD';
+        i += ok ? static_cast<size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+
+bool providesAll(TTF_Font* f, std::string_view utf8) {
+    for (char32_t c : decodeUtf8(utf8))
+        if (c != '\n' && !TTF_GlyphIsProvided32(f, c)) return false;
+    return true;
+}
+
 } // namespace
 
 TextureSprite::TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive)
@@ -79,6 +151,15 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string fontPath,
             m_ttfInitialised = true;
         }
     }
+    // Looked up once per process: fontconfig reads its whole cache to answer.
+    static const std::optional<FontFace> kFallback[2] = {findFontFace(kFallbackPattern),
+                                                         findFontFace(kFallbackBoldPattern)};
+    for (int bold = 0; bold < 2; ++bold) {
+        if (const auto& face = kFallback[bold]) {
+            m_fallbackPath[bold] = face->path;
+            m_fallbackIndex[bold] = face->index;
+        }
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -86,9 +167,11 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string fontPath,
 
 SdlRenderBackend::~SdlRenderBackend() {
     m_textCache.clear();
-    for (auto& [key, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
-    m_fonts.clear();
+    for (auto* fonts : {&m_fonts, &m_fallbackFonts}) {
+        for (auto& [key, f] : *fonts)
+            if (f) TTF_CloseFont(f);
+        fonts->clear();
+    }
     if (m_ttfInitialised) TTF_Quit();
     *m_alive = false;
 }
@@ -219,22 +302,48 @@ TTF_Font* SdlRenderBackend::font(int pixelSize, bool bold) {
     return f;
 }
 
+TTF_Font* SdlRenderBackend::fallbackFont(int pixelSize, bool bold) {
+    const std::string& path = m_fallbackPath[bold ? 1 : 0];
+    if (path.empty()) return bold ? fallbackFont(pixelSize, false) : nullptr;
+    auto key = std::make_pair(pixelSize, bold);
+    if (auto it = m_fallbackFonts.find(key); it != m_fallbackFonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFontIndex(path.c_str(), pixelSize, m_fallbackIndex[bold ? 1 : 0]);
+    if (!f) logWarning("the font " + path + " cannot be opened: " + TTF_GetError());
+    m_fallbackFonts[key] = f; // a failure is remembered too: it is not retried every frame
+    return f;
+}
+
+std::u32string SdlRenderBackend::missingGlyphs(std::string_view utf8, bool bold) {
+    std::u32string missing;
+    TTF_Font* f = font(32, bold);
+    TTF_Font* fb = fallbackFont(32, bold);
+    for (char32_t c : decodeUtf8(utf8)) {
+        if (c == '\n') continue;
+        const bool has = (f && TTF_GlyphIsProvided32(f, c)) || (fb && TTF_GlyphIsProvided32(fb, c));
+        if (!has && missing.find(c) == std::u32string::npos) missing += c;
+    }
+    return missing;
+}
+
 ui::SpriteRef SdlRenderBackend::renderText(std::string_view utf8, const ui::TextStyle& style) {
     const int px = static_cast<int>(style.pixelSize);
     std::string key = std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(static_cast<int>(style.align)) +
-                      '|' + std::string(utf8);
+                      'w' + std::to_string(style.wrapWidth) + '|' + std::string(utf8);
     if (auto it = m_textCache.find(key); it != m_textCache.end()) {
         it->second.lastFrame = m_frame;
         return it->second.sprite;
     }
     TTF_Font* f = font(px, style.bold);
     if (!f || utf8.empty()) return nullptr;
+    if (!providesAll(f, utf8))
+        if (TTF_Font* fb = fallbackFont(px, style.bold); fb && providesAll(fb, utf8)) f = fb;
     TTF_SetFontWrappedAlign(f, style.align == ui::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : style.align == ui::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                      : TTF_WRAPPED_ALIGN_CENTER);
     const std::string text(utf8);
     // Wrap length 0: lines break only at "\n".
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* s =
+        TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, style.wrapWidth));
     if (!s) return nullptr;
     ui::SpriteRef sprite = spriteFromSurface("text:" + text, s);
     SDL_FreeSurface(s);

@@ -82,10 +82,18 @@ public:
 
     // False when no font could be opened (texts then draw nothing).
     bool fontAvailable() const { return m_fontOk; }
+    // The characters of `utf8` that neither the font nor its fallback has a
+    // glyph for (they would show as boxes); line breaks count as present.
+    std::u32string missingGlyphs(std::string_view utf8, bool bold);
+    // Whether the fallback font for the scripts DejaVu lacks (Japanese) was
+    // found through fontconfig.
+    bool fallbackAvailable() const { return !m_fallbackPath[0].empty(); }
     size_t cachedTextCount() const { return m_textCache.size(); }
 
 private:
     TTF_Font* font(int pixelSize, bool bold);
+    // The fallback face at a pixel size, or nullptr when there is none.
+    TTF_Font* fallbackFont(int pixelSize, bool bold);
 
     // Software rendering only: see splitLargeTriangles in the .cpp.
     bool m_software = false;
@@ -106,6 +114,12 @@ private:
     bool m_fontOk = true;
     bool m_fontWarned = false;
     std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
+    // Noto Sans CJK JP, regular and bold, as fontconfig names them: the whole
+    // of a text is drawn with it when DejaVu lacks one of its characters, so
+    // a line never mixes the two designs.
+    std::string m_fallbackPath[2];
+    int m_fallbackIndex[2] = {0, 0};
+    std::map<std::pair<int, bool>, TTF_Font*> m_fallbackFonts;
     std::map<std::string, CachedText> m_textCache;
     uint64_t m_frame = 0;
 };

@@ -33,6 +33,9 @@ struct TextStyle {
     float pixelSize = 32; // font height in backend pixels
     bool bold = false;
     TextAlign align = TextAlign::Center; // of the lines within the block
+    // Lines longer than this many pixels break between words; 0 breaks them
+    // only at "\n".
+    int wrapWidth = 0;
     bool operator==(const TextStyle&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -75,6 +76,43 @@ bool pixelAligned(const Affine2& m) {
 
 } // namespace
 
+SpriteRef TextView::renderFitted(RenderBackend& backend, const TextStyle& nominal, IntSize box) const {
+    m_drawnStyle = nominal;
+    SpriteRef r = backend.renderText(m_text, nominal);
+    auto fits = [&box](const SpriteRef& s) { return s && s->width() <= box.w && s->height() <= box.h; };
+    if (!r || box.w <= 0 || box.h <= 0 || fits(r)) return r;
+    // One line a little smaller first: the width shrinks in proportion.
+    const float minPx = std::max(std::min(kMinPixels, nominal.pixelSize), nominal.pixelSize * 0.6f);
+    TextStyle s = nominal;
+    const float ratio = std::min(static_cast<float>(box.w) / static_cast<float>(r->width()),
+                                 static_cast<float>(box.h) / static_cast<float>(r->height()));
+    s.pixelSize = std::floor(nominal.pixelSize * ratio);
+    if (s.pixelSize >= nominal.pixelSize * kMinShrink) {
+        for (int i = 0; i < 3 && s.pixelSize >= 1; ++i, s.pixelSize -= 1) {
+            SpriteRef t = backend.renderText(m_text, s);
+            if (fits(t)) {
+                m_drawnStyle = s;
+                return t;
+            }
+        }
+    }
+    // Then lines broken between words, from the full size down.
+    std::vector<float> sizes;
+    for (float px = nominal.pixelSize; px > minPx; px = std::floor(px * 0.92f)) sizes.push_back(px);
+    sizes.push_back(minPx);
+    s.wrapWidth = box.w;
+    SpriteRef last = r;
+    for (float px : sizes) {
+        s.pixelSize = px;
+        SpriteRef t = backend.renderText(m_text, s);
+        if (!t) continue;
+        last = t;
+        m_drawnStyle = s;
+        if (fits(t)) break;
+    }
+    return last;
+}
+
 void TextView::drawSelf(const DrawState& state) const {
     if (m_text.empty() || m_fontSize <= 0) return;
     const Affine2 m = state.canvasToTarget * worldTransform();
@@ -84,13 +122,20 @@ void TextView::drawSelf(const DrawState& state) const {
     const float density = std::sqrt(std::fabs(m.determinant()));
     if (density <= 0) return;
     TextStyle style{std::max(1.0f, std::round(m_fontSize * density)), m_bold, m_align};
-    if (!m_rendered || m_renderedBy != state.backend || !(style == m_renderedStyle)) {
-        m_rendered = state.backend->renderText(m_text, style);
+    const Rect box = localRect();
+    // Only a size set on the view is a box to fit; an estimated one follows
+    // the text.
+    const IntSize fitBox = hasExplicitSize() ? IntSize{static_cast<int>(std::floor(box.w * density + 0.5f)),
+                                                       static_cast<int>(std::floor(box.h * density + 0.5f))}
+                                             : IntSize{};
+    if (!m_rendered || m_renderedBy != state.backend || !(style == m_renderedStyle) || !(fitBox == m_renderedBox)) {
+        m_rendered = renderFitted(*state.backend, style, fitBox);
         m_renderedStyle = style;
+        m_renderedBox = fitBox;
         m_renderedBy = state.backend;
     }
+    m_drawn = {};
     if (!m_rendered) return;
-    const Rect box = localRect();
     const bool aligned = pixelAligned(m);
     // Canvas units per text pixel: 1 / density when the block is copied
     // texel for pixel, otherwise the ratio that keeps the nominal font size.
@@ -101,6 +146,7 @@ void TextView::drawSelf(const DrawState& state) const {
     if (m_align == TextAlign::Left) x = box.x;
     if (m_align == TextAlign::Right) x = box.x + box.w - w;
     const float y = box.y + (box.h - h) / 2;
+    m_drawn = {x, y, w, h};
     if (!aligned) {
         drawSpriteQuad(state, *this, m_rendered.get(), {x, y, w, h}, m_color);
         return;

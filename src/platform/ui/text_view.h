@@ -31,7 +31,24 @@ public:
     void drawSelf(const DrawState& state) const override;
     void describe(nlohmann::json& out) const override;
 
+    // A text with a set size fits it: a block too large is drawn smaller, to
+    // kMinShrink of its size, and then broken into lines between words, down
+    // to kMinPixels (the smallest size that still reads), so a longer word of
+    // another language stays inside its button.
+    static constexpr float kMinShrink = 0.85f;
+    static constexpr float kMinPixels = 11;
+    // Whether the text has a box of its own to fit (a size set on it).
+    bool hasBox() const { return hasExplicitSize(); }
+    // Where the last frame drew the block, in the view's own units (empty
+    // before the first frame or without a font).
+    const Rect& drawnRect() const { return m_drawn; }
+    // The pixel size the last frame drew at (smaller than the font size times
+    // the density when the block was fitted), and whether it broke lines.
+    const TextStyle& drawnStyle() const { return m_drawnStyle; }
+
 private:
+    SpriteRef renderFitted(RenderBackend& backend, const TextStyle& nominal, IntSize box) const;
+
     std::string m_text;
     float m_fontSize;
     Rgba m_color;
@@ -41,6 +58,9 @@ private:
     mutable SpriteRef m_rendered;
     mutable TextStyle m_renderedStyle;
     mutable RenderBackend* m_renderedBy = nullptr;
+    mutable IntSize m_renderedBox;
+    mutable TextStyle m_drawnStyle;
+    mutable Rect m_drawn;
 };
 
 } // namespace brastel::ui
