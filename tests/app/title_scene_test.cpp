@@ -4,6 +4,8 @@
 #include "app_fixture.h"
 
 #include "core/busy_indicator.h"
+#include "core/language_setting.h"
+#include "platform/i18n.h"
 
 using namespace brastel;
 using brastel::testing::HeadlessApp;
@@ -263,4 +265,26 @@ TEST_F(HeadlessApp, SoundSwitchedOffInTheMainSceneLastsOnlyUntilTheTitle) {
     relaunch();
     EXPECT_EQ(audio.masterVolumeDb(), 0.0f);
     EXPECT_EQ(prefs().getInt("strKey_SoundON", 1), 1);
+}
+
+TEST_F(HeadlessApp, TheLanguageCardStoresTheChoiceAndBuildsTheTitleInIt) {
+    // Whatever happens below, the next test starts in English.
+    struct English {
+        ~English() { i18n::setLanguage("en"); }
+    } english;
+    launch();
+    run({"expect-text onLanguage \"English\"", "expect-text onStart \"START\"", "tap onLanguage",
+         "expect-shown obj_languagePanel", "tap onLanguage_de", "wait 0.1", "expect-scene S_Start",
+         "expect-hidden obj_languagePanel", "expect-text onLanguage \"Deutsch\"", "expect-text onTtrRestart \"Tutorial\"",
+         "expect-text m_titleHint \"Rüste deinen Ritter Stück für Stück aus\""});
+    EXPECT_EQ(i18n::language(), "de");
+    EXPECT_EQ(prefsOnDisk().getString("language"), "de") << "stored and saved";
+    // A tap beside the card closes it and changes nothing.
+    run({"tap onLanguage", "tap-at 20 900", "expect-hidden obj_languagePanel"});
+    EXPECT_EQ(i18n::language(), "de");
+    // The stored choice holds on the next start.
+    i18n::setLanguage(LanguageSetting::choose(prefsOnDisk(), std::nullopt, Environment::Ignore));
+    relaunch();
+    run({"expect-text onLanguage \"Deutsch\"", "tap onLanguage", "tap onLanguage_ja", "wait 0.1",
+         "expect-text onStart \"スタート\"", "check-texts"});
 }
