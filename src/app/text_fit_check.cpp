@@ -12,9 +12,6 @@ namespace brastel {
 
 namespace {
 
-// Rounding of a block's edges to whole pixels and of its glyphs' outlines:
-// less than this is not an overflow anyone sees.
-constexpr float kTolerance = 2;
 
 struct Box {
     float left, top, right, bottom;
@@ -79,6 +76,10 @@ void checkTree(const ui::View& v, sdl::SdlRenderBackend& backend, const CanvasTo
     if (const auto* t = dynamic_cast<const ui::TextView*>(&v); t && !t->text().empty() && !t->drawnRect().empty()) {
         const std::string where = HeadlessDriver::scenePath(v) + " \"" + t->text() + "\"";
         const Box drawn = pixelBox(v, t->drawnRect(), toPixel);
+        // Less than this past an edge is the glyphs' side bearings and the
+        // rounding to pixels, not an overflow anyone sees; a text fits its
+        // own box within the same slack.
+        const float kTolerance = ui::TextView::fitSlack(t->drawnStyle().pixelSize);
         const bool clippedAway = clip && overflow(drawn, pixelBox(*clip, clip->localRect(), toPixel)) > 0;
         if (!clippedAway) {
             if (t->hasBox())

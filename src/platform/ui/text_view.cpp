@@ -79,7 +79,16 @@ bool pixelAligned(const Affine2& m) {
 SpriteRef TextView::renderFitted(RenderBackend& backend, const TextStyle& nominal, IntSize box) const {
     m_drawnStyle = nominal;
     SpriteRef r = backend.renderText(m_text, nominal);
-    auto fits = [&box](const SpriteRef& s) { return s && s->width() <= box.w && s->height() <= box.h; };
+    // A block reaching a pixel or two past an edge of its box is the
+    // rounding of the glyphs' edges, not a longer word: it is drawn as it is.
+    // A centred block reaches past both edges, a left or right aligned one
+    // past one; every block is centred vertically.
+    const float slack = fitSlack(nominal.pixelSize);
+    const float slackW = nominal.align == TextAlign::Center ? 2 * slack : slack;
+    auto fits = [&box, slackW, slack](const SpriteRef& s) {
+        return s && static_cast<float>(s->width()) <= static_cast<float>(box.w) + slackW &&
+               static_cast<float>(s->height()) <= static_cast<float>(box.h) + 2 * slack;
+    };
     if (!r || box.w <= 0 || box.h <= 0 || fits(r)) return r;
     // One line a little smaller first: the width shrinks in proportion.
     const float minPx = std::max(std::min(kMinPixels, nominal.pixelSize), nominal.pixelSize * 0.6f);

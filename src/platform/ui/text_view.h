@@ -3,6 +3,8 @@
 // density so it stays sharp at any window size.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/ui/render_backend.h"
 #include "platform/ui/view.h"
 
@@ -37,6 +39,10 @@ public:
     // another language stays inside its button.
     static constexpr float kMinShrink = 0.85f;
     static constexpr float kMinPixels = 11;
+    // Pixels a block drawn at `pixelSize` may reach past an edge of its box
+    // and still fit: the side bearings of its outer glyphs, an eighth of the
+    // size, and at least the rounding of its edges to whole pixels.
+    static float fitSlack(float pixelSize) { return std::max(2.0f, 0.125f * pixelSize); }
     // Whether the text has a box of its own to fit (a size set on it).
     bool hasBox() const { return hasExplicitSize(); }
     // Where the last frame drew the block, in the view's own units (empty
