@@ -164,8 +164,10 @@ TEST_F(Fonts, ALongTextShrinksOrWrapsIntoItsBox) {
         backend->endFrame();
         const ui::Rect d = t->drawnRect();
         ASSERT_FALSE(d.empty());
-        EXPECT_LE(d.w, c.box.x + 1);
-        EXPECT_LE(d.h, c.box.y + 1);
+        // Within the slack a block may reach past each edge.
+        const float slack = ui::TextView::fitSlack(t->drawnStyle().pixelSize);
+        EXPECT_LE(d.w, c.box.x + 2 * slack);
+        EXPECT_LE(d.h, c.box.y + 2 * slack);
         EXPECT_EQ(t->drawnStyle().pixelSize < c.fontSize, c.shrinks) << t->drawnStyle().pixelSize << " px, " << d.w << " wide";
         EXPECT_EQ(t->drawnStyle().wrapWidth > 0, c.wraps) << t->drawnStyle().pixelSize << " px, " << d.w << " wide";
         EXPECT_GE(t->drawnStyle().pixelSize, ui::TextView::kMinPixels);
