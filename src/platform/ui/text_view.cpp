@@ -79,17 +79,17 @@ bool pixelAligned(const Affine2& m) {
 SpriteRef TextView::renderFitted(RenderBackend& backend, const TextStyle& nominal, IntSize box) const {
     m_drawnStyle = nominal;
     SpriteRef r = backend.renderText(m_text, nominal);
-    // A block reaching a pixel or two past an edge of its box is the
-    // rounding of the glyphs' edges, not a longer word: it is drawn as it is.
+    // A block reaching past an edge of its box by no more than fitSlack() is
+    // the glyphs' side bearings, not a longer word: it is drawn as it is.
     // A centred block reaches past both edges, a left or right aligned one
     // past one; every block is centred vertically.
-    const float slack = fitSlack(nominal.pixelSize);
-    const float slackW = nominal.align == TextAlign::Center ? 2 * slack : slack;
-    auto fits = [&box, slackW, slack](const SpriteRef& s) {
+    auto fits = [&box, &nominal](const SpriteRef& s, float px) {
+        const float slack = fitSlack(px);
+        const float slackW = nominal.align == TextAlign::Center ? 2 * slack : slack;
         return s && static_cast<float>(s->width()) <= static_cast<float>(box.w) + slackW &&
                static_cast<float>(s->height()) <= static_cast<float>(box.h) + 2 * slack;
     };
-    if (!r || box.w <= 0 || box.h <= 0 || fits(r)) return r;
+    if (!r || box.w <= 0 || box.h <= 0 || fits(r, nominal.pixelSize)) return r;
     // One line a little smaller first: the width shrinks in proportion.
     const float minPx = std::max(std::min(kMinPixels, nominal.pixelSize), nominal.pixelSize * 0.6f);
     TextStyle s = nominal;
@@ -99,7 +99,7 @@ SpriteRef TextView::renderFitted(RenderBackend& backend, const TextStyle& nomina
     if (s.pixelSize >= nominal.pixelSize * kMinShrink) {
         for (int i = 0; i < 3 && s.pixelSize >= 1; ++i, s.pixelSize -= 1) {
             SpriteRef t = backend.renderText(m_text, s);
-            if (fits(t)) {
+            if (fits(t, s.pixelSize)) {
                 m_drawnStyle = s;
                 return t;
             }
@@ -117,7 +117,7 @@ SpriteRef TextView::renderFitted(RenderBackend& backend, const TextStyle& nomina
         if (!t) continue;
         last = t;
         m_drawnStyle = s;
-        if (fits(t)) break;
+        if (fits(t, px)) break;
     }
     return last;
 }
