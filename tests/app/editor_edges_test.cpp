@@ -251,6 +251,14 @@ TEST_F(EditorEdges, IconButtonsExplainThemselves) {
     EXPECT_TRUE(zoom->tooltipShown());
     shell->director().input().hover(std::nullopt);
     EXPECT_FALSE(zoom->tooltipShown());
+    // A touch screen has no hover: a finger resting on the button shows the
+    // tip while it rests, and lifting it hides the tip again.
+    ui::InputRouter& input = shell->director().input();
+    input.pointerDown(1, centre("jw_zoomBtn"));
+    driver->frames(30);
+    EXPECT_TRUE(zoom->tooltipShown()) << "a finger held half a second";
+    input.pointerUp(1, centre("jw_zoomBtn"));
+    EXPECT_FALSE(zoom->tooltipShown());
     // The corner button that brings preview's controls back shows an eye.
     run({"tap m_previewBtn", "tap m_swBack", "tap m_hideBtn"});
     EXPECT_EQ(dynamic_cast<ui::ButtonView*>(view("m_hideBtn2"))->icon()->spritePath(), "ui/show");
