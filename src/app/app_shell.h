@@ -94,7 +94,9 @@ private:
     sdl::SdlScreenCapture m_capture;
     SystemDesktop m_desktop;
     DesktopShareSheet m_shareSheet{m_desktop};
-    sdl::SdlLinkOpener m_links;
+    // xdg-open started directly: SDL_OpenURL reports success even when no
+    // xdg-open could be started, and the link buttons must hear of that.
+    XdgLinkOpener m_links;
     sdl::SdlClipboard m_clipboard;
     ui::RecentColours m_recentColours;
     // Only with a window: a headless run has no desktop to open it on.

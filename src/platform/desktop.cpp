@@ -24,6 +24,27 @@ std::vector<char*> argvOf(const std::vector<std::string>& args) {
     return out;
 }
 
+// Starts `args` (no shell) with standard input from /dev/null and leaves it
+// running on its own; a child that has ended is reaped by the next call (the
+// app starts a handful at most). False, with the reason, when the program
+// cannot be started: posix_spawnp reports a program that is not on the PATH.
+bool startDetached(const std::vector<std::string>& args, std::string* error) {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    std::vector<char*> argv = argvOf(args);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        if (error) *error = "cannot start " + args.front() + ": " + std::strerror(rc);
+        return false;
+    }
+    return true;
+}
+
 std::filesystem::path home() {
     const char* h = std::getenv("HOME");
     return h && *h ? std::filesystem::path(h) : std::filesystem::path();
@@ -94,24 +115,18 @@ std::filesystem::path SystemDesktop::picturesFolder() const {
 }
 
 bool SystemDesktop::openFile(const std::filesystem::path& file, std::string* error) {
-    // The viewer is left running on its own; a child that has ended is
-    // reaped by the next call (the app opens a handful at most).
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-    std::vector<std::string> args{"xdg-open", file.string()};
-    std::vector<char*> argv = argvOf(args);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        if (error) *error = std::string("cannot start xdg-open: ") + std::strerror(rc);
-        logWarning("cannot open " + file.string() + ": xdg-open: " + std::strerror(rc));
-        return false;
-    }
-    return true;
+    std::string why;
+    if (startDetached({"xdg-open", file.string()}, &why)) return true;
+    logWarning("cannot open " + file.string() + ": " + why);
+    if (error) *error = why;
+    return false;
+}
+
+bool XdgLinkOpener::open(const std::string& url) {
+    std::string why;
+    if (startDetached({"xdg-open", url}, &why)) return true;
+    logWarning("cannot open " + url + ": " + why);
+    return false;
 }
 
 } // namespace brastel

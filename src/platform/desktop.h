@@ -1,11 +1,14 @@
-// The desktop around the app: where the user keeps pictures, and handing a
-// file to the system's viewer. Used by the desktop share sheet.
+// The desktop around the app: where the user keeps pictures, handing a file
+// to the system's viewer (the desktop share sheet) and a web address to the
+// user's browser (the link buttons).
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/link_opener.h"
 
 namespace brastel {
 
@@ -26,6 +29,14 @@ class SystemDesktop final : public Desktop {
 public:
     std::filesystem::path picturesFolder() const override;
     bool openFile(const std::filesystem::path& file, std::string* error = nullptr) override;
+};
+
+// Hands web addresses to `xdg-open`, started from an argument vector (never
+// through a shell); false when it cannot be started, so the app can say that
+// no browser could open the address.
+class XdgLinkOpener final : public LinkOpener {
+public:
+    bool open(const std::string& url) override;
 };
 
 // A fixed pictures folder; opened files are recorded, or, once refusing,

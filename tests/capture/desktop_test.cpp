@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/desktop.h"
 
@@ -44,6 +45,42 @@ TEST_F(DesktopTest, ArgumentsReachTheProgramUnreadByAShell) {
     EXPECT_EQ(*line, "a b; echo no|$(id)");
     EXPECT_FALSE(runForLine({"false"}));
     EXPECT_FALSE(runForLine({"brastel-no-such-program"}));
+}
+
+// SDL_OpenURL said yes with no xdg-open to start, so a link button could
+// not tell the user: the opener starts xdg-open itself and says when it
+// cannot, and a picture likewise.
+TEST_F(DesktopTest, LinksAndPicturesGoToXdgOpenAndAMissingOneIsReported) {
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    // A stand-in xdg-open that writes down what it was given.
+    const std::filesystem::path bin = home / "bin", got = home / "got";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > " << got.string() << "\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    struct Case {
+        const char* path;
+        bool opens;
+    } cases[] = {{"bin", true}, {"empty", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::filesystem::create_directories(home / c.path);
+        ::setenv("PATH", (home / c.path).c_str(), 1);
+        EXPECT_EQ(programOnPath("xdg-open"), c.opens);
+        for (const std::string& target : {std::string("https://example.test/a?b=1&c"), (home / "picture.png").string()}) {
+            std::filesystem::remove(got);
+            const bool opened = target.starts_with("https:") ? XdgLinkOpener().open(target)
+                                                             : SystemDesktop().openFile(target);
+            EXPECT_EQ(opened, c.opens) << target;
+            if (!c.opens) continue;
+            // It runs on its own; give it a moment to write.
+            for (int i = 0; i < 200 && !std::filesystem::exists(got); ++i) ::usleep(10000);
+            std::ifstream in(got);
+            std::string seen((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(seen, target);
+        }
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 } // namespace

@@ -93,10 +93,4 @@ std::string SdlClipboard::text() const {
     return out;
 }
 
-bool SdlLinkOpener::open(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) == 0) return true;
-    logWarning("cannot open " + url + ": " + SDL_GetError());
-    return false;
-}
-
 } // namespace brastel::sdl

@@ -1,5 +1,5 @@
 // The SDL side of the outside world a scene reaches through its context:
-// reading the renderer back, the clipboard and opening links.
+// reading the renderer back and the clipboard.
 #pragma once
 
 #include <functional>
@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include "platform/clipboard.h"
-#include "platform/link_opener.h"
 #include "platform/screen_capture.h"
 
 namespace brastel::sdl {
@@ -40,11 +39,6 @@ class SdlClipboard final : public Clipboard {
 public:
     bool setText(const std::string& text) override;
     std::string text() const override;
-};
-
-class SdlLinkOpener final : public LinkOpener {
-public:
-    bool open(const std::string& url) override;
 };
 
 // The frame of `renderer` read back as RGBA (the screenshot and the capture).
