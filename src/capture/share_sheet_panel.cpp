@@ -126,6 +126,7 @@ bool ShareSheetPanel::open(const ShareRequest& request, PictureBack taken) {
     m_request = request;
     m_taken = taken;
     m_preset = ExportPreset{PictureArea::Screen, 1, taken};
+    m_figureCrop.reset();
     m_saved.clear();
     m_pathText->setText("");
     showPreset();
@@ -162,10 +163,13 @@ void ShareSheetPanel::setBack(PictureBack back) {
 void ShareSheetPanel::showPreset() {
     for (auto& [button, selected] : m_options)
         if (button->background()) button->background()->setTint(selected() ? look::kAccent : kOff);
-    const ui::IntSize screen = m_services.scene ? m_services.scene().screen : ui::IntSize{0, 0};
-    const std::string area = m_preset.area == PictureArea::Figure ? "up to " : "";
-    m_sizeText->setText(area + std::to_string(screen.w * m_preset.scale) + " \xC3\x97 " +
-                        std::to_string(screen.h * m_preset.scale) + " pixels");
+    ui::IntSize size = m_services.scene ? m_services.scene().screen : ui::IntSize{0, 0};
+    if (m_preset.area == PictureArea::Figure && m_services.scene && m_services.capture) {
+        if (!m_figureCrop) m_figureCrop = figureBounds(*m_services.capture, m_services.scene());
+        if (m_figureCrop) size = {m_figureCrop->w, m_figureCrop->h};
+    }
+    m_sizeText->setText(std::to_string(size.w * m_preset.scale) + " \xC3\x97 " +
+                        std::to_string(size.h * m_preset.scale) + " pixels");
 }
 
 bool ShareSheetPanel::presetIsTakenPicture() const {

@@ -100,6 +100,10 @@ private:
     ShareRequest m_request;
     PictureBack m_taken = PictureBack::With;
     ExportPreset m_preset;
+    // The figure's bounds for "Figure alone", found once per opening of the
+    // sheet (the scene behind it cannot change while it is open), so the size
+    // shown is the picture's own, however far the figure reaches.
+    std::optional<PixelRect> m_figureCrop;
     std::filesystem::path m_saved;
     LayerFormat m_layerFormat = LayerFormat::OpenRaster;
     std::unique_ptr<LayerExport> m_layerExport;

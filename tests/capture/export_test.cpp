@@ -44,6 +44,9 @@ TEST_F(CaptureExport, FigureAloneHugsTheWholeFigureAtEverySizeAndZoom) {
             const PngContent png = readPng(sheet().savedPath(), PngPixels::Keep);
             ASSERT_TRUE(png.ok());
             EXPECT_TRUE(png.alpha);
+            // The sheet told the picture's own size beforehand.
+            run({("expect-text m_sizeText \"" + std::to_string(png.width) + " \xC3\x97 " + std::to_string(png.height) +
+                  " pixels\"").c_str()});
             // Left beside the test to be looked at.
             std::filesystem::copy_file(sheet().savedPath(), "figure-alone-zoom" + std::to_string(c.zoomSteps) + "-" +
                                                                 std::to_string(scale) + "x.png",
