@@ -9,6 +9,8 @@
 #include "core/item_codes.h"
 #include "core/item_info.h"
 #include "core/item_sort.h"
+#include "figure/figure_stage.h"
+#include "platform/png_file.h"
 #include "server/gallery/design_painter.h"
 #include "storage/design_record.h"
 
@@ -59,6 +61,41 @@ void BM_DrawPicture(benchmark::State& state) {
     state.SetLabel(std::string(pictureSizeInfo(size).name));
 }
 BENCHMARK(BM_DrawPicture)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The page picture's encoding alone, by zlib level, row filter and zlib
+// strategy (0 default, 1 filtered, 3 run-length), with the file's size.
+void BM_EncodePage(benchmark::State& state) {
+    DesignPainter& p = painter();
+    if (!p.startError().empty()) {
+        state.SkipWithError(p.startError().c_str());
+        return;
+    }
+    const auto wait = std::chrono::seconds(10);
+    const saveItemInfo design = dressed(7);
+    auto figure = p.drawLayer(design, PictureSize::Page, DesignPainter::Layer::Figure, wait);
+    auto background = p.drawLayer(design, PictureSize::Page, DesignPainter::Layer::Background, wait);
+    if (!figure || !background) {
+        state.SkipWithError("cannot draw the picture");
+        return;
+    }
+    const CapturedImage picture = figure_stage::layOver(*figure, *background);
+    PngOptions options;
+    options.channels = PngChannels::Rgb;
+    options.zlibLevel = int(state.range(0));
+    options.filter = PngFilter(state.range(1));
+    options.zlibStrategy = int(state.range(2));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = encodePng(picture.width, picture.height, picture.rgba.data(), options);
+        if (!png) state.SkipWithError("cannot encode");
+        else bytes = png->size();
+    }
+    state.counters["png_bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodePage)
+    ->ArgNames({"level", "filter", "strategy"})
+    ->ArgsProduct({{1, 4, 6}, {int(PngFilter::Sub), int(PngFilter::Up)}, {0, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -231,9 +231,11 @@ DesignPainter::Drawn DesignPainter::draw(const saveItemInfo& design, PictureSize
     }
     PngOptions options;
     options.channels = PngChannels::Rgb;
-    // The cache keeps the bytes for a year: a better compression is worth
-    // the few milliseconds once.
-    options.zlibLevel = 6;
+    // The cache keeps the bytes for a year, yet a cold drawing waits for
+    // them: the Up filter at level 4 makes files within a few per cent of
+    // Sub at level 6 in half the time (bench_gallery, BM_EncodePage).
+    options.zlibLevel = 4;
+    options.filter = PngFilter::Up;
     std::optional<std::string> png = encodePng(image->width, image->height, image->rgba.data(), options, &drawn.error);
     if (!png) return drawn;
     drawn.png = std::move(*png);

@@ -41,16 +41,26 @@ void set(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+int filterMask(PngFilter filter) {
+    switch (filter) {
+    case PngFilter::None: return PNG_FILTER_NONE;
+    case PngFilter::Sub: return PNG_FILTER_SUB;
+    case PngFilter::Up: return PNG_FILTER_UP;
+    case PngFilter::Paeth: return PNG_FILTER_PAETH;
+    case PngFilter::Adaptive: return PNG_ALL_FILTERS;
+    }
+    return PNG_FILTER_SUB;
+}
+
 // The libpng calls of each step, each behind its own setjmp with nothing but
 // plain values in its frame, so a longjmp out of libpng skips no destructor.
-bool writeHeader(png_structp png, png_infop info, FILE* file, int width, int height, int type, int level,
-                 png_text* texts, int textCount) {
+bool writeHeader(png_structp png, png_infop info, FILE* file, int width, int height, int type,
+                 const PngOptions& options, png_text* texts, int textCount) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
-    png_set_compression_level(png, level);
-    // One cheap filter: the adaptive choice costs more time than it saves
-    // bytes on flat artwork.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, options.zlibLevel);
+    png_set_compression_strategy(png, options.zlibStrategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filterMask(options.filter));
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     if (textCount > 0) png_set_text(png, info, texts, textCount);
@@ -141,7 +151,7 @@ bool PngWriter::open(const std::filesystem::path& path, int width, int height, c
         return false;
     }
     std::vector<png_text> texts = textChunks(options);
-    if (!writeHeader(m->png, m->info, m->file, width, height, colourType(options), options.zlibLevel, texts.data(),
+    if (!writeHeader(m->png, m->info, m->file, width, height, colourType(options), options, texts.data(),
                      int(texts.size()))) {
         m->failed = true;
         set(error, "cannot encode the picture: " + m->sink.message);
@@ -227,7 +237,7 @@ std::optional<std::string> encodePng(int width, int height, const uint8_t* rgba,
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_text> texts = textChunks(options);
     const bool encoded = png && info &&
-                         writeHeader(png, info, stream, width, height, colourType(options), options.zlibLevel,
+                         writeHeader(png, info, stream, width, height, colourType(options), options,
                                      texts.data(), int(texts.size())) &&
                          writeRowsOf(png, rgba, height, size_t(width) * 4) && writeEnd(png, info);
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);

@@ -14,6 +14,7 @@
 namespace brastel {
 
 enum class PngChannels { Rgb, Rgba };
+enum class PngFilter { None, Sub, Up, Paeth, Adaptive };
 
 struct PngText {
     std::string keyword; // Latin-1, 1 to 79 characters
@@ -25,6 +26,11 @@ struct PngOptions {
     // zlib level: 1 keeps a full-screen capture well inside a frame's budget
     // (bench/capture); the pictures are a few per cent larger than at 6.
     int zlibLevel = 1;
+    // The row filter: Sub alone is cheap and does well on flat artwork;
+    // Adaptive lets libpng try each filter on every row (slower).
+    PngFilter filter = PngFilter::Sub;
+    // zlib's strategy (Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE).
+    int zlibStrategy = 0;
     std::vector<PngText> texts;
 };
 
