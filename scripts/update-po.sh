@@ -13,9 +13,27 @@ cd "$(dirname "$0")/.."
 # write_template FILE: the texts of the code, as a catalogue template.
 write_template() {
   mapfile -t sources < <(find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+  # Views translate what they are given (TextView, a button's label and
+  # tip), so the texts handed to them and to the helpers that make them are
+  # texts of the catalogue wherever they stand.
   xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr --keyword=N_ \
+    --keyword=setText:1 --keyword=setLabel:1 --keyword=setTooltip:1 --keyword=setMessage:1 \
+    --keyword=emplace:2 --keyword=TextView:2 --keyword=openPanl:1 --keyword=showMessage:1 \
+    --keyword=addMenuButton:4 --keyword=iconButton:4 --keyword=navButton:4 --keyword=pick:7 --keyword=next:3 --keyword=scene:6 \
     --add-comments=TRANSLATORS: --package-name=Brastel --msgid-bugs-address=dev@brastel.example.org \
-    --add-location=file --sort-by-file --output="$1" "${sources[@]}"
+    --add-location=file --sort-by-file --output="$1" "${sources[@]}" 2>"$1.log" ||
+    { cat "$1.log" >&2; rm -f "$1.log"; return 1; }
+  # setText("") clears a view; it is no text, and xgettext's warning about
+  # it says nothing else.
+  grep -v -e 'Empty msgid' -e 'gettext("") returns' -e 'meta information, not' "$1.log" >&2 || true
+  rm -f "$1.log"
+  # Not texts: a picture's path handed to an emplace, punctuation, and the
+  # first piece of a text joined from pieces (it ends in a space or a line
+  # break; such a text is shown as it is joined, so it stays English until it
+  # is written with places for fill()).
+  msggrep --invert-match --msgid --extended-regexp \
+    --regexp='^[a-z_0-9]+/[a-zA-Z_0-9/]+$' --regexp='^[^A-Za-z]*$' --regexp='[ \n]$' \
+    --output-file="$1" "$1" 2>/dev/null
   # The template's date would change on every run; only its texts matter.
   sed -i 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2027-01-01 00:00+0000\\n"/' "$1"
 }

@@ -76,10 +76,10 @@ void checkTree(const ui::View& v, sdl::SdlRenderBackend& backend, const CanvasTo
     if (const auto* t = dynamic_cast<const ui::TextView*>(&v); t && !t->text().empty() && !t->drawnRect().empty()) {
         const std::string where = HeadlessDriver::scenePath(v) + " \"" + t->text() + "\"";
         const Box drawn = pixelBox(v, t->drawnRect(), toPixel);
-        // Less than this past an edge is the glyphs' side bearings and the
-        // rounding to pixels, not an overflow anyone sees; a text fits its
-        // own box within the same slack.
-        const float kTolerance = ui::TextView::fitSlack(t->drawnStyle().pixelSize);
+        // Less than this past an edge is the glyphs' side bearings, not an
+        // overflow anyone sees: the slack a text fits its own box with, and
+        // a pixel for the box's rounding to whole pixels when it was fitted.
+        const float kTolerance = ui::TextView::fitSlack(t->drawnStyle().pixelSize) + 1;
         const bool clippedAway = clip && overflow(drawn, pixelBox(*clip, clip->localRect(), toPixel)) > 0;
         if (!clippedAway) {
             if (t->hasBox())

@@ -58,11 +58,14 @@ constexpr float kColumnLift = 550;
 
 ui::ButtonView* iconButton(ui::View& parent, const char* name, const char* icon, const char* word, ui::Vec2 at,
                            ui::Rgba tint, std::function<void()> press) {
-    const float w = std::max(120.0f, ui::TextView({}, word, kSmallLabel).size().x + 14);
+    // As wide as its word, up to the menu column: a longer word of another
+    // language is drawn smaller in the room under the icon.
+    const float w = std::clamp(ui::TextView({}, word, kSmallLabel).size().x + 14, 120.0f, kMenuColumn);
     auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{w, 124});
     b->setBackground(sprites::kButtonBack, tint)->setSize(w, 124);
     b->setIcon(icon, kWhite, {62, 62})->setPosition(0, 18);
     b->setLabel(word, kSmallLabel, kWhite)->setPosition(0, -40);
+    b->label()->setSize(w, 44);
     b->setPosition(at.x, at.y);
     b->onPress = std::move(press);
     return b;

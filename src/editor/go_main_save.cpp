@@ -10,6 +10,7 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
@@ -47,14 +48,14 @@ void brastel::editor::addSavePanels(go_Main& c, brastel::Scene& scene) {
 
     auto confirm = std::make_unique<DesignConfirmPanel>(
         "m_saveKakuninPanel",
-        ConfirmPanelLook{"Save this design?", "", "Save", "doSave", "hideSave", AcceptStyle::Normal, true});
+        ConfirmPanelLook{N_("Save this design?"), "", N_("Save"), "doSave", "hideSave", AcceptStyle::Normal, true});
     confirm->onAccept = [&c] { c.doSave(); };
     confirm->onCancel = [&c] { c.hideSave(); };
     c.m_saveKakuninPanel = root.add(std::move(confirm));
     c.m_saveKakuninPanel->setSiblingIndex(at + 1);
 
     auto reset = std::make_unique<ConfirmPanel>(
-        "m_resetKakuninPanel", ConfirmPanelLook{"Start a new design?", "The current one is not saved.", "Start new",
+        "m_resetKakuninPanel", ConfirmPanelLook{N_("Start a new design?"), N_("The current one is not saved."), N_("Start new"),
                                                 "doReset", "cancelReset", AcceptStyle::Destructive, false});
     reset->onAccept = [&c] { c.doReset(); };
     reset->onCancel = [&c] { c.cancelReset(); };

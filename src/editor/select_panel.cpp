@@ -11,6 +11,7 @@
 #include "editor/slot_lock_button.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_rules.h"
+#include "platform/i18n.h"
 #include "platform/ui/draw_tree.h"
 #include "platform/util.h"
 #include "shared/select_item_panel.h"
@@ -71,25 +72,25 @@ private:
 
 const char* slotTitle(int32_t code) {
     switch (code) {
-    case 200: return "Inner garment 1";
-    case 201: return "Inner garment 2";
-    case 202: return "Front hair";
-    case 203: return "Back hair";
-    case 1: return "Chest plate";
-    case 2: return "Waist plate";
-    case 3: return "Left shoulder";
-    case 4: return "Right shoulder";
-    case 5: return "Left upper arm";
-    case 6: return "Right upper arm";
-    case 7: return "Left elbow";
-    case 8: return "Right elbow";
-    case 9: return "Left forearm";
-    case 10: return "Right forearm";
-    case 11: return "Leg plates";
-    case 12: return "Helmet";
-    case 13: return "Left hand item";
-    case 14: return "Right hand item";
-    case 100: return "Jewels";
+    case 200: return N_("Inner garment 1");
+    case 201: return N_("Inner garment 2");
+    case 202: return N_("Front hair");
+    case 203: return N_("Back hair");
+    case 1: return N_("Chest plate");
+    case 2: return N_("Waist plate");
+    case 3: return N_("Left shoulder");
+    case 4: return N_("Right shoulder");
+    case 5: return N_("Left upper arm");
+    case 6: return N_("Right upper arm");
+    case 7: return N_("Left elbow");
+    case 8: return N_("Right elbow");
+    case 9: return N_("Left forearm");
+    case 10: return N_("Right forearm");
+    case 11: return N_("Leg plates");
+    case 12: return N_("Helmet");
+    case 13: return N_("Left hand item");
+    case 14: return N_("Right hand item");
+    case 100: return N_("Jewels");
     default: return "";
     }
 }
@@ -99,7 +100,10 @@ ui::ButtonView* navButton(ui::View& parent, const char* name, const char* icon, 
     auto* b = parent.emplace<ui::ButtonView>(name, ui::Vec2{230, 96});
     b->setBackground(brastel::ui_sprites::kButtonBack, kNavTint)->setSize(230, 96);
     b->setIcon(icon, kWhite, {52, 52})->setPosition(-70, 0);
+    // The word has the room right of the icon, so a longer one is fitted
+    // there instead of reaching past the button.
     b->setLabel(word, 40, kWhite)->setPosition(26, 0);
+    b->label()->setSize(176, 96);
     b->setPosition(x, kTitleY);
     b->onPress = std::move(press);
     return b;
@@ -167,6 +171,7 @@ void obj_selectPanel::build() {
     m_bodyColBtn->setBackground(brastel::ui_sprites::kButtonBack, kNavTint)->setSize(180, 104);
     m_bodyColBtn->setIcon("ui/face", kWhite, {56, 56})->setPosition(-48, 0);
     m_bodyColBtn->setLabel("Face", 36, kWhite)->setPosition(30, 0);
+    m_bodyColBtn->label()->setSize(116, 104);
     m_bodyColBtn->setPosition(260, kColourRowY);
     m_bodyColBtn->onPress = [this] {
         if (m_onFace) m_onFace();
@@ -176,6 +181,7 @@ void obj_selectPanel::build() {
     m_syoukyoBtn->setBackground(brastel::ui_sprites::kButtonBack, ui::Rgba{0.70f, 0.25f, 0.28f, 1})->setSize(180, 104);
     m_syoukyoBtn->setIcon("ui/erase", kWhite, {56, 56})->setPosition(-50, 0);
     m_syoukyoBtn->setLabel("Erase", 36, kWhite)->setPosition(30, 0);
+    m_syoukyoBtn->label()->setSize(116, 104);
     m_syoukyoBtn->setPosition(440, kColourRowY);
     m_syoukyoBtn->onPress = [this] { onSyoukyo(); };
     m_syoukyoBtn->hide();
@@ -451,7 +457,7 @@ void obj_selectPanel::walkTo(int32_t code) {
 void obj_selectPanel::updateSlotTitle(int32_t code) {
     // Two lines, so that the longest slot name still fits between Back and Next.
     const auto it = std::find(ed::kSlotWalk.begin(), ed::kSlotWalk.end(), code);
-    m_slotTitle->setText(std::string(slotTitle(code)) + "\n" + std::to_string(it - ed::kSlotWalk.begin() + 1) +
+    m_slotTitle->setText(std::string(brastel::tr(slotTitle(code))) + "\n" + std::to_string(it - ed::kSlotWalk.begin() + 1) +
                          " / " + std::to_string(ed::kSlotWalk.size()));
     m_lockBtn->showSlot(code);
 }

@@ -1,5 +1,7 @@
 #include "editor/ttr_steps.h"
 
+#include "platform/i18n.h"
+
 namespace brastel::editor {
 
 namespace {
@@ -75,7 +77,7 @@ constexpr TtrStep kSteps[] = {
          "Tap this to put it\nin the right hand."),
     next("m_ttrBtn_bringRightNext", "onttrBtn_bringRightNext", "Tap Next: last come the jewels."),
     pick("m_ttrBtn_jwSelect", "onttrBtn_ttrBtn_jwSelect", 100001, 100, 1, 0.5f,
-         "Every tap on a jewel adds one.\nTap this jewel. Later you can\ndrag jewels into place."),
+         N_("Every tap on a jewel adds one.\nTap this jewel. Later you can\ndrag jewels into place.")),
     scene("m_ttrBtn_jwNext", "onBtn11", A::Preview, "obj_selectPanel/m_previewBtn", {},
           "Your knight is dressed!\nTap View to look at it."),
     scene("m_ttrBtn12", "onBtn12", A::DismissPreview, "m_swBack2", {},

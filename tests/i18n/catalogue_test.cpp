@@ -151,7 +151,7 @@ TEST_F(Fonts, ALongTextShrinksOrWrapsIntoItsBox) {
         {"Face", {300, 96}, 44, false, false},                       // fits: drawn as it is
         {"Gesichtsform", {270, 96}, 44, true, false},                // a little long: a little smaller
         {"Alle Entwürfe sichern", {300, 120}, 44, true, true},       // much too long: two lines
-        {"スタート画面に戻る", {200, 96}, 44, true, true},           // no spaces: broken anywhere
+        {"スタート画面に戻る", {200, 96}, 44, true, false},          // no space to break at: smaller
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

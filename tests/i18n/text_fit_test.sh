@@ -19,7 +19,8 @@ for script in "${scripts[@]}"; do
   dir="$work/$name"
   mkdir -p "$dir"
   # A picture's line checks the texts instead; a hold keeps its picture.
-  sed -E 's/^screenshot .*/check-texts/' "$script" > "$dir/run.script"
+  # The scripts' expected texts are English: another language shows others.
+  sed -E -e 's/^screenshot .*/check-texts/' -e '/^expect-text /d' "$script" > "$dir/run.script"
   if ! (cd "$dir" && "$app" --headless --lang "$lang" --size "$size" --data-dir "$dir/data" \
           --clock 1767225600 --script "$dir/run.script" >"$dir/out.log" 2>&1); then
     echo "--- $name ($lang, $size):"

@@ -67,6 +67,7 @@ void splitInto(std::vector<SDL_Vertex>& out, const SDL_Vertex& a, const SDL_Vert
 // has the kana and kanji, and Latin letters, digits and punctuation too.
 constexpr const char* kFallbackPattern = "Noto Sans CJK JP:style=Regular";
 constexpr const char* kFallbackBoldPattern = "Noto Sans CJK JP:style=Bold";
+constexpr float kFallbackScale = 0.8f;
 
 struct FontFace {
     std::string path;
@@ -307,7 +308,12 @@ TTF_Font* SdlRenderBackend::fallbackFont(int pixelSize, bool bold) {
     if (path.empty()) return bold ? fallbackFont(pixelSize, false) : nullptr;
     auto key = std::make_pair(pixelSize, bold);
     if (auto it = m_fallbackFonts.find(key); it != m_fallbackFonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(path.c_str(), pixelSize, m_fallbackIndex[bold ? 1 : 0]);
+    // Noto CJK's lines are a quarter taller than DejaVu's at one size; at
+    // four fifths of it a Japanese line is as tall as a Latin one and its
+    // kanji stand as high as capitals, so a text fits the room laid out for
+    // the English one.
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize * kFallbackScale)));
+    TTF_Font* f = TTF_OpenFontIndex(path.c_str(), size, m_fallbackIndex[bold ? 1 : 0]);
     if (!f) logWarning("the font " + path + " cannot be opened: " + TTF_GetError());
     m_fallbackFonts[key] = f; // a failure is remembered too: it is not retried every frame
     return f;

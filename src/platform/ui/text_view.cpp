@@ -6,16 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 
 namespace brastel::ui {
 
 TextView::TextView(std::string name, std::string text, float fontSize, Rgba colour)
-    : View(std::move(name)), m_text(std::move(text)), m_fontSize(fontSize), m_color(colour) {}
+    : View(std::move(name)), m_given(std::move(text)), m_text(tr(m_given)), m_fontSize(fontSize), m_color(colour) {}
 
 void TextView::setText(std::string text) {
-    if (text == m_text) return;
-    m_text = std::move(text);
+    if (text == m_given) return;
+    m_text = tr(text);
+    m_given = std::move(text);
     m_rendered.reset();
     markRedraw();
 }
@@ -49,18 +51,28 @@ void TextView::setAlign(TextAlign align) {
 
 Vec2 TextView::size() const {
     if (hasExplicitSize()) return View::size();
-    size_t lines = 1, longest = 0, current = 0;
+    // In ems: 0.55 a character, and 0.8 for the wide ones of Japanese
+    // (kana, kanji and full-width forms, U+3000 on, as drawn at the fallback
+    // font's size).
+    size_t lines = 1, narrow = 0, wide = 0;
+    float longest = 0;
+    auto endLine = [&] {
+        const float w = static_cast<float>(narrow) * m_fontSize * 0.55f + static_cast<float>(wide) * m_fontSize * 0.8f;
+        longest = std::max(longest, w);
+        narrow = wide = 0;
+    };
     for (char ch : m_text) {
-        if (ch == '\n') {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == '\n') {
             ++lines;
-            longest = std::max(longest, current);
-            current = 0;
-        } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
-            ++current;
+            endLine();
+        } else if ((b & 0xC0) != 0x80) {
+            // A lead byte from E3 on starts a character from U+3000 on.
+            ++(b >= 0xE3 ? wide : narrow);
         }
     }
-    longest = std::max(longest, current);
-    return {static_cast<float>(longest) * m_fontSize * 0.55f, static_cast<float>(lines) * m_fontSize * 1.2f};
+    endLine();
+    return {longest, static_cast<float>(lines) * m_fontSize * 1.2f};
 }
 
 namespace {
@@ -105,19 +117,32 @@ SpriteRef TextView::renderFitted(RenderBackend& backend, const TextStyle& nomina
             }
         }
     }
-    // Then lines broken between words, from the full size down.
+    // Then lines broken between words, from the full size down; a text
+    // without a space (one long word) is only drawn smaller.
     std::vector<float> sizes;
     for (float px = nominal.pixelSize; px > minPx; px = std::floor(px * 0.92f)) sizes.push_back(px);
     sizes.push_back(minPx);
-    s.wrapWidth = box.w;
-    SpriteRef last = r;
-    for (float px : sizes) {
-        s.pixelSize = px;
-        SpriteRef t = backend.renderText(m_text, s);
-        if (!t) continue;
-        last = t;
-        m_drawnStyle = s;
-        if (fits(t, px)) break;
+    const bool breakable = m_text.find(' ') != std::string::npos;
+    for (const int wrap : {breakable ? box.w : -1, 0}) {
+        if (wrap < 0) continue;
+        s.wrapWidth = wrap;
+        for (float px : sizes) {
+            s.pixelSize = px;
+            SpriteRef t = backend.renderText(m_text, s);
+            if (fits(t, px)) {
+                m_drawnStyle = s;
+                return t;
+            }
+        }
+    }
+    // Nothing fits: the smallest readable size, on one line.
+    s.wrapWidth = 0;
+    s.pixelSize = minPx;
+    SpriteRef last = backend.renderText(m_text, s);
+    m_drawnStyle = s;
+    if (!last) {
+        m_drawnStyle = nominal;
+        return r;
     }
     return last;
 }

@@ -1,6 +1,9 @@
 // A text block: UTF-8 with "\n" line breaks, drawn white and tinted by its
 // colour, at a font size in canvas units. Rendered at the screen's pixel
-// density so it stays sharp at any window size.
+// density so it stays sharp at any window size. A text is shown in the
+// chosen language: what it is given is looked up with tr(), so a text of the
+// catalogues is translated wherever it is shown, and any other (a number, a
+// file name) shows as given.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +18,7 @@ public:
     explicit TextView(std::string name = {}, std::string text = {}, float fontSize = 48, Rgba colour = {});
     const char* typeName() const override { return "Text"; }
 
+    // The text as shown, translated.
     const std::string& text() const { return m_text; }
     void setText(std::string text);
     float fontSize() const { return m_fontSize; }
@@ -53,6 +57,7 @@ public:
     const TextStyle& drawnStyle() const { return m_drawnStyle; }
 
 private:
+    std::string m_given; // the text as given, before translation
     SpriteRef renderFitted(RenderBackend& backend, const TextStyle& nominal, IntSize box) const;
 
     std::string m_text;
