@@ -31,6 +31,14 @@ run() {
 awk '/--script - <<.EOF./{f=1;next} f&&/^EOF$/{exit} f{print}' "$root/docs/engine.md" > "$work/scripting-example.script"
 d=$(run "$work/scripting-example.script" 540x960); cp "$d/title.png" "$d/main.png" "$out/"
 d=$(run "$out/editor-chest.script" 1080x1920); cp "$d/editor-chest.png" "$out/"
+# The title, the tutorial's first card and the editor in each other language.
+for lang in ja es fr de; do
+    dir="$work/languages-$lang"
+    mkdir -p "$dir"
+    (cd "$dir" && "$app" --headless --lang "$lang" --size 540x960 --data-dir "$dir/data" \
+        --clock 1767225600 --script "$out/languages.script" >/dev/null)
+    for p in title tutorial editor; do cp "$dir/lang-$p.png" "$out/$p-$lang.png"; done
+done
 # The part editor's colour picker: a typed hex value and the recent row.
 d=$(run "$out/picker.script" 1080x1920)
 convert "$d/picker.png" -crop 1080x840+0+1080 +repage "$out/picker.png"

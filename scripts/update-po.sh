@@ -12,7 +12,19 @@ cd "$(dirname "$0")/.."
 
 # write_template FILE: the texts of the code, as a catalogue template.
 write_template() {
+  local out
+  out="$(realpath -m "$1")"
   mapfile -t sources < <(find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+  # xgettext takes "emplace<ui::TextView>(" for no call at all: it reads a
+  # copy of the sources without the template arguments (the same lines, so
+  # the locations stay right).
+  local copy
+  copy="$(mktemp -d)"
+  for f in "${sources[@]}"; do
+    mkdir -p "$copy/$(dirname "$f")"
+    sed -E 's/\b(emplace|make_unique)<[^<>();]*(<[^<>();]*>[^<>();]*)?>\(/\1(/g' "$f" > "$copy/$f"
+  done
+  pushd "$copy" >/dev/null
   # Views translate what they are given (TextView, a button's label and
   # tip), so the texts handed to them and to the helpers that make them are
   # texts of the catalogue wherever they stand.
@@ -21,18 +33,20 @@ write_template() {
     --keyword=emplace:2 --keyword=TextView:2 --keyword=openPanl:1 --keyword=showMessage:1 \
     --keyword=addMenuButton:4 --keyword=iconButton:4 --keyword=navButton:4 --keyword=pick:7 --keyword=next:3 --keyword=scene:6 \
     --add-comments=TRANSLATORS: --package-name=Brastel --msgid-bugs-address=dev@brastel.example.org \
-    --add-location=file --sort-by-file --output="$1" "${sources[@]}" 2>"$1.log" ||
-    { cat "$1.log" >&2; rm -f "$1.log"; return 1; }
+    --add-location=file --sort-by-file --output="$out" "${sources[@]}" 2>"$out.log" ||
+    { cat "$out.log" >&2; rm -f "$out.log"; popd >/dev/null; rm -rf "$copy"; return 1; }
+  popd >/dev/null
+  rm -rf "$copy"
   # setText("") clears a view; it is no text, and xgettext's warning about
   # it says nothing else.
-  grep -v -e 'Empty msgid' -e 'gettext("") returns' -e 'meta information, not' "$1.log" >&2 || true
-  rm -f "$1.log"
+  grep -v -e 'Empty msgid' -e 'gettext("") returns' -e 'meta information, not' "$out.log" >&2 || true
+  rm -f "$out.log"
   # Not texts: a picture's path handed to an emplace, punctuation, and the
   # first piece of a text joined from pieces (it ends in a space or a line
   # break; such a text is shown as it is joined, so it stays English until it
   # is written with places for fill()).
   msggrep --invert-match --msgid --extended-regexp \
-    --regexp='^[a-z_0-9]+/[a-zA-Z_0-9/]+$' --regexp='^[^A-Za-z]*$' --regexp='[ \n]$' \
+    --regexp='^[a-z_0-9]+/[a-zA-Z_0-9/]+$' --regexp='^rectselect$' --regexp='^[^A-Za-z]*$' --regexp='[ \n]$' \
     --output-file="$1" "$1" 2>/dev/null
   # The template's date would change on every run; only its texts matter.
   sed -i 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2027-01-01 00:00+0000\\n"/' "$1"

@@ -4,6 +4,7 @@
 
 #include "core/ui_sprites.h"
 #include "engage/engage_look.h"
+#include "platform/i18n.h"
 #include "platform/log.h"
 #include "platform/util.h"
 #include "shared/select_item_panel.h"
@@ -83,7 +84,8 @@ obj_loginBonusPanel::obj_loginBonusPanel(std::function<int64_t()> now)
         cell->setScale(kCellScale, kCellScale, 1);
         m_pref_selectItemPanelArr[size_t(i)] = cell;
 
-        auto* day = cells->emplace<ui::TextView>("m_day" + std::to_string(step), "Day " + std::to_string(step), 34,
+        auto* day = cells->emplace<ui::TextView>("m_day" + std::to_string(step),
+                                                 brastel::fill(brastel::tr("Day {1}"), {std::to_string(step)}), 34,
                                                  look::kSoftInk);
         day->setPosition(x, y - 102);
 

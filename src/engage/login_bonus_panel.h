@@ -4,6 +4,7 @@
 // one granted, and a close button.
 #pragma once
 
+#include "platform/i18n.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,7 @@ class pref_selectItemPanel;
 
 class obj_loginBonusPanel : public brastel::ui::View {
 public:
-    static constexpr const char* kGrantText = "You can now use new parts";
+    static constexpr const char* kGrantText = N_("You can now use new parts");
     static constexpr const char* kWaitText = "Please wait\nuntil the next login bonus\n";
 
     // Hidden until opened. `now` gives the local unix seconds.
