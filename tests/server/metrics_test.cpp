@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "running_server.h"
 #include "server/server_app.h"
 #include "test_dir.h"
 
@@ -114,15 +115,10 @@ protected:
         config.threads = 4;
         config.maxBody = 4096;
         config.registrationsPerHour = 2;
-        std::string error;
-        m_app = ServerApp::create(config, &error);
-        ASSERT_TRUE(m_app) << error;
-        m_thread = std::thread([this] { m_app->run(); });
+        m_app.start(config);
     }
     void TearDown() override {
-        if (m_app) m_app->stop();
-        if (m_thread.joinable()) m_thread.join();
-        m_app.reset();
+        m_app.stop();
         std::filesystem::remove_all(m_dir);
     }
 
@@ -141,8 +137,7 @@ protected:
     }
 
     std::filesystem::path m_dir;
-    std::unique_ptr<ServerApp> m_app;
-    std::thread m_thread;
+    RunningServer m_app;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "pg_cluster.h"
+#include "running_server.h"
 #include "server/server_app.h"
 #include "test_dir.h"
 #include "wire/check_key.h"
@@ -60,15 +61,10 @@ protected:
         config.threads = 8;
         config.uploadInterval = 0;
         config.registrationsPerHour = 0;
-        std::string error;
-        m_app = ServerApp::create(config, &error);
-        ASSERT_TRUE(m_app) << error;
-        m_thread = std::thread([this] { m_app->run(); });
+        m_app.start(config);
     }
     void TearDown() override {
-        if (m_app) m_app->stop();
-        if (m_thread.joinable()) m_thread.join();
-        m_app.reset();
+        m_app.stop();
         if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
     }
 
@@ -102,8 +98,7 @@ protected:
     }
 
     std::filesystem::path m_dir;
-    std::unique_ptr<ServerApp> m_app;
-    std::thread m_thread;
+    RunningServer m_app;
 };
 
 int code(const json& answer) { return answer.is_object() ? answer.value("errorstatusSub", -1) : -1; }

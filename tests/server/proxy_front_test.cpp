@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "free_port.h"
+#include "running_server.h"
 #include "server/server_app.h"
 #include "test_dir.h"
 
@@ -48,9 +49,7 @@ protected:
         ASSERT_TRUE(proxies) << error;
         config.trustedProxies = *proxies;
         // Fixed at the start of an hour, so that no count period ends mid-test.
-        m_app = ServerApp::create(config, &error, [] { return int64_t(1700000000 - 1700000000 % 3600); });
-        ASSERT_TRUE(m_app) << error;
-        m_thread = std::thread([this] { m_app->run(); });
+        m_app.start(config, [] { return int64_t(1700000000 - 1700000000 % 3600); });
         startNginx();
     }
 
@@ -68,9 +67,7 @@ protected:
                 ::waitpid(m_nginx, &status, 0);
             }
         }
-        if (m_app) m_app->stop();
-        if (m_thread.joinable()) m_thread.join();
-        m_app.reset();
+        m_app.stop();
         if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
     }
 
@@ -136,8 +133,7 @@ protected:
     }
 
     std::filesystem::path m_dir;
-    std::unique_ptr<ServerApp> m_app;
-    std::thread m_thread;
+    RunningServer m_app;
     pid_t m_nginx = 0;
     int m_nginxPort = 0;
 };
