@@ -47,9 +47,16 @@ bool RankBatch::flush(SqliteConnection& db) {
     }
     m_group.clear();
     m_change.clear();
+    std::map<int, std::map<int64_t, int64_t>> keys; // mode, sort key: net change
     for (const auto& [row, delta] : rows) {
         const auto& [level, mode, sortKey, unit] = row;
-        if (delta != 0 && !bumpRankRow(db, RankLevel(level), mode, sortKey, unit, delta)) return false;
+        if (delta == 0) continue;
+        if (!bumpRankRow(db, RankLevel(level), mode, sortKey, unit, delta)) return false;
+        // Newest first has one key, with nothing above it.
+        if (RankLevel(level) == RankLevel::Key && mode != kModeNewest) keys[mode][sortKey] += delta;
+    }
+    for (const auto& [mode, deltas] : keys) {
+        if (!shiftKeysAbove(db, mode, deltas)) return false;
     }
     return true;
 }

@@ -120,7 +120,46 @@ constexpr std::array<const char*, kSqliteSchemaVersion> kMigrations = {
     ) AS older WHERE rank_block.mode = 1 AND rank_block.sort_key = 0 AND rank_block.block = older.block;
     CREATE INDEX rank_block_below ON rank_block(mode, sort_key, below) WHERE mode = 1;
     )sql",
+    // Most liked and most downloaded found with one seek per level as well:
+    // each sort key counts the listed designs above it ("above"), each
+    // super-block those of its key in older super-blocks, and each block
+    // those of its key and super-block in older blocks ("below"; newest
+    // first keeps its count over all older blocks). A like moves a design
+    // from its key to the next one up, which changes only the lower key's
+    // count above; a design entering or leaving a block shifts at most the
+    // other 15 super-blocks of a million numbers and 63 blocks of its own
+    // super-block, where counts over the whole key would shift every block
+    // of it.
+    R"sql(
+    ALTER TABLE rank_key ADD COLUMN above INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE rank_super ADD COLUMN below INTEGER NOT NULL DEFAULT 0;
+    CREATE INDEX rank_key_above ON rank_key(mode, above);
+    CREATE INDEX rank_super_below ON rank_super(mode, sort_key, below);
+    CREATE INDEX rank_block_in_super ON rank_block(mode, sort_key, block >> 6, below);
+    )sql",
 };
+
+constexpr int64_t kRankPositionsSchema = 7;
+
+// The counts of designs above each key, in older super-blocks of the key and
+// in older blocks of the super-block, from the `n` of every row (the newest
+// order's count over all older blocks is set by its own statement).
+constexpr const char* kRankPositions = R"sql(
+    UPDATE rank_key SET above = higher.above FROM (
+        SELECT mode, sort_key, coalesce(sum(n) OVER (PARTITION BY mode ORDER BY sort_key
+            ROWS BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING), 0) AS above FROM rank_key
+    ) AS higher WHERE rank_key.mode = higher.mode AND rank_key.sort_key = higher.sort_key;
+    UPDATE rank_super SET below = older.below FROM (
+        SELECT mode, sort_key, super, coalesce(sum(n) OVER (PARTITION BY mode, sort_key ORDER BY super
+            ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS below FROM rank_super WHERE mode > 1
+    ) AS older WHERE rank_super.mode = older.mode AND rank_super.sort_key = older.sort_key
+        AND rank_super.super = older.super;
+    UPDATE rank_block SET below = older.below FROM (
+        SELECT mode, sort_key, block, coalesce(sum(n) OVER (PARTITION BY mode, sort_key, block >> 6 ORDER BY block
+            ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS below FROM rank_block WHERE mode > 1
+    ) AS older WHERE rank_block.mode = older.mode AND rank_block.sort_key = older.sort_key
+        AND rank_block.block = older.block;
+)sql";
 
 } // namespace
 
@@ -161,6 +200,46 @@ bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKe
         if (level != RankLevel::Key) drop.bind(3, unit);
         if (!drop.run()) return false;
     }
+    if (mode != kModeNewest && (level == RankLevel::Super || level == RankLevel::Block)) {
+        // The newer super-blocks of the key, or the newer blocks of the
+        // super-block, have `delta` more older designs; the row itself has
+        // those of its nearest older neighbour, as for newest first below.
+        // ?1 sort key, ?2 unit, ?3 delta. The block statements name their
+        // mode outright: a bound mode, compared against the conditions of
+        // the table's partial indexes, would make SQLite prepare the
+        // statement again on every run.
+        struct Positions {
+            const char* shift;
+            const char* own;
+        };
+        static constexpr Positions kSuper = {
+            "UPDATE rank_super SET below = below + ?3 WHERE mode = ?4 AND sort_key = ?1 AND super > ?2",
+            "UPDATE rank_super SET below = coalesce((SELECT older.below + older.n FROM rank_super AS older "
+            "WHERE older.mode = ?4 AND older.sort_key = ?1 AND older.super < ?2 ORDER BY older.super DESC "
+            "LIMIT 1), 0) WHERE mode = ?4 AND sort_key = ?1 AND super = ?2"};
+        static constexpr Positions kBlock[] = {
+            {"UPDATE rank_block SET below = below + ?3 WHERE mode = 2 AND sort_key = ?1 AND block >> 6 = ?2 >> 6 "
+             "AND block > ?2",
+             "UPDATE rank_block SET below = coalesce((SELECT older.below + older.n FROM rank_block AS older "
+             "WHERE older.mode = 2 AND older.sort_key = ?1 AND older.block >= (?2 >> 6) << 6 AND older.block < ?2 "
+             "ORDER BY older.block DESC LIMIT 1), 0) WHERE mode = 2 AND sort_key = ?1 AND block = ?2"},
+            {"UPDATE rank_block SET below = below + ?3 WHERE mode = 3 AND sort_key = ?1 AND block >> 6 = ?2 >> 6 "
+             "AND block > ?2",
+             "UPDATE rank_block SET below = coalesce((SELECT older.below + older.n FROM rank_block AS older "
+             "WHERE older.mode = 3 AND older.sort_key = ?1 AND older.block >= (?2 >> 6) << 6 AND older.block < ?2 "
+             "ORDER BY older.block DESC LIMIT 1), 0) WHERE mode = 3 AND sort_key = ?1 AND block = ?2"},
+        };
+        const bool super = level == RankLevel::Super;
+        const Positions& positions = super ? kSuper : kBlock[mode == kModeLiked ? 0 : 1];
+        auto shift = db.prepare(positions.shift);
+        shift.bind(1, sortKey).bind(2, unit).bind(3, delta);
+        if (super) shift.bind(4, mode);
+        if (!shift.run()) return false;
+        auto own = db.prepare(positions.own);
+        own.bind(1, sortKey).bind(2, unit);
+        if (super) own.bind(4, mode);
+        return own.run();
+    }
     if (level != RankLevel::Block || mode != kModeNewest) return true;
     // The newer blocks have `delta` more older designs; the block itself
     // (new, or still there) has those of the nearest older one. Blocks
@@ -172,6 +251,33 @@ bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKe
                           "WHERE older.mode = 1 AND older.sort_key = 0 AND older.block < ?1 "
                           "ORDER BY older.block DESC LIMIT 1), 0) WHERE mode = 1 AND sort_key = 0 AND block = ?1");
     return own.bind(1, unit).run();
+}
+
+bool shiftKeysAbove(SqliteConnection& db, int mode, const std::map<int64_t, int64_t>& deltas) {
+    // From the highest key down: the keys strictly between two changed ones
+    // (and those below the lowest) gain what the keys above them gained;
+    // each changed key, which may be new, takes its higher neighbour's count
+    // above plus that neighbour's own, already right.
+    auto between = [&](int64_t low, int64_t high, int64_t gained) {
+        return db.prepare("UPDATE rank_key SET above = above + ?4 WHERE mode = ?1 AND sort_key > ?2 AND sort_key < ?3")
+            .bind(1, mode)
+            .bind(2, low)
+            .bind(3, high)
+            .bind(4, gained)
+            .run();
+    };
+    int64_t gained = 0, higher = INT64_MAX;
+    for (auto it = deltas.rbegin(); it != deltas.rend(); ++it) {
+        const auto& [key, delta] = *it;
+        if (gained != 0 && higher - key > 1 && !between(key, higher, gained)) return false;
+        auto own = db.prepare("UPDATE rank_key SET above = coalesce((SELECT higher.above + higher.n FROM rank_key AS "
+                              "higher WHERE higher.mode = ?1 AND higher.sort_key > ?2 ORDER BY higher.sort_key "
+                              "LIMIT 1), 0) WHERE mode = ?1 AND sort_key = ?2");
+        if (!own.bind(1, mode).bind(2, key).run()) return false;
+        gained += delta;
+        higher = key;
+    }
+    return gained == 0 || between(INT64_MIN, higher, gained);
 }
 
 std::optional<int64_t> countAbove(SqliteConnection& db, int mode, int64_t sortKey) {
@@ -236,6 +342,7 @@ bool rebuildRankingIn(SqliteConnection& db, std::string* error) {
            db.exec("INSERT INTO rank_key_group (mode, key_group, n) "
                    "SELECT mode, sort_key >> 6, sum(n) FROM rank_key GROUP BY mode, sort_key >> 6",
                    error) &&
+           db.exec(kRankPositions, error) &&
            db.exec("UPDATE device SET listed_uploads = (SELECT count(*) FROM design "
                    "WHERE design.hidden = 0 AND design.account_id = device.account_id)",
                    error);
@@ -260,8 +367,11 @@ bool migrateSchema(SqliteConnection& db, std::string* error, int target) {
     for (int64_t v = version; v < target; ++v) {
         SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
         std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
-        if (!txn.begun() || !db.exec(kMigrations[size_t(v)], error) || !db.exec(setVersion.c_str(), error) ||
-            !txn.commit()) {
+        // The schema that adds the counts of positions fills them from the
+        // counts already there.
+        const bool positions = v + 1 == kRankPositionsSchema;
+        if (!txn.begun() || !db.exec(kMigrations[size_t(v)], error) || (positions && !db.exec(kRankPositions, error)) ||
+            !db.exec(setVersion.c_str(), error) || !txn.commit()) {
             *error = "cannot migrate the database to schema " + std::to_string(v + 1) + ": " + *error;
             return false;
         }

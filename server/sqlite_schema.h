@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,11 @@ enum class RankLevel { KeyGroup, Key, Super, Block, Fine };
 // of a whole group of writes are summed first (sqlite_rank_batch.h).
 [[nodiscard]] bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKey, int64_t unit,
                                int64_t delta);
+
+// Keeps each sort key's count of designs above it ("above") right after the
+// keys' counts changed by `deltas` (net, per key) within one transaction:
+// runs after those changes are written.
+[[nodiscard]] bool shiftKeysAbove(SqliteConnection& db, int mode, const std::map<int64_t, int64_t>& deltas);
 
 // Listed designs whose sort key in `mode` is above `sortKey`, as written so
 // far (the pending changes of a RankBatch are not in it).

@@ -471,7 +471,7 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         rows.bind(1, last).bind(2, count).bind(3, skip);
         return collect(rows, &got);
     };
-    std::optional<int64_t> group, key, super, block, fine;
+    std::optional<int64_t> block, fine;
     if (m == kModeNewest) {
         // Newest first has one sort key, 0, holding every listed design,
         // and each of its blocks knows how many listed designs are older:
@@ -490,32 +490,37 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         constexpr int64_t kBlockNumbers = int64_t(1) << kRankBlockShift;
         if (block && found == kBlockNumbers) return newestFrom((*block + 1) * kBlockNumbers - 1 - (offset - before), 0);
     } else {
-        auto groups = db.prepare(
-            "SELECT key_group, n FROM rank_key_group WHERE mode = ?1 ORDER BY key_group DESC");
-        groups.bind(1, m);
-        group = walk(groups);
-    }
-    if (group) {
-        auto keys = db.prepare("SELECT sort_key, n FROM rank_key WHERE mode = ?1 AND sort_key BETWEEN ?2 "
-                                "AND ?3 ORDER BY sort_key DESC");
-        keys.bind(1, m).bind(2, *group << kRankKeyGroupShift).bind(3, ((*group + 1) << kRankKeyGroupShift) - 1);
-        key = walk(keys);
-    }
-    if (key) {
-        sortKey = *key;
-        auto supers = db.prepare(
-            "SELECT super, n FROM rank_super WHERE mode = ?1 AND sort_key = ?2 ORDER BY super DESC");
-        supers.bind(1, m).bind(2, sortKey);
-        super = walk(supers);
-    }
-    if (super) {
-        auto blocks = db.prepare("SELECT block, n FROM rank_block WHERE mode = ?1 AND sort_key = ?2 "
-                                  "AND block BETWEEN ?3 AND ?4 ORDER BY block DESC");
-        blocks.bind(1, m)
-            .bind(2, sortKey)
-            .bind(3, *super << kRankSuperShift)
-            .bind(4, ((*super + 1) << kRankSuperShift) - 1);
-        block = walk(blocks);
+        // One seek per level: the key is the one with the most designs
+        // above it not past `offset`; within it, the super-block with the
+        // most older designs of the key not past those older than the
+        // design at `offset`, and likewise the block within the
+        // super-block. Each step adds the designs of the newer ones.
+        auto keyRow = db.prepare("SELECT sort_key, n, above FROM rank_key WHERE mode = ?1 AND above <= ?2 "
+                                 "ORDER BY above DESC LIMIT 1");
+        int rc = keyRow.bind(1, m).bind(2, offset).step();
+        if (rc != SQLITE_ROW) return rc == SQLITE_DONE;
+        sortKey = keyRow.columnInt(0);
+        const int64_t inKey = keyRow.columnInt(1);
+        before = keyRow.columnInt(2);
+        auto superRow = db.prepare("SELECT super, n, below FROM rank_super WHERE mode = ?1 AND sort_key = ?2 "
+                                   "AND below <= ?3 ORDER BY below DESC LIMIT 1");
+        rc = superRow.bind(1, m).bind(2, sortKey).bind(3, inKey - 1 - (offset - before)).step();
+        if (rc != SQLITE_ROW) return rc == SQLITE_DONE;
+        static_assert(kRankSuperShift == 6, "the statement below shifts by 6");
+        const int64_t super = superRow.columnInt(0), inSuper = superRow.columnInt(1);
+        before += inKey - superRow.columnInt(2) - inSuper;
+        // The mode named outright (see bumpRankRow).
+        auto blockRow = db.prepare(m == kModeLiked ? "SELECT block, n, below FROM rank_block WHERE mode = 2 AND "
+                                                     "sort_key = ?2 AND block >> 6 = ?3 AND below <= ?4 "
+                                                     "ORDER BY below DESC LIMIT 1"
+                                                   : "SELECT block, n, below FROM rank_block WHERE mode = 3 AND "
+                                                     "sort_key = ?2 AND block >> 6 = ?3 AND below <= ?4 "
+                                                     "ORDER BY below DESC LIMIT 1");
+        rc = blockRow.bind(2, sortKey).bind(3, super).bind(4, inSuper - 1 - (offset - before)).step();
+        if (rc != SQLITE_ROW) return rc == SQLITE_DONE;
+        block = blockRow.columnInt(0);
+        found = blockRow.columnInt(1);
+        before += inSuper - blockRow.columnInt(2) - found;
     }
     if (block) {
         auto fines = db.prepare("SELECT fine, n FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 "

@@ -21,7 +21,7 @@ namespace brastel::server {
 
 // The schema version this build writes; older files are migrated forward,
 // newer ones are refused.
-inline constexpr int kSqliteSchemaVersion = 6;
+inline constexpr int kSqliteSchemaVersion = 7;
 
 class SqliteStore final : public DesignStore {
 public:

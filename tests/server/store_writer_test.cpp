@@ -330,7 +330,7 @@ TEST_F(StoreWriter, RankingChangesOfAGroupAreWrittenOnceAndOnlyForChangesKept) {
     batch.endChange(true);
     {
         SqliteTransaction txn(db, SqliteTransaction::Kind::Write);
-        ASSERT_TRUE(db.exec("INSERT INTO rank_key VALUES (2, 0, 1)", &error)) << error;
+        ASSERT_TRUE(db.exec("INSERT INTO rank_key (mode, sort_key, n) VALUES (2, 0, 1)", &error)) << error;
         ASSERT_TRUE(batch.flush(db));
         ASSERT_TRUE(txn.commit());
     }
@@ -363,8 +363,8 @@ TEST_F(StoreWriter, CountsKeptThroughConcurrentGroupsEqualCountsRebuiltFromTheDe
     auto snapshot = [&] {
         std::vector<int64_t> all;
         for (const char* sql : {"SELECT mode, key_group, n FROM rank_key_group ORDER BY 1, 2",
-                                "SELECT mode, sort_key, n FROM rank_key ORDER BY 1, 2",
-                                "SELECT mode, sort_key, super, n FROM rank_super ORDER BY 1, 2, 3",
+                                "SELECT mode, sort_key, n, above FROM rank_key ORDER BY 1, 2",
+                                "SELECT mode, sort_key, super, n, below FROM rank_super ORDER BY 1, 2, 3",
                                 "SELECT mode, sort_key, block, n, below FROM rank_block ORDER BY 1, 2, 3",
                                 "SELECT mode, sort_key, fine, n FROM rank_fine ORDER BY 1, 2, 3",
                                 "SELECT account_id, listed_uploads FROM device ORDER BY 1"}) {
