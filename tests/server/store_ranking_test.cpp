@@ -115,6 +115,34 @@ protected:
         for (const Device& d : m_devices) checkMode(ListMode::Own, d, perPage);
     }
 
+    // `steps` random likes (half), downloads and reports from random
+    // devices, every other one on a design whose index lies in `hot`.
+    void react(int steps, unsigned seedValue, std::pair<size_t, size_t> hot) {
+        std::mt19937 rng(seedValue);
+        for (int step = 0; step < steps; ++step) {
+            size_t index = step % 2 == 0 ? hot.first + rng() % (hot.second - hot.first) : rng() % m_model.size();
+            Model& m = m_model[index];
+            const Device& device = m_devices[rng() % m_devices.size()];
+            int what = int(rng() % 10);
+            if (what < 5) {
+                ReactionResult r = m_store->like(device, m.infoNo, "", step);
+                ASSERT_EQ(r.error, StoreError::None);
+                if (r.counted) ++m.good;
+            } else if (what < 9) {
+                ReactionResult r = m_store->download(device, m.infoNo, step);
+                ASSERT_EQ(r.error, StoreError::None);
+                if (r.counted) ++m.dl;
+            } else {
+                ReactionResult r = m_store->report(device, m.infoNo, "", step);
+                ASSERT_EQ(r.error, StoreError::None);
+                ASSERT_EQ(r.counted, m.reporters.insert(device.accountId).second);
+                bool hideNow = !m.hidden && m.reporters.size() >= 3;
+                ASSERT_EQ(r.hidden, hideNow);
+                if (hideNow) m.hidden = true;
+            }
+        }
+    }
+
     std::filesystem::path m_dir;
     std::unique_ptr<SqliteStore> m_store;
     std::vector<Device> m_devices;
@@ -165,36 +193,31 @@ TEST_F(StoreRanking, CountsAboveAKeyMatchAPlainCountOnEitherSideOfItsGroup) {
 
 TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
     seed(2100);
-    std::mt19937 rng(11);
-    for (int step = 0; step < 1500; ++step) {
-        size_t index = rng() % m_model.size();
-        // Concentrate on a few designs so that counts climb past each other.
-        if (step % 2 == 0) index = rng() % 40 + 1000;
-        Model& m = m_model[index];
-        const Device& device = m_devices[rng() % m_devices.size()];
-        int what = int(rng() % 10);
-        if (what < 5) {
-            ReactionResult r = m_store->like(device, m.infoNo, "", step);
-            ASSERT_EQ(r.error, StoreError::None);
-            if (r.counted) ++m.good;
-        } else if (what < 9) {
-            ReactionResult r = m_store->download(device, m.infoNo, step);
-            ASSERT_EQ(r.error, StoreError::None);
-            if (r.counted) ++m.dl;
-        } else {
-            ReactionResult r = m_store->report(device, m.infoNo, "", step);
-            ASSERT_EQ(r.error, StoreError::None);
-            ASSERT_EQ(r.counted, m.reporters.insert(device.accountId).second);
-            bool hideNow = !m.hidden && m.reporters.size() >= 3;
-            ASSERT_EQ(r.hidden, hideNow);
-            if (hideNow) m.hidden = true;
-        }
-    }
+    // Concentrated on a few designs so that counts climb past each other.
+    react(1500, 11, {1000, 1040});
     checkAll(4);
     // A rebuild from the designs themselves agrees with the maintained counts.
     std::string error;
     ASSERT_TRUE(m_store->rebuildRanking(&error)) << error;
     checkAll(4);
+}
+
+// A key's designs spread over several super-blocks of 65,536 numbers: a page
+// is found in the right one, and a design entering or leaving a key in one
+// super-block moves the pages of the others.
+TEST_F(StoreRanking, PagesAcrossSuperBlocksStayRightAsDesignsMove) {
+    seed(140000); // numbers in three super-blocks
+    auto checkRanked = [&] {
+        for (ListMode mode : {ListMode::Newest, ListMode::MostLiked, ListMode::MostDownloaded}) {
+            checkMode(mode, m_devices[0], 4);
+        }
+    };
+    checkRanked();
+    // Hot designs at the ends and in the middle super-block, and any other.
+    react(300, 5, {65530, 65560});
+    react(300, 6, {131060, 131090});
+    react(150, 8, {0, 140000});
+    checkRanked();
 }
 
 TEST_F(StoreRanking, UnknownDesignsAndTheUploadIntervalAreRefused) {
