@@ -26,7 +26,8 @@
 # a comma-separated list of: listing (page cache on), nginx, uncached (page
 # cache off), nothing (nothing kept), bare, upload (with the SQLite loop),
 # mixed, slow, hostile; a row whose comparison was not run prints without a
-# ratio.
+# ratio. BRASTEL_BENCH_MODE (1) is the listing rows' order: 1 newest first,
+# 2 most liked, 3 most downloaded.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
@@ -37,6 +38,7 @@ SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
 SLOWCPUS=${BRASTEL_BENCH_SLOW_CPUS:-8}
 ROWS=${BRASTEL_BENCH_ROWS:-all}
+MODE=${BRASTEL_BENCH_MODE:-1}
 want() { [ "$ROWS" = all ] || [[ ",$ROWS," == *",$1,"* ]]; }
 SERVER="$BUILD/server/brastel-server"
 SEED="$BUILD/bench/server/brastel-seed"
@@ -146,7 +148,7 @@ mkdir -p "$NG/html" "$NG/logs" "$NG/tmp"
 : >"$NG/logs/access.log"
 declare -A size
 for page in 1 25000; do
-  body="uuid=$uuid&chkKey=$key&sendtime=$t&PAGEITEMCNT=4&pageCnt=$page&selectMode=1"
+  body="uuid=$uuid&chkKey=$key&sendtime=$t&PAGEITEMCNT=4&pageCnt=$page&selectMode=$MODE"
   printf '%s' "$body" >"$WORK/body-$page.txt"
   http POST "$LPORT" /brastel/app_getDataListBrastel.php "$body" >"$NG/html/answer-$page.json"
   grep -q '"errorstatus":0' "$NG/html/answer-$page.json" || { echo "listing page $page failed" >&2; exit 1; }
