@@ -178,6 +178,10 @@ const std::vector<Setting>& settings() {
                       1 << 20),
         numberSetting("IMAGE_DISK_MB", "megabytes of drawn pictures kept in the image folder; the oldest go first",
                       &ServerConfig::imageDiskMb, 1, 1 << 30),
+        numberSetting("DRAW_WORKERS",
+                      "processes drawing the gallery's pictures at once, one design each; 0 for half the usable cores, "
+                      "at least one",
+                      &ServerConfig::drawWorkers, 0, 256),
         {"PUBLIC_URL",
          "scheme and host the gallery's shared links start with, such as https://brastel.example.org; empty: "
          "http:// and the listening address",

@@ -63,6 +63,12 @@ struct ServerConfig {
     std::string imageCache;
     int imageMemoryMb = 64;
     int imageDiskMb = 1024;
+    // Processes drawing pictures at once; 0 for half the usable cores, at
+    // least one. `drawProgram` is the program they run in its drawing mode
+    // ("--draw-worker"), set by brastel-server to itself; empty: pictures
+    // are drawn on one thread of this process.
+    int drawWorkers = 0;
+    std::string drawProgram;
     std::string publicUrl;
     std::string chkKeyFile;
 

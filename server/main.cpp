@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/gallery/design_painter.h"
 #include "server/migrate_command.h"
 #include "server/moderation.h"
 #include "server/ready_notify.h"
@@ -38,6 +39,9 @@ void raiseDescriptorLimit(const ServerConfig& config) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The gallery's drawing processes: the server starts its own program
+    // again in this mode, with a socket on descriptor 3.
+    if (argc == 3 && std::string_view(argv[1]) == "--draw-worker") return runDrawWorker(argv[2], 3);
     if (argc > 1 && std::string_view(argv[1]) == "moderate") {
         return runModeration(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
     }
@@ -55,6 +59,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brastel-server: %s\n", outcome.text.c_str());
         return 2;
     }
+
+    // The gallery's pictures are drawn by this program started again.
+    config.drawProgram = "/proc/self/exe";
 
     // Block the stop signals before any thread starts, so that every thread
     // inherits the mask and only the waiting thread below receives them.

@@ -40,6 +40,14 @@ std::unique_ptr<ServerApp> ServerApp::create(const ServerConfig& config, std::st
     // A picture waits for its drawing at most a little under the time an
     // answer may take to be sent.
     gallery.drawWait = std::chrono::milliseconds(std::max(500, config.writeTimeout * 1000 - 1000));
+    // Only a program with the drawing mode is started again to draw; without
+    // one (a program embedding the server) pictures are drawn on a thread.
+    if (!config.drawProgram.empty()) {
+        gallery.drawProcesses.count =
+            config.drawWorkers > 0 ? config.drawWorkers : std::max(1, HttpFront::ioThreadsFor(ServerConfig{}) / 2);
+        gallery.drawProcesses.program = config.drawProgram;
+        gallery.drawProcesses.name = "brastel-server";
+    }
     app->m_gallery = std::make_unique<GalleryService>(*app->m_store, std::move(gallery));
     app->m_front->setGallery(app->m_gallery.get());
     return app;

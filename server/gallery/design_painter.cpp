@@ -1,17 +1,28 @@
 #include "server/gallery/design_painter.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "core/canvas_control.h"
 #include "figure/armor_panel.h"
 #include "figure/figure_stage.h"
+#include "platform/log.h"
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_outside.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprite_loader.h"
 #include "platform/ui/draw_tree.h"
+#include "server/design_blob.h"
 #include "server/metrics.h"
 #include "storage/record_check.h"
 
@@ -29,6 +40,115 @@ constexpr size_t kKeptSprites = 200;
 
 size_t indexOf(PictureSize size) { return size_t(size); }
 
+// A drawing process that has not answered within this long is taken for
+// hung: it is ended and another started for the next drawing.
+constexpr int kWorkerAnswerMs = 30000;
+// How long a new drawing process may take to load its backgrounds.
+constexpr int kWorkerStartMs = 30000;
+// The largest frame either side accepts: a request is a design of a few
+// kilobytes, an answer at most the preview's pixels.
+constexpr uint32_t kLargestFrame = 64u << 20;
+
+// The descriptor a drawing process finds its socket on.
+constexpr int kWorkerFd = 3;
+// A drawing process's first frame starts with this, so that a program
+// without the drawing mode is never taken for one.
+constexpr std::string_view kWorkerHello = "brastel-draw-worker/1 ";
+
+std::string encodedPng(const CapturedImage& image, std::string* error) {
+    PngOptions options;
+    options.channels = PngChannels::Rgb;
+    // The cache keeps the bytes for a year, yet a cold drawing waits for
+    // them: the Up filter at level 4 makes files within a few per cent of
+    // Sub at level 6 in half the time (bench_gallery, BM_EncodePage).
+    options.zlibLevel = 4;
+    options.filter = PngFilter::Up;
+    std::optional<std::string> png = encodePng(image.width, image.height, image.rgba.data(), options, error);
+    return png ? std::move(*png) : std::string();
+}
+
+// Frames between the painter and a drawing process: a 4-byte length in the
+// machine's order (both ends are the same program on the same machine),
+// then that many bytes.
+void putU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+
+bool takeU32(std::string_view& in, uint32_t* v) {
+    if (in.size() < 4) return false;
+    std::memcpy(v, in.data(), 4);
+    in.remove_prefix(4);
+    return true;
+}
+
+bool takeBytes(std::string_view& in, uint32_t n, std::string_view* bytes) {
+    if (in.size() < n) return false;
+    *bytes = in.substr(0, n);
+    in.remove_prefix(n);
+    return true;
+}
+
+// Waits for `fd` to be ready for `events` until `deadline`; false when the
+// time ran out or the descriptor failed.
+bool awaitFd(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0) return false;
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, int(std::min<int64_t>(left.count(), INT32_MAX)));
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return false;
+    }
+}
+
+bool writeFrame(int fd, std::string_view payload, std::chrono::steady_clock::time_point deadline) {
+    std::string frame;
+    frame.reserve(payload.size() + 4);
+    putU32(frame, uint32_t(payload.size()));
+    frame.append(payload);
+    size_t done = 0;
+    while (done < frame.size()) {
+        if (!awaitFd(fd, POLLOUT, deadline)) return false;
+        const ssize_t n = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool readExactly(int fd, char* to, size_t size, std::chrono::steady_clock::time_point deadline) {
+    size_t done = 0;
+    while (done < size) {
+        if (!awaitFd(fd, POLLIN, deadline)) return false;
+        const ssize_t n = ::recv(fd, to + done, size - done, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false; // the other end closed or failed
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool readFrame(int fd, std::string* payload, std::chrono::steady_clock::time_point deadline) {
+    uint32_t size = 0;
+    if (!readExactly(fd, reinterpret_cast<char*>(&size), 4, deadline) || size > kLargestFrame) return false;
+    payload->resize(size);
+    return readExactly(fd, payload->data(), size, deadline);
+}
+
+// An answer: status 0 and width, height and the bytes (PNG or RGBA), or
+// status 1 and why not.
+std::string answerFrame(const CapturedImage* image, std::string_view bytes, std::string_view error) {
+    std::string out;
+    out.push_back(image ? '\0' : '\1');
+    if (image) {
+        putU32(out, uint32_t(image->width));
+        putU32(out, uint32_t(image->height));
+        out.append(bytes);
+    } else {
+        out.append(error);
+    }
+    return out;
+}
+
 } // namespace
 
 const PictureSizeInfo& pictureSizeInfo(PictureSize size) { return kPictureSizes[indexOf(size)]; }
@@ -39,11 +159,19 @@ std::optional<PictureSize> pictureSizeNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// What a drawing gives: the picture as pixels, or (a PNG drawn by a drawing
+// process) as the file's bytes in `png`; or why neither.
+struct DesignPainter::Result {
+    std::optional<CapturedImage> image;
+    std::string png;
+    std::string why;
+};
+
 struct DesignPainter::Job {
-    enum class Kind { Png, Figure, Background } kind = Kind::Png;
+    enum class Kind : uint8_t { Png, Figure, Background } kind = Kind::Png;
     saveItemInfo design;
     PictureSize size = PictureSize::Page;
-    std::promise<std::pair<std::optional<CapturedImage>, std::string>> done;
+    std::promise<Result> done;
     std::atomic<bool> abandoned{false};
 };
 
@@ -132,14 +260,155 @@ struct DesignPainter::Engine {
         if (sprites->cachedCount() > kKeptSprites) sprites->releaseUnused();
         return image;
     }
+
+    // One job's pixels: the background alone, the figure alone, or the
+    // figure laid over the background.
+    std::optional<CapturedImage> draw(Job::Kind kind, const saveItemInfo& design, PictureSize size, std::string* why) {
+        if (kind == Job::Kind::Background) return backgrounds[indexOf(size)];
+        std::optional<CapturedImage> image = figure(design, size, why);
+        if (image && kind == Job::Kind::Png) image = stage::layOver(*image, *backgrounds[indexOf(size)]);
+        return image;
+    }
 };
 
-DesignPainter::DesignPainter(std::filesystem::path assets, size_t queueLimit)
-    : m_assets(std::move(assets)), m_queueLimit(queueLimit) {
-    std::promise<std::string> started;
-    std::future<std::string> outcome = started.get_future();
-    m_thread = std::thread([this, p = std::move(started)]() mutable { run(std::move(p)); });
-    m_startError = outcome.get();
+// One drawing process and the painter's end of its socket.
+struct DesignPainter::Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    // What the process said when it started: empty when it can draw.
+    std::string startError;
+
+    ~Worker() { stop(); }
+
+    bool running() const { return pid > 0; }
+
+    // Starts `program --draw-worker assets` and waits for it to say whether
+    // it can draw; the error when it cannot be started or cannot draw.
+    std::string start(const DrawProcesses& processes, const std::filesystem::path& assets) {
+        int sv[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+            return std::string("cannot make a socket for a drawing process: ") + std::strerror(errno);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The child's end becomes descriptor 3 without close-on-exec, and
+        // nothing else of the server (listening sockets, the database) is
+        // left open in the drawing process.
+        posix_spawn_file_actions_adddup2(&actions, sv[1], kWorkerFd);
+        posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerFd + 1);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        // A group of its own: a terminal's Ctrl-C stops the server, which
+        // then ends its drawing processes itself.
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        const std::string program = processes.program.string(), assetText = assets.string();
+        const std::string name = processes.name.empty() ? program : processes.name;
+        char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("--draw-worker"),
+                        const_cast<char*>(assetText.c_str()), nullptr};
+        pid_t child = -1;
+        const int rc = ::posix_spawn(&child, program.c_str(), &actions, &attr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        ::close(sv[1]);
+        if (rc != 0) {
+            ::close(sv[0]);
+            return "cannot start the drawing process " + program + ": " + std::strerror(rc);
+        }
+        pid = child;
+        fd = sv[0];
+        std::string hello;
+        if (!readFrame(fd, &hello, std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerStartMs)) ||
+            hello.size() <= kWorkerHello.size() || hello.compare(0, kWorkerHello.size(), kWorkerHello) != 0) {
+            stop();
+            return "the drawing process " + program + " did not start";
+        }
+        if (hello[kWorkerHello.size()] != '\0') {
+            std::string why = hello.substr(kWorkerHello.size() + 1);
+            stop();
+            return why;
+        }
+        return {};
+    }
+
+    // Closes the socket and ends the process (a drawing under way is lost).
+    void stop() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+        }
+        pid = -1;
+    }
+
+    // Sends the job and reads its answer; false (the process ended) when
+    // it died, closed its end or did not answer in time.
+    bool draw(const Job& job, Result* result) {
+        std::string request;
+        request.push_back(char(job.kind));
+        request.push_back(char(indexOf(job.size)));
+        const std::vector<unsigned char> fields = encodeFields(job.design), jewels = encodeJewels(job.design);
+        putU32(request, uint32_t(job.design.jitemCnt));
+        putU32(request, uint32_t(fields.size()));
+        request.append(fields.begin(), fields.end());
+        putU32(request, uint32_t(jewels.size()));
+        request.append(jewels.begin(), jewels.end());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerAnswerMs);
+        std::string answer;
+        if (!writeFrame(fd, request, deadline) || !readFrame(fd, &answer, deadline) || answer.empty()) {
+            stop();
+            return false;
+        }
+        std::string_view in(answer);
+        const char status = in.front();
+        in.remove_prefix(1);
+        if (status != '\0') {
+            result->why = std::string(in);
+            return true;
+        }
+        uint32_t w = 0, h = 0;
+        if (!takeU32(in, &w) || !takeU32(in, &h)) {
+            result->why = "the drawing process answered nonsense";
+            return true;
+        }
+        if (job.kind == Job::Kind::Png) {
+            result->png = std::string(in);
+        } else if (uint64_t(w) * h * 4 == in.size()) {
+            result->image = CapturedImage{int(w), int(h), std::vector<uint8_t>(in.begin(), in.end())};
+        } else {
+            result->why = "the drawing process answered nonsense";
+        }
+        return true;
+    }
+};
+
+DesignPainter::DesignPainter(std::filesystem::path assets, size_t queueLimit, DrawProcesses processes)
+    : m_assets(std::move(assets)), m_queueLimit(queueLimit), m_processes(std::move(processes)) {
+    const size_t slots = size_t(std::max(0, m_processes.count));
+    std::vector<std::future<std::string>> outcomes;
+    m_pids.assign(slots, 0);
+    if (slots == 0) {
+        std::promise<std::string> started;
+        outcomes.push_back(started.get_future());
+        m_threads.emplace_back([this, p = std::move(started)]() mutable { run(std::move(p)); });
+    }
+    for (size_t slot = 0; slot < slots; ++slot) {
+        std::promise<std::string> started;
+        outcomes.push_back(started.get_future());
+        m_threads.emplace_back([this, slot, p = std::move(started)]() mutable { serve(slot, std::move(p)); });
+    }
+    for (auto& outcome : outcomes) {
+        std::string error = outcome.get();
+        if (m_startError.empty()) m_startError = std::move(error);
+    }
 }
 
 DesignPainter::~DesignPainter() {
@@ -148,7 +417,11 @@ DesignPainter::~DesignPainter() {
         m_stopping = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    for (std::thread& t : m_threads)
+        if (t.joinable()) t.join();
+    std::lock_guard lock(m_mutex);
+    for (auto& job : m_queue) job->done.set_value({std::nullopt, {}, "the server is stopping"});
+    m_queue.clear();
 }
 
 uint64_t DesignPainter::drawings() const {
@@ -156,45 +429,80 @@ uint64_t DesignPainter::drawings() const {
     return m_drawings;
 }
 
-void DesignPainter::run(std::promise<std::string> started) {
-    Engine engine;
-    std::string error = engine.start(m_assets);
-    const bool usable = error.empty();
-    started.set_value(std::move(error));
+std::vector<int> DesignPainter::workerPids() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<int> pids;
+    for (int pid : m_pids)
+        if (pid > 0) pids.push_back(pid);
+    return pids;
+}
+
+std::shared_ptr<DesignPainter::Job> DesignPainter::next() {
     for (;;) {
         std::shared_ptr<Job> job;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping) break;
+            if (m_stopping) return nullptr;
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
         // A caller that stopped waiting has answered already.
-        if (job->abandoned.load()) {
-            job->done.set_value({std::nullopt, "abandoned"});
-            continue;
-        }
-        std::string why;
-        std::optional<CapturedImage> image;
-        if (!usable) {
-            why = "drawing is not available";
-        } else if (job->kind == Job::Kind::Background) {
-            image = engine.backgrounds[indexOf(job->size)];
-        } else {
-            image = engine.figure(job->design, job->size, &why);
-            if (image && job->kind == Job::Kind::Png) image = stage::layOver(*image, *engine.backgrounds[indexOf(job->size)]);
-            if (image) metrics().picturesDrawn.add();
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_drawings;
-        }
-        job->done.set_value({std::move(image), std::move(why)});
+        if (!job->abandoned.load()) return job;
+        job->done.set_value({std::nullopt, {}, "abandoned"});
     }
-    std::lock_guard lock(m_mutex);
-    for (auto& job : m_queue) job->done.set_value({std::nullopt, "the server is stopping"});
-    m_queue.clear();
+}
+
+void DesignPainter::finish(const std::shared_ptr<Job>& job, Result result) {
+    if (job->kind != Job::Kind::Background && (result.image || !result.png.empty())) metrics().picturesDrawn.add();
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_drawings;
+    }
+    job->done.set_value(std::move(result));
+}
+
+void DesignPainter::run(std::promise<std::string> started) {
+    Engine engine;
+    std::string error = engine.start(m_assets);
+    const bool usable = error.empty();
+    started.set_value(std::move(error));
+    while (std::shared_ptr<Job> job = next()) {
+        Result result;
+        if (!usable) result.why = "drawing is not available";
+        else result.image = engine.draw(job->kind, job->design, job->size, &result.why);
+        finish(job, std::move(result));
+    }
+}
+
+void DesignPainter::serve(size_t slot, std::promise<std::string> started) {
+    Worker worker;
+    auto begin = [&] {
+        std::string error = worker.start(m_processes, m_assets);
+        std::lock_guard lock(m_mutex);
+        m_pids[slot] = worker.running() ? worker.pid : 0;
+        return error;
+    };
+    std::string error = begin();
+    // A process that cannot draw at all (no artwork) is not started again.
+    const bool usable = worker.running() || error.rfind("no artwork", 0) != 0;
+    started.set_value(error);
+    while (std::shared_ptr<Job> job = next()) {
+        Result result;
+        if (usable && !worker.running()) error = begin();
+        if (!worker.running()) {
+            result.why = "drawing is not available: " + error;
+        } else if (!worker.draw(*job, &result)) {
+            // The process died (or hung and was ended) on this design: it
+            // is answered with an error and the next one gets a fresh process.
+            logWarning("a drawing process stopped while drawing design No. " + std::to_string(job->design.infoNo) +
+                       "; another is started");
+            result.why = "the drawing process stopped";
+            std::lock_guard lock(m_mutex);
+            m_pids[slot] = 0;
+        }
+        finish(job, std::move(result));
+    }
 }
 
 bool DesignPainter::submit(const std::shared_ptr<Job>& job) {
@@ -224,21 +532,13 @@ DesignPainter::Drawn DesignPainter::draw(const saveItemInfo& design, PictureSize
         drawn.error = "the picture was not drawn in time";
         return drawn;
     }
-    auto [image, why] = result.get();
-    if (!image) {
-        drawn.error = why;
+    Result r = result.get();
+    if (r.png.empty() && r.image) r.png = encodedPng(*r.image, &r.why);
+    if (r.png.empty()) {
+        drawn.error = r.why.empty() ? "the picture cannot be drawn" : r.why;
         return drawn;
     }
-    PngOptions options;
-    options.channels = PngChannels::Rgb;
-    // The cache keeps the bytes for a year, yet a cold drawing waits for
-    // them: the Up filter at level 4 makes files within a few per cent of
-    // Sub at level 6 in half the time (bench_gallery, BM_EncodePage).
-    options.zlibLevel = 4;
-    options.filter = PngFilter::Up;
-    std::optional<std::string> png = encodePng(image->width, image->height, image->rgba.data(), options, &drawn.error);
-    if (!png) return drawn;
-    drawn.png = std::move(*png);
+    drawn.png = std::move(r.png);
     drawn.outcome = Drawn::Outcome::Drawn;
     return drawn;
 }
@@ -254,7 +554,51 @@ std::optional<CapturedImage> DesignPainter::drawLayer(const saveItemInfo& design
         job->abandoned = true;
         return std::nullopt;
     }
-    return result.get().first;
+    return result.get().image;
+}
+
+int runDrawWorker(const std::filesystem::path& assets, int fd) {
+    // Ends with the server's thread that started it, whatever kills the
+    // server; a closed socket ends it as well.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const auto never = std::chrono::steady_clock::time_point::max();
+    DesignPainter::Engine engine;
+    const std::string error = engine.start(assets);
+    const std::string hello = std::string(kWorkerHello) + (error.empty() ? '\0' : '\1') + error;
+    if (!writeFrame(fd, hello, never)) return 1;
+    if (!error.empty()) return 1;
+    std::string request;
+    while (readFrame(fd, &request, never)) {
+        std::string_view in(request);
+        uint32_t jitemCnt = 0, fieldsSize = 0, jewelsSize = 0;
+        std::string_view fields, jewels;
+        saveItemInfo design;
+        const bool read = in.size() >= 2 && uint8_t(in[0]) <= uint8_t(DesignPainter::Job::Kind::Background) &&
+                          uint8_t(in[1]) < std::size(kPictureSizes);
+        const auto kind = read ? DesignPainter::Job::Kind(in[0]) : DesignPainter::Job::Kind::Png;
+        const auto size = read ? PictureSize(in[1]) : PictureSize::Page;
+        if (read) in.remove_prefix(2);
+        const bool whole =
+            read && takeU32(in, &jitemCnt) && takeU32(in, &fieldsSize) && takeBytes(in, fieldsSize, &fields) &&
+            takeU32(in, &jewelsSize) && takeBytes(in, jewelsSize, &jewels) &&
+            decodeDesign({reinterpret_cast<const unsigned char*>(fields.data()), fields.size()},
+                         {reinterpret_cast<const unsigned char*>(jewels.data()), jewels.size()}, int32_t(jitemCnt),
+                         &design);
+        std::string why, answer;
+        std::optional<CapturedImage> image;
+        if (!whole) why = "the drawing request is not a design";
+        else image = engine.draw(kind, design, size, &why);
+        if (image && kind == DesignPainter::Job::Kind::Png) {
+            const std::string png = encodedPng(*image, &why);
+            answer = png.empty() ? answerFrame(nullptr, {}, why) : answerFrame(&*image, png, {});
+        } else if (image) {
+            answer = answerFrame(&*image, {reinterpret_cast<const char*>(image->rgba.data()), image->rgba.size()}, {});
+        } else {
+            answer = answerFrame(nullptr, {}, why.empty() ? "the picture cannot be drawn" : why);
+        }
+        if (!writeFrame(fd, answer, never)) return 1;
+    }
+    return 0;
 }
 
 } // namespace brastel::server

@@ -1,10 +1,14 @@
 // Pictures of shared designs, drawn headless by the server with the app's
-// own figure code and artwork: SDL's software renderer into memory, one
-// drawing thread (the figure is drawn from the process-wide live design, as
-// in the app, so two drawings never run at once). A picture is the figure
-// drawn over a transparent target, as the app's transparent share draws it,
-// then laid over the background drawn once per size; so it is the same for
-// the same design and artwork, and a server keeps no state between designs.
+// own figure code and artwork: SDL's software renderer into memory. The
+// figure is drawn from the process-wide live design, as in the app, so one
+// process never draws two pictures at once: the painter either draws on one
+// thread of its own, or hands each drawing to one of a few drawing
+// processes (the server's own program started again in its hidden
+// "--draw-worker" mode), each drawing one design at a time. A picture is the
+// figure drawn over a transparent target, as the app's transparent share
+// draws it, then laid over the background drawn once per size; so it is the
+// same for the same design and artwork wherever it is drawn, and a drawer
+// keeps no state between designs.
 #pragma once
 
 #include <chrono>
@@ -20,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/screen_capture.h"
 #include "wire/save_item_info.h"
@@ -43,11 +48,26 @@ inline constexpr PictureSizeInfo kPictureSizes[] = {
 const PictureSizeInfo& pictureSizeInfo(PictureSize size);
 std::optional<PictureSize> pictureSizeNamed(std::string_view name);
 
+// Where drawings are made: `count` 0 on a thread of the painter's own;
+// otherwise in `count` processes, each `program --draw-worker ASSETS` with
+// the painter's end of a socket as descriptor 3.
+struct DrawProcesses {
+    int count = 0;
+    std::filesystem::path program;
+    std::string name; // what they are called in a process list; empty: `program`
+};
+
+// The drawing process's whole life: starts drawing over `assets`, says
+// whether it can on `fd`, then answers one drawing request after another
+// until the painter closes its end. The exit status of the program.
+int runDrawWorker(const std::filesystem::path& assets, int fd);
+
 class DesignPainter {
 public:
-    // Starts the drawing thread over the artwork in `assets`; at most
-    // `queueLimit` drawings wait, later ones are refused as busy.
-    DesignPainter(std::filesystem::path assets, size_t queueLimit = 256);
+    // Starts the drawing thread, or the drawing processes and a thread for
+    // each, over the artwork in `assets`; at most `queueLimit` drawings
+    // wait, later ones are refused as busy.
+    DesignPainter(std::filesystem::path assets, size_t queueLimit = 256, DrawProcesses processes = {});
     ~DesignPainter();
     DesignPainter(const DesignPainter&) = delete;
     DesignPainter& operator=(const DesignPainter&) = delete;
@@ -73,22 +93,33 @@ public:
 
     // Drawings done since the start (for the log and the metrics).
     uint64_t drawings() const;
+    // The drawing processes running now (none when drawing on a thread).
+    std::vector<int> workerPids() const;
 
 private:
+    friend int runDrawWorker(const std::filesystem::path& assets, int fd);
     struct Engine;
     struct Job;
+    struct Worker;
     void run(std::promise<std::string> started);
+    void serve(size_t slot, std::promise<std::string> started);
+    std::shared_ptr<Job> next();
+    struct Result;
+    void finish(const std::shared_ptr<Job>& job, Result result);
     bool submit(const std::shared_ptr<Job>& job);
 
     const std::filesystem::path m_assets;
     const size_t m_queueLimit;
+    const DrawProcesses m_processes;
     std::string m_startError;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Job>> m_queue;
     bool m_stopping = false;
     uint64_t m_drawings = 0;
-    std::thread m_thread;
+    std::vector<int> m_pids; // by slot, 0 while a slot has no process
+    std::vector<std::thread> m_threads;
 };
+
 
 } // namespace brastel::server

@@ -51,6 +51,8 @@ struct GallerySettings {
     // How long a request waits for its picture to be drawn; within the
     // front's write time-out, so a busy painter costs a refusal, not a hang.
     std::chrono::milliseconds drawWait{4000};
+    // Where pictures are drawn (by default on one thread of the painter's).
+    DrawProcesses drawProcesses;
 };
 
 // Designs on one gallery page.

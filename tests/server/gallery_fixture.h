@@ -44,6 +44,10 @@ protected:
         m_config.reportsPerMinute = 0;
         m_config.reportAddresses = 1;
         m_config.assets = BRASTEL_TEST_ASSETS;
+        // The server program's own drawing processes (this test program
+        // has no drawing mode).
+        m_config.drawProgram = BRASTEL_SERVER_BINARY;
+        m_config.drawWorkers = 2;
         m_config.imageCache = imageCache.empty() ? (m_dir / "images").string() : imageCache;
         if (adjust) adjust(m_config);
         std::string error;
