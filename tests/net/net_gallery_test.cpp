@@ -397,8 +397,10 @@ TEST_F(LinksIntoTheApp, TheHeadlessAppOpensALinkFromItsCommandLine) {
         ASSERT_TRUE(prefs.save());
     }
     const std::filesystem::path state = root / "state.json", script = root / "open-link.script", log = root / "headless.log";
-    std::ofstream(script) << "wait 0.1\nwait-requests\ntap onStart\nwait 0.5\ntap obj_loginBonusPanel/hidePanl\n"
-                             "wait 0.1\nwait-requests\nexpect-shown m_dlDataKakuninnPanel\ntap selectItem2\nwait 0.1\n"
+    // The link's design is fetched once the editor shows, after the day's
+    // bonus card opened, so its load question comes above that card.
+    std::ofstream(script) << "wait 0.1\nwait-requests\ntap onStart\nwait 0.5\nwait-requests\n"
+                             "expect-shown m_dlDataKakuninnPanel\ntap selectItem2\nwait 0.1\n"
                              "wait-requests\nexpect-shown m_swBackWord2\ndump-state "
                           << state.string() << "\nquit\n";
     const std::string command = "BRASTEL_DATA_HOSTURL=" + server.url() + " " + BRASTEL_APP_BINARY +
