@@ -116,7 +116,10 @@ void BM_LoadLimit(benchmark::State& state) {
     const fs::path dir = g_dir / "limit-load";
     fs::create_directories(dir);
     DataDir data(dir);
-    data.writeText("FILENAME_SAVEDATA", writeSaveFileText(fullStore(), 1700000000));
+    if (!data.writeText("FILENAME_SAVEDATA", writeSaveFileText(fullStore(), 1700000000))) {
+        state.SkipWithError("cannot write the store to read");
+        return;
+    }
     simdjson::dom::parser parser;
     for (auto _ : state) {
         auto text = data.readText("FILENAME_SAVEDATA", kMaxSaveFileBytes);
@@ -207,7 +210,10 @@ void BM_KeepPrevious(benchmark::State& state) {
     const fs::path dir = g_dir / "keep-previous";
     fs::create_directories(dir);
     DataDir data(dir);
-    data.writeText("a", writeSaveFileText(fullStore(), 1700000000));
+    if (!data.writeText("a", writeSaveFileText(fullStore(), 1700000000))) {
+        state.SkipWithError("cannot write the store to copy");
+        return;
+    }
     for (auto _ : state) {
         if (!data.copyFile("a", "b", kMaxSaveFileBytes)) state.SkipWithError("copy failed");
     }
