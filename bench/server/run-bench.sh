@@ -63,15 +63,7 @@ if [ ! -f "$DB" ]; then
   "$SEED" --db "$DB" --count 1000000
 fi
 
-# Plain bash over /dev/tcp, so the benchmark needs no HTTP client of its own.
-http() { # METHOD PORT PATH [BODY] -> the answer's body
-  local body=${4:-}
-  exec 3<>"/dev/tcp/127.0.0.1/$2" || return 1
-  printf '%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
-    "$1" "$3" "${#body}" "$body" >&3
-  sed '1,/^\r$/d' <&3
-  exec 3<&-
-}
+. bench/server/http.sh
 free_port() {
   local p
   while :; do

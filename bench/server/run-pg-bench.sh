@@ -33,14 +33,7 @@ cleanup() {
 }
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-http() { # METHOD PORT PATH [BODY]
-  local body=${4:-}
-  exec 3<>"/dev/tcp/127.0.0.1/$2" || return 1
-  printf '%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
-    "$1" "$3" "${#body}" "$body" >&3
-  sed '1,/^\r$/d' <&3
-  exec 3<&-
-}
+. bench/server/http.sh
 start_servers() { # COUNT DB EXTRA... ; sets ports
   local count=$1 db=$2
   shift 2

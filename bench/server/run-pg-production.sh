@@ -61,14 +61,7 @@ trap cleanup EXIT
 # The database on cores of its own; the backends it starts later inherit them.
 for pid in $(cluster_pids); do taskset -a -pc "$DBCPUS" "$pid" >/dev/null; done
 
-http() { # METHOD PORT PATH [BODY]
-  local body=${4:-}
-  exec 3<>"/dev/tcp/127.0.0.1/$2" || return 1
-  printf '%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
-    "$1" "$3" "${#body}" "$body" >&3
-  sed '1,/^\r$/d' <&3
-  exec 3<&-
-}
+. bench/server/http.sh
 start_server() { # NAME CPUS; sets port and mport (its metrics)
   taskset -c "$2" "$SERVER" --listen 127.0.0.1:0 --metrics-listen 127.0.0.1:0 \
     --db "$URI" --db-pool 16 --staleness-bound "$STALENESS" --access-log off \

@@ -44,14 +44,7 @@ if [ ! -f "$DB" ]; then
   "$SEED" --db "$DB" --count 1000000
 fi
 
-http() { # METHOD PORT PATH [BODY] -> the answer's body
-  local body=${4:-}
-  exec 3<>"/dev/tcp/127.0.0.1/$2" || return 1
-  printf '%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
-    "$1" "$3" "${#body}" "$body" >&3
-  sed '1,/^\r$/d' <&3
-  exec 3<&-
-}
+. bench/server/http.sh
 COPY="$WORK/write-bench.sqlite"
 cp "$DB" "$COPY"
 sync "$COPY" # a copy still being written back would slow every sync measured
