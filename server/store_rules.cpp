@@ -69,24 +69,33 @@ bool StoreRules::mayUpload(ChangeSteps& steps, const Device& device, std::string
     return true;
 }
 
+bool StoreRules::admitReaction(ChangeSteps& steps, int64_t infoNo, std::string_view address, AddressAction action,
+                               int limit, int64_t now, std::optional<DesignRow>* design, ReactionResult* result) {
+    if (!steps.design(infoNo, design)) return false;
+    if (!*design) {
+        result->error = StoreError::NotFound;
+        return true;
+    }
+    bool allowed = true;
+    if (!withinLimit(steps, address, action, limit, now, &allowed)) return false;
+    if (!allowed) {
+        design->reset();
+        result->error = StoreError::RateLimited;
+    }
+    return true;
+}
+
 bool StoreRules::countOnce(ChangeSteps& steps, Reaction reaction, const Device& device, int64_t infoNo,
                            std::string_view address, int64_t now, ReactionResult* result) {
     *result = ReactionResult{};
     const bool like = reaction == Reaction::Like;
     std::optional<DesignRow> design;
-    if (!steps.design(infoNo, &design)) return false;
-    if (!design) {
-        result->error = StoreError::NotFound;
-        return true;
-    }
-    bool allowed = true;
-    if (like && !withinLimit(steps, address, AddressAction::Like, m_limits.perAddress.likesPerMinute, now, &allowed)) {
+    // Only likes count against the address: a limit of 0 limits nothing.
+    if (!admitReaction(steps, infoNo, address, AddressAction::Like, like ? m_limits.perAddress.likesPerMinute : 0, now,
+                       &design, result)) {
         return false;
     }
-    if (!allowed) {
-        result->error = StoreError::RateLimited;
-        return true;
-    }
+    if (!design) return true;
     // Once per device and design: a second time changes nothing.
     bool fresh = false;
     if (!steps.mark(reaction, infoNo, device, now, &fresh)) return false;
@@ -104,19 +113,11 @@ bool StoreRules::reportOnce(ChangeSteps& steps, const Device& device, int64_t in
                             int64_t now, ReactionResult* result) {
     *result = ReactionResult{};
     std::optional<DesignRow> design;
-    if (!steps.design(infoNo, &design)) return false;
-    if (!design) {
-        result->error = StoreError::NotFound;
-        return true;
-    }
-    bool allowed = true;
-    if (!withinLimit(steps, address, AddressAction::Report, m_limits.perAddress.reportsPerMinute, now, &allowed)) {
+    if (!admitReaction(steps, infoNo, address, AddressAction::Report, m_limits.perAddress.reportsPerMinute, now,
+                       &design, result)) {
         return false;
     }
-    if (!allowed) {
-        result->error = StoreError::RateLimited;
-        return true;
-    }
+    if (!design) return true;
     bool fresh = false;
     if (!steps.mark(Reaction::Report, infoNo, device, now, &fresh)) return false;
     if (!fresh) return true;

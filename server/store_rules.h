@@ -121,6 +121,13 @@ private:
     // anything with a limit of 0.
     [[nodiscard]] bool withinLimit(ChangeSteps& steps, std::string_view address, AddressAction action, int limit,
                                    int64_t now, bool* allowed);
+    // Finds the design a reaction is for, then counts `action` from
+    // `address` against `limit`. False when a step failed; otherwise true,
+    // with `*design` set when the reaction goes on, or empty and
+    // `result->error` saying why it does not.
+    [[nodiscard]] bool admitReaction(ChangeSteps& steps, int64_t infoNo, std::string_view address,
+                                     AddressAction action, int limit, int64_t now,
+                                     std::optional<DesignRow>* design, ReactionResult* result);
 
     const StoreLimits m_limits;
     // When the counts of periods long past were last dropped.

@@ -305,12 +305,7 @@ void go_Face::setBtnColor() {
 
 void go_Face::showModeColours() {
     // The strip shows each part in the mode's colours now, on the skin.
-    const SlotColours buttons = [this](int k) {
-        const Color* c = ed::faceColor(m_selectMode, k);
-        return c ? toRgba(*c) : ui::Rgba{1, 1, 1, 1};
-    };
-    const ui::Rgba skin = toRgba(util_ItemInfo::face(ItemType::skin).Color1);
-    for (pref_selectItemPanel* c : cells()) c->showColours(buttons, skin);
+    showStripColours(cells(), [this](int k) { return ed::faceColor(m_selectMode, k); });
 }
 
 void go_Face::showChosenColour() {

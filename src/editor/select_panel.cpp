@@ -325,12 +325,7 @@ void obj_selectPanel::setBtnColor() {
 void obj_selectPanel::showSlotColours() {
     // Every cell shows its part as the pick would draw it: in the slot's
     // colours now, each layer tinted as the figure tints it.
-    const SlotColours buttons = [this](int k) {
-        const Color* c = ed::slotColor(m_selectMode, k);
-        return c ? toRgba(*c) : ui::Rgba{1, 1, 1, 1};
-    };
-    const ui::Rgba skin = toRgba(util_ItemInfo::face(ItemType::skin).Color1);
-    for (pref_selectItemPanel* c : cells()) c->showColours(buttons, skin);
+    showStripColours(cells(), [this](int k) { return ed::slotColor(m_selectMode, k); });
 }
 
 void obj_selectPanel::showChosenColour() {

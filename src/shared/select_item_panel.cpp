@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/color_rgba.h"
 #include "core/item_codes.h"
+#include "core/item_info.h"
 #include "core/ui_sprites.h"
 #include "platform/util.h"
 #include "shared/util_login_bonus.h"
@@ -117,6 +119,16 @@ void pref_selectItemPanel::showColours(const SlotColours& buttons, ui::Rgba skin
         tint.a = 1;
         m_layerViews[i]->setTint(tint);
     }
+}
+
+void showStripColours(const std::vector<pref_selectItemPanel*>& cells,
+                      const std::function<const Color*(int button)>& colourOf) {
+    const SlotColours buttons = [&colourOf](int k) {
+        const Color* c = colourOf(k);
+        return c ? brastel::toRgba(*c) : ui::Rgba{1, 1, 1, 1};
+    };
+    const ui::Rgba skin = brastel::toRgba(util_ItemInfo::face(ItemType::skin).Color1);
+    for (pref_selectItemPanel* c : cells) c->showColours(buttons, skin);
 }
 
 void pref_selectItemPanel::onBtnPush() {

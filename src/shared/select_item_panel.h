@@ -94,3 +94,11 @@ private:
     BonusLock m_lock;
     bool m_pickWhenLocked = false;
 };
+
+struct Color;
+
+// Shows every cell of a strip in its slot's colours now: colour button k in
+// the colour `colourOf(k)` finds (white where the slot has none), the skin
+// in the live design's.
+void showStripColours(const std::vector<pref_selectItemPanel*>& cells,
+                      const std::function<const Color*(int button)>& colourOf);
