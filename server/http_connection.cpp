@@ -6,11 +6,11 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/rfc7230.hpp>
-#include <boost/beast/http/write.hpp>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <span>
 
 #include "server/metrics.h"
 #include "server/gallery/gallery_service.h"
@@ -24,7 +24,8 @@ namespace http = beast::http;
 
 namespace {
 
-constexpr const char* kJson = "application/json";
+// The fields of every protocol answer, as they have always been sent.
+constexpr std::string_view kJsonFields = "Content-Type: application/json\r\n";
 // Far above any header the app or a browser sends; a longer one is refused.
 constexpr uint32_t kHeaderLimit = 16 * 1024;
 // Bytes asked of the kernel per read: a pipelined burst of small requests
@@ -122,6 +123,17 @@ http::status statusFor(const RequestNote& note) {
     return note.error == ServerError::UnknownScript ? http::status::not_found : http::status::ok;
 }
 
+// The gallery's view of a request: its target split at the query.
+WebRequest webRequest(std::string_view target, std::string_view ifNoneMatch) {
+    const size_t question = target.find('?');
+    WebRequest request;
+    request.target = target;
+    request.path = target.substr(0, question);
+    if (question != std::string_view::npos) request.query = target.substr(question + 1);
+    request.ifNoneMatch = ifNoneMatch;
+    return request;
+}
+
 } // namespace
 
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, FrontShared& front)
@@ -182,6 +194,7 @@ void HttpConnection::awaitRequest() {
     m_phase = Phase::Idle;
     if (m_stopping && m_served > 0) return closeGracefully();
     m_method = m_path = "-";
+    m_headOnly = false;
     m_route = kOtherRoute;
     m_client = m_peer;
     if (m_buffer.size() > 0) {
@@ -245,8 +258,11 @@ void HttpConnection::noteTarget() {
     const auto& req = m_parser->get();
     std::string_view target = req.target();
     if (target.empty()) return; // the request line was not read
-    m_method = std::string(req.method_string());
-    m_path = std::string(target.substr(0, target.find('?')));
+    // Assigned into the strings' own space, which the connection's earlier
+    // requests already made large enough.
+    m_method.assign(req.method_string());
+    m_path.assign(target.substr(0, target.find('?')));
+    m_headOnly = req.method() == http::verb::head;
     const std::string& base = m_front.config.basePath;
     if (m_path == "/healthz") {
         m_route = kHealthRoute;
@@ -323,10 +339,14 @@ void HttpConnection::onReadFailed(beast::error_code ec) {
 
 void HttpConnection::route() {
     auto& req = m_parser->get();
-    if (req.method() == http::verb::get && m_path == "/healthz") {
-        return respond(http::status::ok, std::string("ok\n"), "text/plain", RequestNote{}, false);
+    // HEAD is answered wherever GET is, with the same head and no body.
+    const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
+    if (get && m_path == "/healthz") {
+        static const auto kOk = std::make_shared<const ReadyAnswer>(
+            ReadyAnswer{200, fieldLines("text/plain", {}), Answer(std::string("ok\n"))});
+        return respondReady(kOk, Dated::No);
     }
-    if (req.method() == http::verb::get && m_front.gallery && m_front.gallery->handles(m_path)) return runWeb();
+    if (get && m_front.gallery && m_front.gallery->handles(m_path)) return runWeb();
     const std::string& base = m_front.config.basePath;
     if (req.method() == http::verb::post && m_path.size() > base.size() && m_path.compare(0, base.size(), base) == 0 &&
         isScriptName(std::string_view(m_path).substr(base.size()))) {
@@ -346,7 +366,7 @@ Answer HttpConnection::serve(const std::string& script, std::string_view body, R
 void HttpConnection::respondFromElsewhere(Answer answer, RequestNote note) {
     asio::post(m_stream.get_executor(), [self = shared_from_this(), answer = std::move(answer),
                                          note = std::move(note)]() mutable {
-        self->respond(statusFor(note), std::move(answer), kJson, note, false);
+        self->respond(statusFor(note), std::move(answer), kJsonFields, note, false);
     });
 }
 
@@ -364,7 +384,7 @@ void HttpConnection::runScript(std::string script) {
         note.clientAddress = m_client;
         note.memoryOnly = true;
         Answer answer = serve(script, m_parser->get().body(), &note);
-        if (!note.needsStore) return respond(http::status::ok, std::move(answer), kJson, note, false);
+        if (!note.needsStore) return respond(http::status::ok, std::move(answer), kJsonFields, note, false);
     } else if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
         auto began = Clock::now();
         if (t_diskReadsSeen < 0) t_diskReadsSeen = diskReads();
@@ -378,7 +398,7 @@ void HttpConnection::runScript(std::string script) {
             if (reads != t_diskReadsSeen) t_listingsAwayUntil = Clock::now() + kAwayTime;
             t_diskReadsSeen = reads;
         }
-        return respond(http::status::ok, std::move(answer), kJson, note, false);
+        return respond(http::status::ok, std::move(answer), kJsonFields, note, false);
     }
     if (m_front.service.answersLater(script)) {
         // An upload waits for its commit without holding a thread: the form
@@ -425,76 +445,76 @@ void HttpConnection::runWeb() {
     m_phase = Phase::Handling;
     m_stream.expires_never();
     const auto& req = m_parser->get();
-    std::string target(req.target());
+    const std::string_view target = req.target();
     auto etag = req.find(http::field::if_none_match);
-    std::string ifNoneMatch = etag == req.end() ? std::string() : std::string(etag->value());
-    {
-        // An answer made for the same request a moment ago is given here:
-        // looking it up waits on nothing.
-        const size_t question = target.find('?');
-        WebRequest request;
-        request.path = std::string_view(target).substr(0, question);
-        if (question != std::string::npos) request.query = std::string_view(target).substr(question + 1);
-        request.ifNoneMatch = ifNoneMatch;
-        if (auto kept = m_front.gallery->kept(request))
-            return respond(http::status(kept->status), std::move(kept->body),
-                           kept->contentType.empty() ? nullptr : kept->contentType.c_str(), RequestNote{}, false,
-                           kept->headers);
-    }
-    asio::post(m_front.workers, [self = shared_from_this(), target = std::move(target), ifNoneMatch = std::move(ifNoneMatch),
+    const std::string_view ifNoneMatch = etag == req.end() ? std::string_view() : std::string_view(etag->value());
+    // An answer made for the same request a moment ago is given here:
+    // looking it up waits on nothing.
+    if (auto kept = m_front.gallery->kept(webRequest(target, ifNoneMatch)))
+        return respondReady(std::move(kept), Dated::Yes);
+    asio::post(m_front.workers, [self = shared_from_this(), target = std::string(target),
+                                 ifNoneMatch = std::string(ifNoneMatch),
                                  work = asio::make_work_guard(m_stream.get_executor())]() mutable {
-        const size_t question = target.find('?');
-        WebRequest request;
-        request.path = std::string_view(target).substr(0, question);
-        if (question != std::string::npos) request.query = std::string_view(target).substr(question + 1);
-        request.ifNoneMatch = ifNoneMatch;
-        WebAnswer answer;
+        std::shared_ptr<const ReadyAnswer> answer;
         try {
-            answer = self->m_front.gallery->handle(request);
+            answer = self->m_front.gallery->handle(webRequest(target, ifNoneMatch));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "brastel-server: %s failed: %s\n", self->m_path.c_str(), e.what());
-            answer.status = 503;
-            answer.contentType = "text/plain; charset=utf-8";
-            answer.body = Answer(std::string("Please try again.\n"));
+            answer = std::make_shared<const ReadyAnswer>(ReadyAnswer{
+                503, fieldLines("text/plain; charset=utf-8", {}), Answer(std::string("Please try again.\n"))});
         }
-        asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer)]() mutable {
-            self->respond(http::status(answer.status), std::move(answer.body),
-                          answer.contentType.empty() ? nullptr : answer.contentType.c_str(), RequestNote{}, false,
-                          answer.headers);
-        });
+        asio::post(self->m_stream.get_executor(),
+                   [self, answer = std::move(answer)]() mutable { self->respondReady(std::move(answer), Dated::Yes); });
     });
 }
 
 void HttpConnection::refuse(http::status status, ServerError error, bool closeAfter) {
     RequestNote note;
     note.error = error;
-    respond(status, m_front.service.refusal(error), kJson, note, closeAfter);
+    respond(status, m_front.service.refusal(error), kJsonFields, note, closeAfter);
 }
 
-void HttpConnection::respond(http::status status, Answer body, const char* contentType, const RequestNote& note,
-                             bool closeAfter, const Headers& headers) {
+void HttpConnection::respond(http::status status, Answer body, std::string_view fields, const RequestNote& note,
+                             bool closeAfter) {
+    m_body = std::move(body);
+    send(int(status), fields, m_body, Dated::No, note, closeAfter);
+}
+
+void HttpConnection::respondReady(std::shared_ptr<const ReadyAnswer> answer, Dated dated) {
+    m_ready = std::move(answer);
+    send(m_ready->status, m_ready->fields, m_ready->body, dated, RequestNote{}, false);
+}
+
+void HttpConnection::send(int status, std::string_view fields, const Answer& body, Dated dated, const RequestNote& note,
+                          bool closeAfter) {
     ++m_served;
-    bool keepOpen = !closeAfter && !m_stopping && m_parser && m_parser->is_header_done() && m_parser->get().keep_alive() &&
+    const bool headerRead = m_parser && m_parser->is_header_done();
+    bool keepOpen = !closeAfter && !m_stopping && headerRead && m_parser->get().keep_alive() &&
                     m_served < m_front.config.keepAliveMax &&
                     Clock::now() - m_opened < std::chrono::seconds(m_front.config.connectionLifetime);
-    unsigned version = m_parser && m_parser->is_header_done() ? m_parser->get().version() : 11;
-    m_response.emplace(status, version);
-    if (contentType) m_response->set(http::field::content_type, contentType);
-    for (const auto& [name, value] : headers) m_response->set(name, value);
-    m_response->keep_alive(keepOpen);
-    m_response->body() = std::move(body);
-    m_response->prepare_payload();
+    const unsigned version = headerRead ? m_parser->get().version() : 11;
+    // The head and the body's pieces go out in one gathered write, the
+    // pieces from where they are kept (a cached picture or page is never
+    // copied). A HEAD gets the same head, Content-Length included.
+    const uint64_t length = body.size();
+    m_head.clear();
+    appendHead(&m_head, status, version, fields, keepOpen, length, dated);
+    m_out.clear();
+    m_out.emplace_back(m_head.data(), m_head.size());
+    if (!m_headOnly) {
+        for (const auto& piece : body.pieces()) m_out.emplace_back(piece->data(), piece->size());
+    }
 
     AccessEntry entry;
     entry.peer = m_client;
     if (m_client != m_peer) entry.via = m_peer;
     entry.method = m_method;
     entry.path = m_path;
-    entry.status = int(status);
+    entry.status = status;
     entry.errorSub = int32_t(note.error);
     entry.uuidPrefix = note.uuidPrefix;
     entry.accountId = note.accountId;
-    entry.bytes = m_response->body().size();
+    entry.bytes = m_headOnly ? 0 : length;
     const auto took = Clock::now() - m_requestStart;
     entry.micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     m_front.log.write(entry);
@@ -502,9 +522,10 @@ void HttpConnection::respond(http::status status, Answer body, const char* conte
 
     m_phase = Phase::Writing;
     m_stream.expires_after(std::chrono::seconds(m_front.config.writeTimeout));
-    http::async_write(m_stream, *m_response, [self = shared_from_this(), keepOpen](beast::error_code ec, size_t) {
-        self->onWritten(ec, keepOpen);
-    });
+    asio::async_write(m_stream, std::span<const asio::const_buffer>(m_out),
+                      [self = shared_from_this(), keepOpen](beast::error_code ec, size_t) {
+                          self->onWritten(ec, keepOpen);
+                      });
 }
 
 void HttpConnection::countAnswer(ServerError error, int64_t nanos) const {
@@ -521,7 +542,9 @@ void HttpConnection::countAnswer(ServerError error, int64_t nanos) const {
 }
 
 void HttpConnection::onWritten(beast::error_code ec, bool keepOpen) {
-    m_response.reset();
+    // The pieces are let go once written: a kept answer may leave the cache.
+    m_body = Answer();
+    m_ready.reset();
     if (ec) return close();
     if (keepOpen) return awaitRequest();
     closeGracefully();

@@ -9,7 +9,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include <atomic>
@@ -23,7 +22,7 @@
 #include <vector>
 
 #include "server/access_log.h"
-#include "server/answer_body.h"
+#include "server/answer_head.h"
 #include "server/config.h"
 #include "server/share_service.h"
 
@@ -75,7 +74,6 @@ public:
 private:
     enum class Phase { Idle, Reading, Handling, Writing, Closing };
     using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
-    using Response = boost::beast::http::response<AnswerBody>;
 
     void awaitRequest();
     void readHeader();
@@ -94,9 +92,13 @@ private:
     // Hands an answer made on another thread (a worker, the writer) to this
     // connection's loop.
     void respondFromElsewhere(Answer answer, RequestNote note);
-    using Headers = std::vector<std::pair<std::string, std::string>>;
-    void respond(boost::beast::http::status status, Answer body, const char* contentType, const RequestNote& note,
-                 bool closeAfter, const Headers& headers = {});
+    // An answer made for this request, with `fields` in wire form.
+    void respond(boost::beast::http::status status, Answer body, std::string_view fields, const RequestNote& note,
+                 bool closeAfter);
+    // An answer shared with other requests (a kept page or picture).
+    void respondReady(std::shared_ptr<const ReadyAnswer> answer, Dated dated);
+    void send(int status, std::string_view fields, const Answer& body, Dated dated, const RequestNote& note,
+              bool closeAfter);
     void refuse(boost::beast::http::status status, ServerError error, bool closeAfter);
     void onReadFailed(boost::beast::error_code ec);
     std::string clientBehindProxy(const boost::beast::http::fields& fields) const;
@@ -111,7 +113,13 @@ private:
     boost::beast::tcp_stream m_stream;
     boost::beast::flat_buffer m_buffer;
     std::optional<Parser> m_parser;
-    std::optional<Response> m_response;
+    // The answer being written: its head, its body (this request's own or
+    // a shared one, held until written) and the buffers of the one gathered
+    // write. The strings and the vector keep their space between answers.
+    std::string m_head;
+    Answer m_body;
+    std::shared_ptr<const ReadyAnswer> m_ready;
+    std::vector<boost::asio::const_buffer> m_out;
     boost::asio::ip::address m_peerAddress;
     bool m_peerIsProxy = false; // inside the trusted proxies' ranges
     std::string m_peer;
@@ -123,6 +131,7 @@ private:
     size_t m_route = 0; // the request's route in the metrics (metricRoute)
     uint32_t m_headerBytes = 0; // of the request being read, taken by the parser so far
     Phase m_phase = Phase::Idle;
+    bool m_headOnly = false; // a HEAD: the answer's head without its body
     bool m_stopping = false;
     std::unique_ptr<char[]> m_drainSpace;
 };

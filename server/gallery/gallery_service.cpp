@@ -146,6 +146,14 @@ WebAnswer notModified(const std::string& etag) {
 
 } // namespace
 
+std::shared_ptr<const ReadyAnswer> readyAnswer(WebAnswer answer) {
+    auto ready = std::make_shared<ReadyAnswer>();
+    ready->status = answer.status;
+    ready->fields = fieldLines(answer.contentType, answer.headers);
+    ready->body = std::move(answer.body);
+    return ready;
+}
+
 GalleryService::GalleryService(DesignStore& store, GallerySettings settings)
     : m_store(store), m_settings(std::move(settings)), m_artwork(artworkFingerprint(m_settings.assets)),
       m_painter(m_settings.assets, 256, m_settings.drawProcesses), m_cache(m_settings.imageCache, m_settings.memoryBytes, m_settings.diskBytes) {}
@@ -163,35 +171,27 @@ bool GalleryService::handles(std::string_view path) const {
     return rest == "gallery" || rest == "gallery.css" || rest.substr(0, 2) == "d/";
 }
 
-std::string GalleryService::keyOf(const WebRequest& request) {
-    std::string key(request.path);
-    key += '?';
-    key += request.query;
-    return key;
-}
-
-std::optional<WebAnswer> GalleryService::kept(const WebRequest& request) {
-    const std::string key = keyOf(request);
+std::shared_ptr<const ReadyAnswer> GalleryService::kept(const WebRequest& request) {
     std::lock_guard lock(m_keptMutex);
-    auto at = m_kept.find(key);
-    if (at == m_kept.end() || std::chrono::steady_clock::now() >= at->second.until) return std::nullopt;
-    if (!at->second.etag.empty() && etagMatches(request.ifNoneMatch, at->second.etag)) return notModified(at->second.etag);
+    auto at = m_kept.find(request.target);
+    if (at == m_kept.end() || std::chrono::steady_clock::now() >= at->second.until) return nullptr;
+    if (at->second.notModified && etagMatches(request.ifNoneMatch, at->second.etag)) return at->second.notModified;
     return at->second.answer;
 }
 
-void GalleryService::keep(const WebRequest& request, const WebAnswer& answer) {
+void GalleryService::keep(const WebRequest& request, const std::shared_ptr<const ReadyAnswer>& answer,
+                          std::string etag) {
     // Only what a design's state decides; refusals of the request itself
     // and a database or a painter that failed are made again.
-    if (answer.status != 200 && answer.status != 404 && answer.status != 410) return;
-    KeptAnswer k{std::chrono::steady_clock::now() + kAnswerLife, answer, {}};
-    for (const auto& [name, value] : answer.headers)
-        if (name == "ETag") k.etag = value;
-    const size_t bytes = answer.body.size();
+    const int status = answer->status;
+    if (status != 200 && status != 404 && status != 410) return;
+    const size_t bytes = answer->body.size();
     if (bytes > kKeptAnswerBytes / 64) return;
-    const std::string key = keyOf(request);
+    KeptAnswer k{std::chrono::steady_clock::now() + kAnswerLife, answer, std::move(etag), nullptr};
+    if (!k.etag.empty()) k.notModified = readyAnswer(notModified(k.etag));
     std::lock_guard lock(m_keptMutex);
-    if (auto old = m_kept.find(key); old != m_kept.end()) {
-        m_keptBytes -= old->second.answer.body.size();
+    if (auto old = m_kept.find(request.target); old != m_kept.end()) {
+        m_keptBytes -= old->second.answer->body.size();
         m_kept.erase(old);
     }
     if (m_kept.size() >= kKeptAnswers || m_keptBytes + bytes > kKeptAnswerBytes) {
@@ -201,7 +201,7 @@ void GalleryService::keep(const WebRequest& request, const WebAnswer& answer) {
                 ++it;
                 continue;
             }
-            m_keptBytes -= it->second.answer.body.size();
+            m_keptBytes -= it->second.answer->body.size();
             it = m_kept.erase(it);
         }
         if (m_kept.size() >= kKeptAnswers || m_keptBytes + bytes > kKeptAnswerBytes) {
@@ -209,13 +209,17 @@ void GalleryService::keep(const WebRequest& request, const WebAnswer& answer) {
             m_keptBytes = 0;
         }
     }
-    m_kept.emplace(key, std::move(k));
+    m_kept.emplace(std::string(request.target), std::move(k));
     m_keptBytes += bytes;
 }
 
-WebAnswer GalleryService::handle(const WebRequest& request) {
-    WebAnswer answer = make(request);
-    keep(request, answer);
+std::shared_ptr<const ReadyAnswer> GalleryService::handle(const WebRequest& request) {
+    WebAnswer made = make(request);
+    std::string etag;
+    for (const auto& [name, value] : made.headers)
+        if (name == "ETag") etag = value;
+    auto answer = readyAnswer(std::move(made));
+    keep(request, answer, std::move(etag));
     return answer;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "server/answer.h"
+#include "server/answer_head.h"
 #include "server/design_store.h"
 #include "server/gallery/design_painter.h"
 #include "server/gallery/picture_cache.h"
@@ -27,6 +28,7 @@
 namespace brastel::server {
 
 struct WebRequest {
+    std::string_view target; // as the request line has it
     std::string_view path;  // the target without its query
     std::string_view query; // after the '?', may be empty
     std::string_view ifNoneMatch;
@@ -38,6 +40,9 @@ struct WebAnswer {
     std::vector<std::pair<std::string, std::string>> headers;
     Answer body;
 };
+
+// The answer in the form the front writes and the gallery keeps.
+std::shared_ptr<const ReadyAnswer> readyAnswer(WebAnswer answer);
 
 struct GallerySettings {
     std::string basePath = "/brastel/";
@@ -74,11 +79,12 @@ public:
 
     // Whether `path` is one of the gallery's (so a GET of it comes here).
     bool handles(std::string_view path) const;
-    WebAnswer handle(const WebRequest& request);
+    std::shared_ptr<const ReadyAnswer> handle(const WebRequest& request);
     // The answer kept from the same request less than kAnswerLife ago,
-    // without waiting on anything (so an I/O thread may ask); nullopt when
-    // there is none and handle() must make it.
-    std::optional<WebAnswer> kept(const WebRequest& request);
+    // without waiting on anything and without allocating (so an I/O thread
+    // may ask for every request); null when there is none and handle() must
+    // make it.
+    std::shared_ptr<const ReadyAnswer> kept(const WebRequest& request);
 
     // Why pictures cannot be drawn, empty when they can (said at start-up).
     std::string startWarning() const;
@@ -104,11 +110,16 @@ private:
 
     struct KeptAnswer {
         std::chrono::steady_clock::time_point until;
-        WebAnswer answer;
+        std::shared_ptr<const ReadyAnswer> answer;
         std::string etag; // the picture's, answered 304 on a match
+        std::shared_ptr<const ReadyAnswer> notModified;
     };
-    void keep(const WebRequest& request, const WebAnswer& answer);
-    static std::string keyOf(const WebRequest& request);
+    void keep(const WebRequest& request, const std::shared_ptr<const ReadyAnswer>& answer, std::string etag);
+    // Kept answers by the request's target, looked up by a view of it.
+    struct TargetHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view target) const { return std::hash<std::string_view>{}(target); }
+    };
 
     DesignStore& m_store;
     const GallerySettings m_settings;
@@ -119,7 +130,7 @@ private:
     // Pictures being drawn, so that requests for the same one wait for one drawing.
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const std::string>>> m_drawing;
     std::mutex m_keptMutex;
-    std::unordered_map<std::string, KeptAnswer> m_kept;
+    std::unordered_map<std::string, KeptAnswer, TargetHash, std::equal_to<>> m_kept;
     size_t m_keptBytes = 0;
 };
 
