@@ -42,11 +42,13 @@ write_template() {
   grep -v -e 'Empty msgid' -e 'gettext("") returns' -e 'meta information, not' "$out.log" >&2 || true
   rm -f "$out.log"
   # Not texts: a picture's path handed to an emplace, punctuation, and the
-  # first piece of a text joined from pieces (it ends in a space or a line
-  # break; such a text is shown as it is joined, so it stays English until it
-  # is written with places for fill()).
+  # first piece of a text joined from pieces (it ends in a space; such a text
+  # is shown as it is joined, so it stays English until it is written with
+  # places for fill()). msggrep matches each line of a text on its own, so
+  # " $" is a line ending in a space; a class like "[ \n]" would be a space,
+  # a backslash or the letter n, and would drop every text ending in "n".
   msggrep --invert-match --msgid --extended-regexp \
-    --regexp='^[a-z_0-9]+/[a-zA-Z_0-9/]+$' --regexp='^rectselect$' --regexp='^[^A-Za-z]*$' --regexp='[ \n]$' \
+    --regexp='^[a-z_0-9]+/[a-zA-Z_0-9/]+$' --regexp='^rectselect$' --regexp='^[^A-Za-z]*$' --regexp=' $' \
     --output-file="$1" "$1" 2>/dev/null
   # The template's date would change on every run; only its texts matter.
   sed -i 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2027-01-01 00:00+0000\\n"/' "$1"

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <unordered_set>
 
 #include "app/headless_driver.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 
@@ -64,17 +67,157 @@ const ui::View* cardUnder(const ui::View& text, const ui::View& parent, const Ca
     return best;
 }
 
+// The translations of the chosen language's catalogue. A text shown in that
+// language is one of them, or one of them with its places "{1}", "{2}", …
+// filled; an English text the catalogue lacks is none of them, so a text
+// that slipped past tr() is found in every scene a script reaches.
+class Catalogue {
+public:
+    Catalogue() {
+        for (std::string& t : i18n::catalogueTranslations()) {
+            std::vector<std::string> pieces = piecesBetweenPlaces(t);
+            if (pieces.size() == 1) {
+                m_exact.insert(std::move(t));
+            } else if (std::any_of(pieces.begin(), pieces.end(), hasWord)) {
+                // A translation of places and punctuation alone ("{1} ({2})")
+                // would take any text for translated; it stands for none.
+                m_patterns.push_back(std::move(pieces));
+            }
+        }
+    }
+
+    bool empty() const { return m_exact.empty() && m_patterns.empty(); }
+
+    bool has(std::string_view text) const {
+        if (m_exact.count(std::string(text))) return true;
+        return std::any_of(m_patterns.begin(), m_patterns.end(),
+                           [text](const std::vector<std::string>& p) { return matches(p, text); });
+    }
+
+    // Whether a text has a word of a language: a letter of the Latin
+    // alphabets, the kana or the CJK ideographs. A text of digits, signs and
+    // spaces ("3/90", "4 ×", "12:00") reads the same in every language.
+    static bool hasWord(std::string_view text) {
+        for (size_t i = 0; i < text.size();) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+            for (size_t k = 1; k < n && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+            i += n;
+            const bool latin = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') ||
+                               (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7);
+            if (latin || (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF)) return true;
+        }
+        return false;
+    }
+
+private:
+    // "Step {1} of {2}" → {"Step ", " of ", ""}.
+    static std::vector<std::string> piecesBetweenPlaces(std::string_view text) {
+        std::vector<std::string> pieces(1);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '{' && i + 2 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9' &&
+                text[i + 2] == '}') {
+                pieces.emplace_back();
+                i += 2;
+            } else {
+                pieces.back() += text[i];
+            }
+        }
+        return pieces;
+    }
+
+    // Whether `text` is the pieces with something (or nothing) in each place
+    // between them: the first piece at the start, the last at the end, the
+    // others in order, each as early as it can stand.
+    static bool matches(const std::vector<std::string>& pieces, std::string_view text) {
+        const std::string& first = pieces.front();
+        const std::string& last = pieces.back();
+        if (text.size() < first.size() + last.size() || text.substr(0, first.size()) != first ||
+            text.substr(text.size() - last.size()) != last)
+            return false;
+        size_t at = first.size();
+        const size_t end = text.size() - last.size();
+        for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+            const size_t found = text.substr(0, end).find(pieces[i], at);
+            if (found == std::string_view::npos) return false;
+            at = found + pieces[i].size();
+        }
+        return at <= end;
+    }
+
+    std::unordered_set<std::string> m_exact;
+    std::vector<std::vector<std::string>> m_patterns;
+};
+
 std::string px(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", std::ceil(v));
     return buf;
 }
 
-void checkTree(const ui::View& v, sdl::SdlRenderBackend& backend, const CanvasToPixel& toPixel, const Box& screen,
-               const ui::View* clip, std::vector<std::string>& out) {
+// Texts that read the same in every language and are never translated: no
+// word at all (numbers, signs), the share text, a colour's hex code, the
+// languages' own names, and addresses.
+bool isVerbatim(std::string_view text) {
+    if (!Catalogue::hasWord(text) || text == "#Brastel") return true;
+    if (text.size() == 7 && text[0] == '#' &&
+        text.find_first_not_of("0123456789ABCDEFabcdef", 1) == std::string_view::npos)
+        return true;
+    for (const i18n::Language& l : i18n::kLanguages)
+        if (l.name == text) return true;
+    return text.find("://") != std::string_view::npos;
+}
+
+// Whether a shown text is a text of the catalogue: as a whole, or line by
+// line when it stacks texts (a slot's name over its "5 / 19").
+bool isTranslated(std::string_view text, const Catalogue& catalogue) {
+    if (isVerbatim(text) || catalogue.has(text)) return true;
+    if (text.find('\n') == std::string_view::npos) return false;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (!isVerbatim(line) && !catalogue.has(line)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The panels whose texts are still being brought into the catalogues, by the
+// name of a view they stand under; a text there is not yet held to be
+// translated. This list only shrinks: once a panel's texts are translated,
+// its name goes, and the check covers it like every other.
+constexpr std::string_view kAwaitingTranslation[] = {
+    "m_shareSheet",
+};
+
+bool awaitsTranslation(const ui::View& v) {
+    for (const ui::View* p = &v; p; p = p->parent())
+        for (std::string_view name : kAwaitingTranslation)
+            if (p->name() == name) return true;
+    return false;
+}
+
+struct Check {
+    sdl::SdlRenderBackend& backend;
+    const CanvasToPixel& toPixel;
+    Box screen;
+    // Empty in English, whose texts are those of the code.
+    const Catalogue* catalogue;
+    std::vector<std::string>& out;
+};
+
+void checkTree(const ui::View& v, const Check& check, const ui::View* clip) {
+    sdl::SdlRenderBackend& backend = check.backend;
+    const CanvasToPixel& toPixel = check.toPixel;
+    const Box& screen = check.screen;
+    std::vector<std::string>& out = check.out;
     if (!v.isVisible()) return;
     if (const auto* t = dynamic_cast<const ui::TextView*>(&v); t && !t->text().empty() && !t->drawnRect().empty()) {
-        const std::string where = HeadlessDriver::scenePath(v) + " \"" + t->text() + "\"";
+        std::string quoted;
+        for (char c : t->text()) quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+        // A fault names the view and its text on one line ("\n" for a break).
+        const std::string where = HeadlessDriver::scenePath(v) + " \"" + quoted + "\"";
         const Box drawn = pixelBox(v, t->drawnRect(), toPixel);
         // Less than this past an edge is the glyphs' side bearings, not an
         // overflow anyone sees: the slack a text fits its own box with, and
@@ -101,9 +244,11 @@ void checkTree(const ui::View& v, sdl::SdlRenderBackend& backend, const CanvasTo
             std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(missing.front()));
             out.push_back(where + ": no font has a glyph for " + buf);
         }
+        if (check.catalogue && !isTranslated(t->text(), *check.catalogue) && !awaitsTranslation(v))
+            out.push_back(where + ": not translated (no text of the " + i18n::language() + " catalogue)");
     }
     const ui::View* innerClip = v.clipsChildren() ? &v : clip;
-    for (const auto& c : v.children()) checkTree(*c, backend, toPixel, screen, innerClip, out);
+    for (const auto& c : v.children()) checkTree(*c, check, innerClip);
 }
 
 } // namespace
@@ -111,8 +256,20 @@ void checkTree(const ui::View& v, sdl::SdlRenderBackend& backend, const CanvasTo
 std::vector<std::string> checkShownTexts(const ui::View& root, sdl::SdlRenderBackend& backend,
                                          const CanvasToPixel& toPixel, ui::IntSize screen) {
     std::vector<std::string> out;
-    const Box s{0, 0, static_cast<float>(screen.w), static_cast<float>(screen.h)};
-    checkTree(root, backend, toPixel, s, nullptr, out);
+    // The catalogue is read once per language: check-texts runs at every
+    // picture of a script.
+    static std::string readFor;
+    static std::optional<Catalogue> catalogue;
+    if (!catalogue || readFor != i18n::language()) {
+        catalogue.emplace();
+        readFor = i18n::language();
+    }
+    const bool english = i18n::language() == "en";
+    if (!english && catalogue->empty())
+        out.push_back("the " + i18n::language() + " catalogue cannot be read from " + i18n::localeDir().string());
+    const Check check{backend, toPixel, {0, 0, static_cast<float>(screen.w), static_cast<float>(screen.h)},
+                      english ? nullptr : &*catalogue, out};
+    checkTree(root, check, nullptr);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "browser/thumbnail_stage.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
+#include "platform/i18n.h"
 #include "widgets/widget_look.h"
 
 using brastel::ui::ButtonView;
@@ -50,7 +51,7 @@ pref_loadItemPanel::pref_loadItemPanel(std::string name) : RecordCell(std::move(
 }
 
 void pref_loadItemPanel::showItem(int32_t index, const saveItemInfo& record) {
-    m_numberText->setText("No. " + std::to_string(index + 1));
+    m_numberText->setText(brastel::fill(brastel::tr("No. {1}"), {std::to_string(index + 1)}));
     showRecord(index, record);
 }
 

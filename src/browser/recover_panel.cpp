@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/ui_sprites.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "storage/save_data.h"
 #include "widgets/modal_backdrop.h"
@@ -122,8 +123,8 @@ void obj_recoverPanel::updateChosen() {
     size_t chosen = 0;
     for (const pref_recoverItemPanel* cell : m_cells) chosen += cell->chosen();
     m_chosenText->setText(m_cells.empty() ? std::string()
-                                          : std::to_string(chosen) + " of " + std::to_string(m_cells.size()) +
-                                                " chosen");
+                                          : brastel::fill(brastel::tr("{1} of {2} chosen"),
+                                                          {std::to_string(chosen), std::to_string(m_cells.size())}));
     m_recoverBtn->setInteractable(chosen > 0);
 }
 

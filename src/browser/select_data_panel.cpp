@@ -7,6 +7,7 @@
 #include "core/msg_panel.h"
 #include "core/ui_sprites.h"
 #include "figure/armor_panel.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
 #include "storage/save_data.h"
@@ -81,15 +82,15 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
     m_rightBtn = pageButton("onRight", 300, "ui/page_next", [this] { onRight(); });
 
     m_delKakuninPanel = emplace<DesignConfirmPanel>(
-        "m_delKakuninPanel", ConfirmPanelLook{"Delete this design?", "", "Delete", "delItem2", "hideKakuninn",
+        "m_delKakuninPanel", ConfirmPanelLook{N_("Delete this design?"), "", N_("Delete"), "delItem2", "hideKakuninn",
                                               AcceptStyle::Destructive, true});
     m_delKakuninPanel->onAccept = [this] { delItem2(); };
     m_delKakuninPanel->onCancel = [this] { hideKakuninn(); };
     m_loadDataKakuninnPanel = emplace<DesignConfirmPanel>(
         "m_loadDataKakuninnPanel",
-        ConfirmPanelLook{"Load this design?",
-                         "It replaces the design you are\nediting. Save that one first\nif you want to keep it.",
-                         "Load", "selectItem2", "selectItemClose", AcceptStyle::Normal, true});
+        ConfirmPanelLook{N_("Load this design?"),
+                         N_("It replaces the design you are\nediting. Save that one first\nif you want to keep it."),
+                         N_("Load"), "selectItem2", "selectItemClose", AcceptStyle::Normal, true});
     m_loadDataKakuninnPanel->onAccept = [this] { selectItem2(); };
     m_loadDataKakuninnPanel->onCancel = [this] { selectItemClose(); };
     // Below its two answers the card offers the design it shows as a file.
@@ -141,8 +142,8 @@ void obj_selectDataPanel::setItem() {
     m_nodataText->setVisible(used == 0);
     m_pageText->setText(std::to_string(m_pageCnt) + " / " + std::to_string(m_ttlPageCnt));
     m_countText->setText(count == 0 ? std::string()
-                                    : std::to_string(count) + " of " + std::to_string(util_SaveData::MAXSaveCnt) +
-                                          " places used");
+                                    : brastel::fill(brastel::tr("{1} of {2} places used"),
+                                                    {std::to_string(count), std::to_string(util_SaveData::MAXSaveCnt)}));
     m_leftBtn->hide();
     m_rightBtn->hide();
     if (m_ttlPageCnt >= 2) {
@@ -165,8 +166,9 @@ void obj_selectDataPanel::onRight() {
 
 void obj_selectDataPanel::delItem(int32_t index) {
     m_delIndex = index;
-    m_delKakuninPanel->setMessage("Saved design No. " + std::to_string(index + 1) +
-                                  " will be removed\nfrom this device.\nThis cannot be undone.");
+    m_delKakuninPanel->setMessage(brastel::fill(
+        brastel::tr("Saved design No. {1} will be removed\nfrom this device.\nThis cannot be undone."),
+        {std::to_string(index + 1)}));
     const auto& list = util_SaveData::g_saveItemInfoArr;
     if (index >= 0 && size_t(index) < list.size()) m_delKakuninPanel->showDesign(list[size_t(index)]);
     m_delKakuninPanel->show();

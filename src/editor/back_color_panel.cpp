@@ -8,6 +8,7 @@
 #include "editor/go_main.h"
 #include "editor/select_back_ptn_btn.h"
 #include "figure/figure_stage.h"
+#include "platform/i18n.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
@@ -58,7 +59,7 @@ obj_backColorPanel::obj_backColorPanel(ui::View& layers, ui::View* toumeiImg)
 }
 
 void obj_backColorPanel::build() {
-    buildEditorSheet(*this, "Background", -300, "hidePanel", [this] { hidePanel(); });
+    buildEditorSheet(*this, N_("Background"), -300, "hidePanel", [this] { hidePanel(); });
 
     std::vector<int32_t> ids{kTransparentID};
     for (int n = 0; n < sprites::kBackPatternCount; ++n) ids.push_back(sprites::kFirstBackPattern + n);

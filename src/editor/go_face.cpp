@@ -14,6 +14,7 @@
 #include "editor/go_main.h"
 #include "editor/part_steps.h"
 #include "editor/slot_lock_button.h"
+#include "platform/i18n.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
 #include "shared/select_item_panel.h"
@@ -43,21 +44,21 @@ constexpr float kPickerY = -821;
 constexpr float kEyedropperBarY = kStripY;
 constexpr float kTopBarDrop = 78; // the back button's centre below the top edge
 
-constexpr const char* kModeWords[4] = {"Skin", "Mouth", "Eyes", "Brows"};
+constexpr const char* kModeWords[4] = {N_("Skin"), N_("Mouth"), N_("Eyes"), N_("Brows")};
 
 // The face's steps, in the order the buttons are built; every step repeats
 // while its button is held.
 constexpr brastel::widgets::StepButtonSpec kStepButtons[] = {
-    {"m_zoomBtnH", "ui/zoom_in", "taller", Step::ZoomH},
-    {"m_pannBtnH", "ui/zoom_out", "shorter", Step::PannH},
-    {"m_zoomBtnW", "ui/zoom_in", "wider", Step::ZoomW},
-    {"m_pannBtnW", "ui/zoom_out", "narrower", Step::PannW},
-    {"m_lRoBtn", "ui/rotate_left", "turn", Step::RotateLeft, "turn left"},
-    {"m_rLoBtn", "ui/rotate_right", "turn", Step::RotateRight, "turn right"},
-    {"m_leftBtn", "ui/left", "apart", Step::Left},
-    {"m_upBtn", "ui/up", "up", Step::Up},
-    {"m_downBtn", "ui/down", "down", Step::Down},
-    {"m_rightBtn", "ui/right", "closer", Step::Right},
+    {"m_zoomBtnH", "ui/zoom_in", N_("taller"), Step::ZoomH},
+    {"m_pannBtnH", "ui/zoom_out", N_("shorter"), Step::PannH},
+    {"m_zoomBtnW", "ui/zoom_in", N_("wider"), Step::ZoomW},
+    {"m_pannBtnW", "ui/zoom_out", N_("narrower"), Step::PannW},
+    {"m_lRoBtn", "ui/rotate_left", N_("turn"), Step::RotateLeft, N_("turn left")},
+    {"m_rLoBtn", "ui/rotate_right", N_("turn"), Step::RotateRight, N_("turn right")},
+    {"m_leftBtn", "ui/left", N_("apart"), Step::Left},
+    {"m_upBtn", "ui/up", N_("up"), Step::Up},
+    {"m_downBtn", "ui/down", N_("down"), Step::Down},
+    {"m_rightBtn", "ui/right", N_("closer"), Step::Right},
 };
 
 } // namespace
@@ -227,7 +228,7 @@ void go_Face::showStepButtons() {
 
 void go_Face::showModeTitle() {
     for (int i = 0; i < 4; ++i) {
-        if (ed::kFaceModes[size_t(i)] == m_selectMode) m_title->setText(std::string("Face · ") + kModeWords[i]);
+        if (ed::kFaceModes[size_t(i)] == m_selectMode) m_title->setText(brastel::fill(brastel::tr("Face · {1}"), {brastel::tr(kModeWords[i])}));
     }
     // Looked up each time: the main scene's place may have gone meanwhile.
     const ed::RandomLocks* locks = go_Main::g_faceReturn ? &go_Main::g_faceReturn->locks : nullptr;

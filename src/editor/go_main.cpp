@@ -15,6 +15,7 @@
 #include "editor/slot_lock_button.h"
 #include "figure/armor_panel.h"
 #include "figure/figure_stage.h"
+#include "platform/i18n.h"
 #include "platform/ui/render_backend.h"
 #include "platform/util.h"
 #include "shared/net_state.h"
@@ -243,14 +244,14 @@ void go_Main::buildLayout() {
         void (go_Main::*handler)();
     };
     static constexpr PreviewButton kPreview[] = {
-        {"m_ro1Btn", "ui/rotate_left", "turn", &go_Main::onActionRo1},
-        {"m_ro0Btn", "ui/reset", "upright", &go_Main::onActionRo0},
-        {"m_ro2Btn", "ui/rotate_right", "turn", &go_Main::onActionRo2},
-        {"m_zoomBtn", "ui/zoom_in", "closer", &go_Main::onActionZoom},
-        {"m_pannBtn", "ui/zoom_out", "farther", &go_Main::onActionPann},
-        {"m_hanntennBtn", "ui/mirror", "mirror", &go_Main::onActionHanntenn},
-        {"m_hideBtn", "ui/hide", "hide", &go_Main::onHideBtn},
-        {"m_backPREVIEWBtn", "ui/edit", "edit", &go_Main::onBackPREVIEWBtn},
+        {"m_ro1Btn", "ui/rotate_left", N_("turn"), &go_Main::onActionRo1},
+        {"m_ro0Btn", "ui/reset", N_("upright"), &go_Main::onActionRo0},
+        {"m_ro2Btn", "ui/rotate_right", N_("turn"), &go_Main::onActionRo2},
+        {"m_zoomBtn", "ui/zoom_in", N_("closer"), &go_Main::onActionZoom},
+        {"m_pannBtn", "ui/zoom_out", N_("farther"), &go_Main::onActionPann},
+        {"m_hanntennBtn", "ui/mirror", N_("mirror"), &go_Main::onActionHanntenn},
+        {"m_hideBtn", "ui/hide", N_("hide"), &go_Main::onHideBtn},
+        {"m_backPREVIEWBtn", "ui/edit", N_("edit"), &go_Main::onBackPREVIEWBtn},
     };
     std::vector<ui::ButtonView*> row;
     for (const PreviewButton& p : kPreview) {

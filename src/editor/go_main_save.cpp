@@ -28,8 +28,8 @@ constexpr const char* kSaveFailed = "Save failed";
 
 std::string saveQuestion() {
     const size_t after = util_SaveData::g_saveItemInfoArr.size() + 1;
-    return "It joins your saved designs:\n" + std::to_string(after) + " of " +
-           std::to_string(util_SaveData::MAXSaveCnt) + " places will be used.";
+    return brastel::fill(brastel::tr("It joins your saved designs:\n{1} of {2} places will be used."),
+                         {std::to_string(after), std::to_string(util_SaveData::MAXSaveCnt)});
 }
 
 } // namespace

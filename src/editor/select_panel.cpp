@@ -42,18 +42,18 @@ constexpr float kPickerY = -821;
 // The step row, in the order the buttons are built; every step repeats while
 // its button is held.
 constexpr brastel::widgets::StepButtonSpec kStepButtons[] = {
-    {"m_zoomBtn", "ui/zoom_in", "bigger", ed::Step::Zoom},
-    {"m_pannBtn", "ui/zoom_out", "smaller", ed::Step::Pann},
-    {"m_zoomBtnH", "ui/zoom_in", "taller", ed::Step::ZoomH},
-    {"m_pannBtnH", "ui/zoom_out", "shorter", ed::Step::PannH},
-    {"m_zoomBtnW", "ui/zoom_in", "wider", ed::Step::ZoomW},
-    {"m_pannBtnW", "ui/zoom_out", "narrower", ed::Step::PannW},
-    {"m_lRoBtn", "ui/rotate_left", "turn", ed::Step::RotateLeft, "turn left"},
-    {"m_rLoBtn", "ui/rotate_right", "turn", ed::Step::RotateRight, "turn right"},
-    {"m_leftBtn", "ui/left", "left", ed::Step::Left},
-    {"m_upBtn", "ui/up", "up", ed::Step::Up},
-    {"m_downBtn", "ui/down", "down", ed::Step::Down},
-    {"m_rightBtn", "ui/right", "right", ed::Step::Right},
+    {"m_zoomBtn", "ui/zoom_in", N_("bigger"), ed::Step::Zoom},
+    {"m_pannBtn", "ui/zoom_out", N_("smaller"), ed::Step::Pann},
+    {"m_zoomBtnH", "ui/zoom_in", N_("taller"), ed::Step::ZoomH},
+    {"m_pannBtnH", "ui/zoom_out", N_("shorter"), ed::Step::PannH},
+    {"m_zoomBtnW", "ui/zoom_in", N_("wider"), ed::Step::ZoomW},
+    {"m_pannBtnW", "ui/zoom_out", N_("narrower"), ed::Step::PannW},
+    {"m_lRoBtn", "ui/rotate_left", N_("turn"), ed::Step::RotateLeft, N_("turn left")},
+    {"m_rLoBtn", "ui/rotate_right", N_("turn"), ed::Step::RotateRight, N_("turn right")},
+    {"m_leftBtn", "ui/left", N_("left"), ed::Step::Left},
+    {"m_upBtn", "ui/up", N_("up"), ed::Step::Up},
+    {"m_downBtn", "ui/down", N_("down"), ed::Step::Down},
+    {"m_rightBtn", "ui/right", N_("right"), ed::Step::Right},
 };
 
 // A plain rectangle of one colour: drawn without a texture, which the

@@ -9,6 +9,7 @@
 #include "editor/design_history.h"
 #include "editor/editor_sheet.h"
 #include "editor/go_main.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
@@ -66,7 +67,7 @@ obj_themePanel::obj_themePanel(std::function<void(const ed::OutfitTheme&)> onThe
 }
 
 void obj_themePanel::build() {
-    buildEditorSheet(*this, "Outfit themes", -250, "hidePanl", [this] { hidePanl(); });
+    buildEditorSheet(*this, N_("Outfit themes"), -250, "hidePanl", [this] { hidePanl(); });
     auto* hint = emplace<ui::TextView>("m_hint", "Tap a theme to recolour all the armour; undo steps back", 34,
                                        ui::Rgba{0.80f, 0.78f, 0.86f, 1});
     hint->setPosition(0, kHintY);

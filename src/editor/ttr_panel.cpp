@@ -9,6 +9,7 @@
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
 #include "storage/design_record.h"
@@ -224,7 +225,8 @@ void obj_ttrPanel::showStep(size_t step) {
     m_current = step;
     m_ttrBtn[step]->show();
     m_ttrText->setText(std::string(s.text));
-    m_ttrStepText->setText("Step " + std::to_string(step + 1) + " of " + std::to_string(m_ttrBtn.size()));
+    m_ttrStepText->setText(
+        brastel::fill(brastel::tr("Step {1} of {2}"), {std::to_string(step + 1), std::to_string(m_ttrBtn.size())}));
     // On the last step the highlight itself finishes.
     m_ttrSkipBtn->setVisible(step + 1 < m_ttrBtn.size());
     place(m_main.scene().visibleCanvas());

@@ -3,8 +3,12 @@
 #include <libintl.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "platform/log.h"
 
@@ -98,6 +102,36 @@ void setLanguage(std::string_view code) {
 }
 
 const std::string& language() { return current(); }
+
+std::vector<std::string> catalogueTranslations() {
+    std::vector<std::string> out;
+    if (current() == "en") return out;
+    std::ifstream in(localeDir() / current() / "LC_MESSAGES" / "brastel.mo", std::ios::binary);
+    const std::string mo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A compiled catalogue: a magic number that also tells the byte order,
+    // a revision, the number of entries and the offsets of two tables of
+    // (length, offset) pairs, the message ids' and the translations'.
+    auto word = [&mo](size_t at, bool swap) -> std::optional<uint32_t> {
+        if (at + 4 > mo.size()) return std::nullopt;
+        uint32_t w;
+        std::memcpy(&w, mo.data() + at, 4);
+        return swap ? __builtin_bswap32(w) : w;
+    };
+    const std::optional<uint32_t> magic = word(0, false);
+    if (!magic || (*magic != 0x950412de && *magic != 0xde120495)) return out;
+    const bool swap = *magic == 0xde120495;
+    const std::optional<uint32_t> count = word(8, swap), ids = word(12, swap), table = word(16, swap);
+    if (!count || !ids || !table) return out;
+    for (uint32_t i = 0; i < *count; ++i) {
+        // The header is the translation of the empty message id.
+        if (word(*ids + 8 * size_t{i}, swap).value_or(0) == 0) continue;
+        const std::optional<uint32_t> length = word(*table + 8 * size_t{i}, swap);
+        const std::optional<uint32_t> offset = word(*table + 8 * size_t{i} + 4, swap);
+        if (!length || !offset || size_t{*offset} + *length > mo.size()) return {};
+        out.emplace_back(mo, *offset, *length);
+    }
+    return out;
+}
 
 std::filesystem::path localeDirBeside(const std::filesystem::path& binaryDir) {
     std::error_code ec;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Marks a text for the catalogue without translating it (tables of texts).
 #define N_(text) text
@@ -52,6 +53,11 @@ const std::filesystem::path& localeDir();
 
 // The language tr() answers in ("en" until setLanguage chooses another).
 const std::string& language();
+
+// Every translation (msgstr) of the chosen language's catalogue, read from
+// its compiled file, the header entry left out; empty in English or when the
+// catalogue cannot be read.
+std::vector<std::string> catalogueTranslations();
 
 // The folder of catalogues beside the running binary: the installed one
 // (<prefix>/share/locale beside <prefix>/bin) when it holds Brastel's

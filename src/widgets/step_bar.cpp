@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "core/ui_sprites.h"
 #include "platform/ui/text_view.h"
@@ -22,7 +23,38 @@ ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon,
     return b;
 }
 
+namespace {
+
+// Narrows the buttons wider than some width to that width, the one that
+// brings the row's buttons to `room` in all.
+void narrowWidest(const std::vector<ui::ButtonView*>& row, float room) {
+    std::vector<float> widths;
+    for (const ui::ButtonView* b : row) widths.push_back(b->size().x);
+    std::sort(widths.begin(), widths.end());
+    // The widths below the level stay; the rest share what is left.
+    float below = 0, level = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        level = (room - below) / float(widths.size() - i);
+        if (level <= widths[i]) break;
+        below += widths[i];
+    }
+    for (ui::ButtonView* b : row) {
+        const ui::Vec2 s = b->size();
+        if (s.x <= level) continue;
+        b->setSize(level, s.y);
+        if (b->background()) b->background()->setSize(level, s.y);
+        if (ui::TextView* label = b->label())
+            label->setSize(level, label->hasBox() ? label->size().y : label->fontSize() * 1.3f);
+    }
+}
+
+} // namespace
+
 void layoutButtonRow(const std::vector<ui::ButtonView*>& row, float y, float gap) {
+    const float gaps = gap * float(row.empty() ? 0 : row.size() - 1);
+    float wanted = gaps;
+    for (const ui::ButtonView* b : row) wanted += b->size().x;
+    if (wanted > kButtonRowRoom) narrowWidest(row, kButtonRowRoom - gaps);
     float total = 0;
     for (const ui::ButtonView* b : row) total += b->size().x;
     total += gap * float(row.empty() ? 0 : row.size() - 1);

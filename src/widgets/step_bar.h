@@ -30,8 +30,14 @@ struct StepButtonSpec {
 ui::ButtonView* stepButton(ui::View& parent, const char* name, const char* icon, const char* word,
                            std::function<void()> press);
 
+// How wide a row of buttons may be: the reference canvas less a margin at
+// each side.
+inline constexpr float kButtonRowRoom = 1072;
+
 // Places buttons of different widths side by side in one row centred on
-// x = 0, `gap` apart.
+// x = 0, `gap` apart. A row wider than kButtonRowRoom (longer words of
+// another language) first narrows its widest buttons to a common width, so
+// it stays on the screen; their words are then drawn smaller in the room.
 void layoutButtonRow(const std::vector<ui::ButtonView*>& row, float y, float gap = 8);
 
 class StepBar {
