@@ -271,10 +271,14 @@ TEST_F(LinksIntoTheApp, ALinkGivenAtStartOffersTheDesignAndALoadCountsOneDownloa
     newDevice("friend");
     net::openDesignLink(designLink(infoNo));
     launch({540, 960}, BRASTEL_TEST_ASSET_DIR);
-    enterMain();
-    run({"expect-shown m_dlDataKakuninnPanel"});
+    // The design is fetched once the editor shows, and its load question
+    // comes above the day's bonus card however soon the answer arrives: the
+    // question is answered first, the card dismissed after.
+    run({"wait 0.1", "wait-requests", "tap onStart", "wait 0.5", "expect-scene S_Main", "wait 0.1", "wait-requests",
+         "expect-shown m_dlDataKakuninnPanel"});
     EXPECT_FALSE(recordFromLiveDesign().sameDesign(uploaded)) << "nothing is loaded before the user says so";
     run({"tap selectItem2", "wait 0.1", "wait-requests", "expect-shown m_swBackWord2", "expect-hidden obj_networkPanel"});
+    dismissLoginBonus();
     EXPECT_TRUE(recordFromLiveDesign().sameDesign(uploaded));
     nlohmann::json loadedState = util_ItemInfo::dumpState();
     EXPECT_EQ(loadedState.dump(), uploadedState.dump());
