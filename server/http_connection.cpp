@@ -150,6 +150,9 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, FrontShared& front)
     m_client = m_peer;
     // Without it an answer of a few KB waits for the peer's delayed ACK.
     m_stream.socket().set_option(asio::ip::tcp::no_delay(true), ec);
+    // Answers are first written without waiting (send): a full send buffer
+    // must say so rather than block the loop.
+    m_stream.socket().non_blocking(true, ec);
 }
 
 HttpConnection::~HttpConnection() {
@@ -521,6 +524,29 @@ void HttpConnection::send(int status, std::string_view fields, const Answer& bod
     countAnswer(note.error, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
 
     m_phase = Phase::Writing;
+    // Most answers fit in the socket's send buffer: written here, in one
+    // system call, they skip the trip through the loop (a timer, a queued
+    // write and its completion) that an asynchronous write costs. Only what
+    // the kernel does not take at once is written asynchronously, under
+    // the write time-out.
+    beast::error_code failed;
+    size_t written = m_stream.socket().write_some(std::span<const asio::const_buffer>(m_out), failed);
+    if (failed && failed != asio::error::would_block && failed != asio::error::try_again)
+        return onWritten(failed, keepOpen);
+    if (!failed && written == asio::buffer_size(m_out)) {
+        // A request already read behind this one is taken from the loop, so
+        // that a long pipelined burst does not answer itself in one ever
+        // deeper call.
+        if (m_buffer.size() == 0) return onWritten({}, keepOpen);
+        return asio::post(m_stream.get_executor(),
+                          [self = shared_from_this(), keepOpen] { self->onWritten({}, keepOpen); });
+    }
+    if (failed) written = 0;
+    while (written > 0 && written >= m_out.front().size()) {
+        written -= m_out.front().size();
+        m_out.erase(m_out.begin());
+    }
+    if (written > 0) m_out.front() += written;
     m_stream.expires_after(std::chrono::seconds(m_front.config.writeTimeout));
     asio::async_write(m_stream, std::span<const asio::const_buffer>(m_out),
                       [self = shared_from_this(), keepOpen](beast::error_code ec, size_t) {

@@ -1,6 +1,7 @@
-// HEAD wherever GET is answered, and the head the front writes for web
-// answers: read as raw bytes on one kept-alive connection, so a body sent
-// after a HEAD, or a head that differs from GET's, shows.
+// HEAD wherever GET is answered, the head the front writes for web answers
+// and bodies larger than a socket takes at once: read as raw bytes on one
+// kept-alive connection, so a body sent after a HEAD, a head that differs
+// from GET's, or a body cut or mixed with the next, shows.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gallery_fixture.h"
@@ -20,8 +22,11 @@ namespace {
 // One blocking connection to 127.0.0.1 whose reads give up after two seconds.
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
+    // `receiveBuffer` > 0: the socket's receive buffer is made that small,
+    // so that the server's writes fill up and wait.
+    explicit RawConnection(int port, int receiveBuffer = 0) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(uint16_t(port));
@@ -191,6 +196,39 @@ TEST_F(GalleryServer, Http10GetsItsOwnVersionAndClosesUnlessKeptAlive) {
         ASSERT_EQ(client.readUntil(end).size(), end);
         ASSERT_TRUE(client.send("GET /healthz HTTP/1.0\r\n\r\n"));
         EXPECT_TRUE(client.headAt(end)) << "kept open";
+    }
+}
+
+TEST_F(GalleryServer, AnswersLargerThanTheSocketTakesComeWholeAndInOrder) {
+    startServer();
+    const std::string d = "/brastel/d/" + std::to_string(share(1).at(0));
+    // Some 4 MB in all, the most a socket's send buffer grows to here.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 16; ++i) paths.push_back(d + (i % 4 == 3 ? ".png?size=preview" : ".png?size=page"));
+    paths.push_back(d);
+    std::vector<std::string> bodies;
+    for (const std::string& path : paths) {
+        auto res = get(path);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << path;
+        bodies.push_back(res->body);
+    }
+    // Pipelined to a client that reads nothing for a while: the first
+    // answer fills the socket and the rest waits for it.
+    RawConnection client(m_app->port(), 4096);
+    std::string burst;
+    for (const std::string& path : paths) burst += request("GET", path);
+    ASSERT_TRUE(client.send(burst));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    size_t at = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const auto head = client.headAt(at);
+        ASSERT_TRUE(head) << paths[i];
+        ASSERT_EQ(contentLength(*head), bodies[i].size()) << paths[i];
+        at += head->size();
+        ASSERT_GE(client.readUntil(at + bodies[i].size()).size(), at + bodies[i].size()) << paths[i];
+        EXPECT_TRUE(client.readUntil(0).compare(at, bodies[i].size(), bodies[i]) == 0) << paths[i];
+        at += bodies[i].size();
     }
 }
 
