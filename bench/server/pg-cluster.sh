@@ -5,6 +5,9 @@
 #
 #   bench/server/pg-cluster.sh start DIR [PORT]   (PORT default 54331)
 #   bench/server/pg-cluster.sh stop DIR
+#   bench/server/pg-cluster.sh pin DIR CPUS       (the running cluster's processes;
+#                                                  backends it starts later inherit them)
+#   bench/server/pg-cluster.sh pids DIR           (its processes, one a line)
 #
 # Durable settings (fsync on, synchronous_commit on), so crash figures are
 # real; shared_buffers 1 GB for the million-design table.
@@ -32,5 +35,13 @@ case "$cmd" in
   stop)
     as_owner "$BIN/pg_ctl" -D "$DIR/data" -m fast -w stop >/dev/null
     ;;
-  *) echo "usage: $0 start|stop DIR [PORT]" >&2; exit 2 ;;
+  pids)
+    main=$(head -1 "$DIR/data/postmaster.pid" 2>/dev/null) || exit 0
+    echo "$main"
+    pgrep -P "$main" || true
+    ;;
+  pin)
+    for pid in $("$0" pids "$DIR"); do taskset -a -pc "$3" "$pid" >/dev/null 2>&1 || true; done
+    ;;
+  *) echo "usage: $0 start|stop|pids DIR [PORT], $0 pin DIR CPUS" >&2; exit 2 ;;
 esac

@@ -8,8 +8,9 @@
 # 2. A stall: B serves its cached newest page 1 and /healthz while taking
 #    likes itself; after STALL_AT seconds every process of the database is
 #    stopped (SIGSTOP) for STALL seconds, then continued. Prints the listing's
-#    and /healthz's p99 and max over the whole run, and the likes refused by
-#    second, so the stall and the recovery show.
+#    and /healthz's p99 and max over the whole run, the likes refused by
+#    second, and from B's /metrics read every 0.1 s the time from SIGCONT to
+#    the last refusal, so the stall and the recovery show.
 #
 #   bench/server/run-pg-production.sh BUILD_DIR
 #
@@ -17,9 +18,13 @@
 # build with BRASTEL_BUILD_BENCH=ON). The database is a throwaway durable
 # cluster (pg-cluster.sh) seeded with a few thousand designs. Cores:
 # BRASTEL_BENCH_A_CPUS (2,3), BRASTEL_BENCH_B_CPUS (4,5),
-# BRASTEL_BENCH_DB_CPUS (6-9), BRASTEL_BENCH_CLIENT_CPUS (10-13);
+# BRASTEL_BENCH_DB_CPUS (6-9), BRASTEL_BENCH_CLIENT_CPUS (10-13) for the
+# wrk that reads B's listing with BRASTEL_BENCH_CLIENT_THREADS (2) threads,
+# BRASTEL_BENCH_LIKER_CPUS (the client cores) for the wrk that likes;
 # BRASTEL_BENCH_DURATION (8s) per run; BRASTEL_BENCH_STALENESS (250) is
-# the servers' --staleness-bound.
+# the servers' --staleness-bound. Beside each rate the busy % of the cores
+# of B and of its load generator (mean, and the busiest core) show what bound
+# it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=$1
@@ -30,6 +35,8 @@ for tool in wrk taskset md5sum; do command -v "$tool" >/dev/null || { echo "need
 ACPUS=${BRASTEL_BENCH_A_CPUS:-2,3}
 BCPUS=${BRASTEL_BENCH_B_CPUS:-4,5}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-10-13}
+CTHREADS=${BRASTEL_BENCH_CLIENT_THREADS:-2}
+LCPUS=${BRASTEL_BENCH_LIKER_CPUS:-$CCPUS}
 DBCPUS=${BRASTEL_BENCH_DB_CPUS:-6-9}
 DURATION=${BRASTEL_BENCH_DURATION:-8s}
 # 0 tells each change elsewhere at once, as before the bound.
@@ -51,32 +58,17 @@ cleanup() {
   bench/server/pg-cluster.sh stop "$WORK/pg" || true
   rm -rf "$WORK"
 }
-cluster_pids() {
-  local main
-  main=$(head -1 "$WORK/pg/data/postmaster.pid" 2>/dev/null) || return 0
-  echo "$main"
-  pgrep -P "$main" || true
-}
+cluster_pids() { bench/server/pg-cluster.sh pids "$WORK/pg"; }
 trap cleanup EXIT
 # The database on cores of its own; the backends it starts later inherit them.
-for pid in $(cluster_pids); do taskset -a -pc "$DBCPUS" "$pid" >/dev/null; done
+bench/server/pg-cluster.sh pin "$WORK/pg" "$DBCPUS"
 
 . bench/server/http.sh
+. bench/server/pinned.sh
 start_server() { # NAME CPUS; sets port and mport (its metrics)
-  taskset -c "$2" "$SERVER" --listen 127.0.0.1:0 --metrics-listen 127.0.0.1:0 \
-    --db "$URI" --db-pool 16 --staleness-bound "$STALENESS" --access-log off \
+  start_brastel "$1" "$2" --db "$URI" --db-pool 16 --staleness-bound "$STALENESS" --access-log off \
     --upload-interval 0 --registrations-per-hour 0 --uploads-per-minute 0 --likes-per-minute 0 \
-    --reports-per-minute 0 >/dev/null 2>"$WORK/$1.err" &
-  pids+=($!)
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/$1.err")
-    mport=$(sed -n 's/.*metrics on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/$1.err")
-    [ -n "$port" ] && [ "$(http GET "$port" /healthz 2>/dev/null)" = ok ] && return 0
-    sleep 0.1
-  done
-  echo "server $1 did not start:" >&2
-  cat "$WORK/$1.err" >&2
-  exit 1
+    --reports-per-minute 0
 }
 register() { # PORT; prints "uuid chkKey"
   local uuid
@@ -84,10 +76,20 @@ register() { # PORT; prints "uuid chkKey"
     sed -n 's/.*"uuid":"\([0-9a-f]*\)".*/\1/p')
   echo "$uuid $(printf '%s' "$T$uuid$BRASTEL_CHKKEY" | md5sum | cut -c1-32)"
 }
-wrk_run() { # OUT URL DURATION [wrk arguments...]
+wrk_run() { # OUT URL DURATION [wrk arguments...]; on the client cores
   local out=$1 url=$2 d=$3
   shift 3
-  taskset -c "$CCPUS" wrk --latency -d"$d" "$@" "$url" >"$out" 2>&1
+  taskset -c "${WRK_CPUS:-$CCPUS}" wrk --latency -d"$d" "$@" "$url" >"$out" 2>&1
+}
+# Runs B's listing for DURATION into OUT; sets busy to the busy % of B's and
+# the client's cores meanwhile.
+read_listing() { # OUT
+  cpu_snapshot "$WORK/cpu0"
+  BRASTEL_BENCH_BODY="$WORK/liked.txt" wrk_run "$1" "$LIST" "$DURATION" -t"$CTHREADS" -c32 -s "$LUA/post.lua"
+  cpu_snapshot "$WORK/cpu1"
+  read -r bmean _ < <(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$BCPUS")
+  read -r cmean ctop < <(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$CCPUS")
+  busy="B $bmean %, wrk $cmean % (top $ctop %)"
 }
 rate() { awk '/^Requests\/sec/ { printf "%.0f", $2 }' "$1"; }
 p99() { awk '$1 == "99%" { print $2 }' "$1"; }
@@ -121,20 +123,21 @@ LIST="http://127.0.0.1:$B/brastel/app_getDataListBrastel.php"
 misses() { http GET "$BMETRICS" /metrics | awk '$1 == "brastel_page_cache_misses_total" { print $2 }'; }
 alone=() beside=() likes=() reads=()
 for round in 1 2 3; do
-  BRASTEL_BENCH_BODY="$WORK/liked.txt" wrk_run "$WORK/alone.out" "$LIST" "$DURATION" -t2 -c32 -s "$LUA/post.lua"
+  read_listing "$WORK/alone.out"
   alone+=("$(rate "$WORK/alone.out")")
-  BRASTEL_BENCH_PAIR_START=$((round * 100000)) \
+  alone_busy=$busy
+  BRASTEL_BENCH_PAIR_START=$((round * 100000)) WRK_CPUS=$LCPUS \
     wrk_run "$WORK/likes.out" "http://127.0.0.1:$A/brastel/app_updataGoodItemBrastel.php" "$DURATION" -t2 -c8 \
     -s "$LUA/likes-many.lua" &
   liker=$!
   before=$(misses)
-  BRASTEL_BENCH_BODY="$WORK/liked.txt" wrk_run "$WORK/beside.out" "$LIST" "$DURATION" -t2 -c32 -s "$LUA/post.lua"
+  read_listing "$WORK/beside.out"
   reads+=($(($(misses) - before)))
   wait "$liker"
   beside+=("$(rate "$WORK/beside.out")")
   likes+=("$(rate "$WORK/likes.out")")
-  echo "round $round: B alone ${alone[-1]}/s, beside A's ${likes[-1]} likes/s ${beside[-1]}/s" \
-    "(B read ${reads[-1]} pages again meanwhile)"
+  echo "round $round: B alone ${alone[-1]}/s ($alone_busy), beside A's ${likes[-1]} likes/s ${beside[-1]}/s" \
+    "($busy; B read ${reads[-1]} pages again meanwhile)"
 done
 ma=$(median "${alone[@]}")
 mb=$(median "${beside[@]}")
@@ -153,17 +156,24 @@ BRASTEL_BENCH_BODY="$WORK/newest.txt" wrk_run "$WORK/stall-list.out" "$LIST" "${
 w1=$!
 wrk_run "$WORK/stall-health.out" "http://127.0.0.1:$B/healthz" "${run}s" -t1 -c4 &
 w2=$!
-BRASTEL_BENCH_PAIR_START=900000 \
+BRASTEL_BENCH_PAIR_START=900000 WRK_CPUS=$LCPUS \
   wrk_run "$WORK/stall-likes.out" "http://127.0.0.1:$B/brastel/app_updataGoodItemBrastel.php" "${run}s" -t1 -c8 \
   --timeout 20s -s "$LUA/likes-many.lua" &
 w3=$!
+# B's refused likes, read every 0.1 s: "seconds-since-the-epoch count".
+refusals() { http GET "$BMETRICS" /metrics |
+  awk '$1 ~ /^brastel_requests_total\{script="app_updataGoodItemBrastel.php",/ && $1 !~ /outcome="ok"/ { n += $2 }
+    END { print n + 0 }'; }
+(while kill -0 "$w3" 2>/dev/null; do echo "$(date +%s.%N) $(refusals)"; sleep 0.1; done) >"$WORK/refusals" &
+poller=$!
 sleep "$STALL_AT"
 stopped=$(date +%s)
 for pid in $(cluster_pids); do kill -STOP "$pid"; done
 sleep "$STALL"
 for pid in $(cluster_pids); do kill -CONT "$pid"; done
-continued=$(date +%s)
-wait "$w1" "$w2" "$w3"
+continued_at=$(date +%s.%N)
+continued=${continued_at%.*}
+wait "$w1" "$w2" "$w3" "$poller"
 echo
 echo "Database stopped at second $stopped, continued at $continued:"
 echo "| B during a ${STALL} s stall | req/s | p99 | max |"
@@ -176,4 +186,9 @@ outcomes | awk 'NR == FNR { before[$1] = $2; next } { printf "  %s %d\n", $1, $2
 echo "likes by second (answered, refused):"
 grep '^second' "$WORK/stall-likes.out" | awk -v s="$stopped" -v c="$continued" \
   '{ printf "  %+d s after the stop%s: %d answered, %d refused\n", $2 - s, ($2 >= c ? " (continued)" : ""), $4, $6 }'
-echo "(B on cores $BCPUS, A on $ACPUS, the database on $DBCPUS, wrk on $CCPUS; load average $(cut -d' ' -f1-3 /proc/loadavg))"
+# The last time the count of refusals rose, against SIGCONT.
+awk -v c="$continued_at" '$2 > last { last = $2; at = $1 } END {
+    if (at > c) printf "last refusal %.1f s after SIGCONT (read every 0.1 s)\n", at - c
+    else print "no refusal after SIGCONT (read every 0.1 s)" }' "$WORK/refusals"
+echo "(B on cores $BCPUS, A on $ACPUS, the database on $DBCPUS, the listing's wrk on $CCPUS ($CTHREADS threads)," \
+  "the likes' wrk on $LCPUS; load average $(cut -d' ' -f1-3 /proc/loadavg))"
