@@ -157,9 +157,12 @@ PgResult PgConnection::run(const char* name, const char* sql, const std::vector<
                                                     formats.data(), 0) == 1));
 }
 
+PgResult PgConnection::exec(const char* sql) {
+    return PgResult(m_givenUp ? nullptr : awaitResult(PQsendQuery(m_conn, sql) == 1));
+}
+
 bool PgConnection::command(const char* sql, std::string* error) {
-    PgResult result(m_givenUp ? nullptr : awaitResult(PQsendQuery(m_conn, sql) == 1));
-    if (result.ok()) return true;
+    if (exec(sql).ok()) return true;
     if (error) *error = lastError();
     return false;
 }

@@ -100,6 +100,10 @@ public:
     PgResult run(const char* name, const char* sql, const std::vector<PgParam>& params);
     // A fixed command without parameters (BEGIN, COMMIT, a migration script).
     bool command(const char* sql, std::string* error = nullptr);
+    // The same, with its result, so that a failure's SQLSTATE can be read.
+    // Bounded like every statement: a COMMIT the database never answers is
+    // given up after the time-out, its outcome unknown to this side.
+    PgResult exec(const char* sql);
     // Reconnects after the server went away or a statement was given up;
     // prepared statements are gone too. Waits up to the connect time-out.
     bool healthy();

@@ -141,7 +141,7 @@ bool PgStore::write(const Work& work) {
             ok = told.ok();
         }
         if (ok) {
-            PgResult committed(PQexec(db->raw(), "COMMIT"));
+            PgResult committed = db->exec("COMMIT");
             if (committed.ok()) return true;
             std::string state = committed.sqlState();
             if (state != "40001" && state != "40P01") return false;

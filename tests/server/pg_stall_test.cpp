@@ -10,10 +10,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "pg_cluster.h"
 #include "running_server.h"
+#include "server/pg_connection.h"
 #include "server/server_app.h"
 #include "test_dir.h"
 #include "wire/check_key.h"
@@ -149,6 +151,39 @@ TEST_F(PgStall, CachedPagesAndHealthAnswerWhileTheDatabaseIsStoppedAndAllRecover
     json after = listing(uuid, 2);
     EXPECT_EQ(code(after), 0) << after.dump().substr(0, 200);
     EXPECT_EQ(after.value("goodCnt0", 0), 1);
+}
+
+// A COMMIT sent just before the database stopped: its answer never comes,
+// so it is given up after the statement time-out and its slack like any
+// statement, and the change it ends is refused instead of waiting for the
+// database to return.
+TEST(PgStallCommit, ACommitWithoutAnswerIsGivenUpAfterTheTimeOut) {
+    BRASTEL_REQUIRE_POSTGRES();
+    std::string error;
+    auto db = PgConnection::connect(PgCluster::instance().freshDatabase(), &error, PgTimeouts{2, 300, 200});
+    ASSERT_TRUE(db) << error;
+    ASSERT_TRUE(db->command("CREATE TABLE t (n int)", &error)) << error;
+    ASSERT_TRUE(db->command("BEGIN", &error)) << error;
+    ASSERT_TRUE(db->command("INSERT INTO t VALUES (1)", &error)) << error;
+    Stall stall;
+    ASSERT_TRUE(stall.stopped()) << "no cluster processes found";
+    // Should the COMMIT wait for the database after all, the database comes
+    // back after 10 s, so that the test fails instead of hanging.
+    std::promise<void> answered;
+    std::thread watchdog([&, done = answered.get_future()] {
+        done.wait_for(std::chrono::seconds(10));
+        stall.resume();
+    });
+    const auto sent = std::chrono::steady_clock::now();
+    PgResult committed = db->exec("COMMIT");
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    answered.set_value();
+    EXPECT_FALSE(committed.ok());
+    EXPECT_FALSE(db->usable()) << "a connection whose answer never came is not used again as it is";
+    EXPECT_LT(waited, std::chrono::seconds(3)) << "waited "
+                                               << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+                                               << " ms for a time-out of 300 ms and its slack";
+    watchdog.join();
 }
 
 } // namespace brastel::server::test
