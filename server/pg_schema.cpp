@@ -81,14 +81,68 @@ constexpr std::array<const char*, kPgSchemaVersion> kMigrations = {
         PRIMARY KEY (address, action, period)
     );
     )sql",
+    // Version 6 added the SQLite store's counts of older designs for newest
+    // first; here version 7 adds them for every order at once.
+    "SELECT 1",
+    // Every order found with one seek per level: each sort key counts the
+    // listed designs of the mode above it ("above"), each super-block of 64
+    // blocks those of its key in older super-blocks, each block those of
+    // its key and super-block in older blocks ("below"). The counts of
+    // positions sit on stripe 0, which every key, super-block and block
+    // has; the counts of designs stay spread over the stripes. An upload
+    // enters the newest block of key 0 in every order and shifts no
+    // position; a like moves a design from its key to the next one up,
+    // which shifts one key's count above and at most 63 blocks and the
+    // key's newer super-blocks of each of the two keys.
+    R"sql(
+    ALTER TABLE rank_key ADD COLUMN above BIGINT NOT NULL DEFAULT 0;
+    ALTER TABLE rank_block ADD COLUMN below BIGINT NOT NULL DEFAULT 0;
+    CREATE TABLE rank_super (
+        mode INT NOT NULL, sort_key BIGINT NOT NULL, super BIGINT NOT NULL, stripe INT NOT NULL, n BIGINT NOT NULL,
+        below BIGINT NOT NULL DEFAULT 0,
+        PRIMARY KEY (mode, sort_key, super, stripe)
+    );
+    INSERT INTO rank_super (mode, sort_key, super, stripe, n)
+        SELECT mode, sort_key, block >> 6, 0, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6;
+    CREATE INDEX rank_key_above ON rank_key(mode, above, sort_key) WHERE stripe = 0;
+    CREATE INDEX rank_super_below ON rank_super(mode, sort_key, below, super) WHERE stripe = 0;
+    CREATE INDEX rank_block_below ON rank_block(mode, sort_key, (block >> 6), below, block) WHERE stripe = 0;
+    )sql",
 };
+
+constexpr int kPgRankPositionsSchema = 7;
+
+// Stripe 0 of every key and block, then the counts of positions from the
+// counts of designs (summed over the stripes).
+constexpr const char* kPgRankPositions = R"sql(
+    INSERT INTO rank_key (mode, sort_key, stripe, n) SELECT DISTINCT mode, sort_key, 0, 0 FROM rank_key
+        ON CONFLICT DO NOTHING;
+    INSERT INTO rank_block (mode, sort_key, block, stripe, n) SELECT DISTINCT mode, sort_key, block, 0, 0
+        FROM rank_block ON CONFLICT DO NOTHING;
+    UPDATE rank_key p SET above = h.above FROM (
+        SELECT mode, sort_key, coalesce(sum(n) OVER (PARTITION BY mode ORDER BY sort_key
+            ROWS BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING), 0) AS above
+        FROM (SELECT mode, sort_key, sum(n) AS n FROM rank_key GROUP BY mode, sort_key) t
+    ) h WHERE p.mode = h.mode AND p.sort_key = h.sort_key AND p.stripe = 0;
+    UPDATE rank_super p SET below = o.below FROM (
+        SELECT mode, sort_key, super, coalesce(sum(n) OVER (PARTITION BY mode, sort_key ORDER BY super
+            ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS below
+        FROM (SELECT mode, sort_key, super, sum(n) AS n FROM rank_super GROUP BY mode, sort_key, super) t
+    ) o WHERE p.mode = o.mode AND p.sort_key = o.sort_key AND p.super = o.super AND p.stripe = 0;
+    UPDATE rank_block p SET below = o.below FROM (
+        SELECT mode, sort_key, block, coalesce(sum(n) OVER (PARTITION BY mode, sort_key, block >> 6 ORDER BY block
+            ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS below
+        FROM (SELECT mode, sort_key, block, sum(n) AS n FROM rank_block GROUP BY mode, sort_key, block) t
+    ) o WHERE p.mode = o.mode AND p.sort_key = o.sort_key AND p.block = o.block AND p.stripe = 0;
+)sql";
 
 // Any number; every server of this program takes the same one.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(72626573)";
 
 } // namespace
 
-bool migratePgSchema(PgConnection& db, std::string* error) {
+bool migratePgSchema(PgConnection& db, std::string* error, int target) {
+    if (target < 0 || target > kPgSchemaVersion) target = kPgSchemaVersion;
     if (!db.command("BEGIN", error)) return false;
     auto fail = [&](const std::string& what) {
         *error = what + ": " + db.lastError();
@@ -108,13 +162,16 @@ bool migratePgSchema(PgConnection& db, std::string* error) {
                  ", this server knows up to " + std::to_string(kPgSchemaVersion) + ")";
         return false;
     }
-    for (; version < kPgSchemaVersion; ++version) {
-        if (!db.command(kMigrations[size_t(version)])) {
+    for (; version < target; ++version) {
+        // The schema that adds the counts of positions fills them from the
+        // counts already there.
+        const bool positions = version + 1 == kPgRankPositionsSchema;
+        if (!db.command(kMigrations[size_t(version)]) || (positions && !db.command(kPgRankPositions))) {
             return fail("cannot migrate to schema version " + std::to_string(version + 1));
         }
     }
     if (!db.command("DELETE FROM schema_version")) return fail("cannot record the schema version");
-    PgResult stamp = db.run("schema_stamp", "INSERT INTO schema_version VALUES ($1::int)", {int64_t(kPgSchemaVersion)});
+    PgResult stamp = db.run("schema_stamp", "INSERT INTO schema_version VALUES ($1::int)", {int64_t(version)});
     if (!stamp.ok()) return fail("cannot record the schema version");
     if (!db.command("COMMIT")) return fail("cannot commit the schema");
     return true;
@@ -123,6 +180,7 @@ bool migratePgSchema(PgConnection& db, std::string* error) {
 bool rebuildPgRanking(PgConnection& db, std::string* error) {
     static constexpr const char* kRebuild = R"sql(
     DELETE FROM rank_key;
+    DELETE FROM rank_super;
     DELETE FROM rank_block;
     INSERT INTO rank_key (mode, sort_key, stripe, n) SELECT 1, 0, 0, count(*) FROM design WHERE hidden = 0;
     INSERT INTO rank_key (mode, sort_key, stripe, n) SELECT 2, good_cnt, 0, count(*) FROM design WHERE hidden = 0 GROUP BY good_cnt;
@@ -133,6 +191,8 @@ bool rebuildPgRanking(PgConnection& db, std::string* error) {
         SELECT 2, good_cnt, info_no >> 10, 0, count(*) FROM design WHERE hidden = 0 GROUP BY good_cnt, info_no >> 10;
     INSERT INTO rank_block (mode, sort_key, block, stripe, n)
         SELECT 3, dl_cnt, info_no >> 10, 0, count(*) FROM design WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10;
+    INSERT INTO rank_super (mode, sort_key, super, stripe, n)
+        SELECT mode, sort_key, block >> 6, 0, sum(n) FROM rank_block GROUP BY mode, sort_key, block >> 6;
     UPDATE device d SET listed_uploads = coalesce((SELECT count(*) FROM design g
         WHERE g.account_id = d.account_id AND g.hidden = 0), 0);
     SELECT setval(pg_get_serial_sequence('design', 'info_no'), coalesce((SELECT max(info_no) FROM design), 0) + 1,
@@ -140,7 +200,7 @@ bool rebuildPgRanking(PgConnection& db, std::string* error) {
     SELECT setval(pg_get_serial_sequence('device', 'account_id'),
                   coalesce((SELECT max(account_id) FROM device), 0) + 1, false);
     )sql";
-    if (db.command(kRebuild)) return true;
+    if (db.command(kRebuild) && db.command(kPgRankPositions)) return true;
     *error = "cannot rebuild the ranking: " + db.lastError();
     return false;
 }

@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 #include <tuple>
 
@@ -26,35 +27,143 @@ constexpr int kModeDownloaded = 3;
 
 } // namespace
 
+namespace {
+
+// The advisory locks of the counts: one per mode's keys, one per key.
+constexpr int64_t kKeysLock = int64_t(0x62) << 56, kKeyLock = int64_t(0x63) << 56;
+int64_t keysLock(int mode) { return kKeysLock | (int64_t(mode) << 48); }
+int64_t keyLock(int mode, int64_t sortKey) {
+    return kKeyLock | (int64_t(mode) << 48) | (sortKey & ((int64_t(1) << 48) - 1));
+}
+
+} // namespace
+
 bool applyRankChanges(PgConnection& db, std::vector<RankChange> changes) {
     std::sort(changes.begin(), changes.end(), [](const RankChange& a, const RankChange& b) {
         return std::tie(a.mode, a.sortKey, a.infoNo) < std::tie(b.mode, b.sortKey, b.infoNo);
     });
+    // Which rows of stripe 0 each change lacks. Those rows are never
+    // deleted, so one found here is still there under the locks.
+    struct Missing {
+        bool key, super, block;
+    };
+    std::vector<Missing> missing;
+    std::map<int64_t, bool> locks; // id: held alone
     for (const RankChange& c : changes) {
-        PgResult key = db.run("rank_key_bump",
-                              "INSERT INTO rank_key (mode, sort_key, stripe, n) VALUES ($1::int, $2::bigint, "
-                              "pg_backend_pid() % 16, $3::bigint) ON CONFLICT (mode, sort_key, stripe) DO UPDATE "
-                              "SET n = rank_key.n + EXCLUDED.n",
-                              {int64_t(c.mode), c.sortKey, c.delta});
-        if (!key.ok()) return false;
+        const int64_t block = c.infoNo >> kPgRankBlockShift, super = block >> kPgRankSuperShift;
+        PgResult found = db.run("rank_rows_found",
+                                "SELECT EXISTS (SELECT 1 FROM rank_key WHERE mode = $1::int AND sort_key = $2::bigint "
+                                "AND stripe = 0), EXISTS (SELECT 1 FROM rank_super WHERE mode = $1::int AND sort_key "
+                                "= $2::bigint AND super = $3::bigint AND stripe = 0), EXISTS (SELECT 1 FROM rank_block "
+                                "WHERE mode = $1::int AND sort_key = $2::bigint AND block = $4::bigint AND stripe = 0)",
+                                {int64_t(c.mode), c.sortKey, super, block});
+        if (!found.ok()) return false;
+        Missing m{found.text(0, 0) != "t", found.text(0, 1) != "t", found.text(0, 2) != "t"};
+        missing.push_back(m);
+        locks[keysLock(c.mode)] |= m.key;
+        locks[keyLock(c.mode, c.sortKey)] |= m.super || m.block;
     }
-    for (const RankChange& c : changes) {
-        PgResult block = db.run("rank_block_bump",
-                                "INSERT INTO rank_block (mode, sort_key, block, stripe, n) VALUES ($1::int, "
-                                "$2::bigint, $3::bigint, pg_backend_pid() % 16, $4::bigint) ON CONFLICT (mode, "
-                                "sort_key, block, stripe) DO UPDATE SET n = rank_block.n + EXCLUDED.n",
-                                {int64_t(c.mode), c.sortKey, c.infoNo >> kPgRankBlockShift, c.delta});
-        if (!block.ok()) return false;
+    for (const auto& [id, alone] : locks) {
+        PgResult locked = alone ? db.run("rank_lock", "SELECT pg_advisory_xact_lock($1::bigint)", {id})
+                                : db.run("rank_lock_shared", "SELECT pg_advisory_xact_lock_shared($1::bigint)", {id});
+        if (!locked.ok()) return false;
+    }
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const RankChange& c = changes[i];
+        const int64_t block = c.infoNo >> kPgRankBlockShift, super = block >> kPgRankSuperShift;
+        // A new row of stripe 0 counts the designs before it: those of the
+        // nearest higher key and above it, or of the nearest older
+        // super-block or block of the key (and super-block) and before it.
+        if (missing[i].key &&
+            !db.run("rank_key_first",
+                    "INSERT INTO rank_key (mode, sort_key, stripe, n, above) VALUES ($1::int, $2::bigint, 0, 0, "
+                    "coalesce((SELECT h.above + (SELECT sum(s.n) FROM rank_key s WHERE s.mode = h.mode AND "
+                    "s.sort_key = h.sort_key) FROM rank_key h WHERE h.mode = $1::int AND h.stripe = 0 AND h.sort_key "
+                    "> $2::bigint ORDER BY h.sort_key LIMIT 1), 0)) ON CONFLICT DO NOTHING",
+                    {int64_t(c.mode), c.sortKey})
+                 .ok()) {
+            return false;
+        }
+        if (missing[i].super &&
+            !db.run("rank_super_first",
+                    "INSERT INTO rank_super (mode, sort_key, super, stripe, n, below) VALUES ($1::int, $2::bigint, "
+                    "$3::bigint, 0, 0, coalesce((SELECT o.below + (SELECT sum(s.n) FROM rank_super s WHERE s.mode = "
+                    "o.mode AND s.sort_key = o.sort_key AND s.super = o.super) FROM rank_super o WHERE o.mode = "
+                    "$1::int AND o.sort_key = $2::bigint AND o.stripe = 0 AND o.super < $3::bigint ORDER BY o.super "
+                    "DESC LIMIT 1), 0)) ON CONFLICT DO NOTHING",
+                    {int64_t(c.mode), c.sortKey, super})
+                 .ok()) {
+            return false;
+        }
+        if (missing[i].block &&
+            !db.run("rank_block_first",
+                    "INSERT INTO rank_block (mode, sort_key, block, stripe, n, below) VALUES ($1::int, $2::bigint, "
+                    "$3::bigint, 0, 0, coalesce((SELECT o.below + (SELECT sum(s.n) FROM rank_block s WHERE s.mode = "
+                    "o.mode AND s.sort_key = o.sort_key AND s.block = o.block) FROM rank_block o WHERE o.mode = "
+                    "$1::int AND o.sort_key = $2::bigint AND o.stripe = 0 AND o.block < $3::bigint AND o.block >= "
+                    "($3::bigint >> 6) << 6 ORDER BY o.block DESC LIMIT 1), 0)) ON CONFLICT DO NOTHING",
+                    {int64_t(c.mode), c.sortKey, block})
+                 .ok()) {
+            return false;
+        }
+        // The design's count in this connection's stripe at each level;
+        // the key's newer super-blocks and the super-block's newer blocks
+        // have `delta` more before them (the lower keys: below).
+        PgResult bumped = db.run(
+            "rank_bump",
+            "WITH k AS (INSERT INTO rank_key (mode, sort_key, stripe, n) VALUES ($1::int, $2::bigint, "
+            "pg_backend_pid() % 16, $5::bigint) ON CONFLICT (mode, sort_key, stripe) DO UPDATE SET n = rank_key.n + "
+            "EXCLUDED.n), "
+            "s AS (INSERT INTO rank_super (mode, sort_key, super, stripe, n) VALUES ($1::int, $2::bigint, $3::bigint, "
+            "pg_backend_pid() % 16, $5::bigint) ON CONFLICT (mode, sort_key, super, stripe) DO UPDATE SET n = "
+            "rank_super.n + EXCLUDED.n), "
+            "sb AS (UPDATE rank_super SET below = below + $5::bigint WHERE mode = $1::int AND sort_key = $2::bigint "
+            "AND stripe = 0 AND super > $3::bigint), "
+            "b AS (INSERT INTO rank_block (mode, sort_key, block, stripe, n) VALUES ($1::int, $2::bigint, $4::bigint, "
+            "pg_backend_pid() % 16, $5::bigint) ON CONFLICT (mode, sort_key, block, stripe) DO UPDATE SET n = "
+            "rank_block.n + EXCLUDED.n) "
+            "UPDATE rank_block SET below = below + $5::bigint WHERE mode = $1::int AND sort_key = $2::bigint AND "
+            "stripe = 0 AND block >> 6 = $3::bigint AND block > $4::bigint",
+            {int64_t(c.mode), c.sortKey, super, block, c.delta});
+        if (!bumped.ok()) return false;
+    }
+    // The keys below each changed one gain what the keys above them
+    // gained, summed first: a like, which moves a design from its key to
+    // the next one up, then shifts only its old key's count, not every
+    // lower key's twice. From the highest changed key of each mode down,
+    // the keys from the next lower changed one (or the lowest) up to it.
+    for (size_t end = changes.size(); end > 0;) {
+        const int mode = changes[end - 1].mode;
+        int64_t gained = 0;
+        size_t i = end;
+        for (; i > 0 && changes[i - 1].mode == mode; --i) {
+            const RankChange& c = changes[i - 1];
+            gained += c.delta;
+            const bool lowest = i == 1 || changes[i - 2].mode != mode;
+            const int64_t from = lowest ? INT64_MIN : changes[i - 2].sortKey;
+            if (gained == 0 || from == c.sortKey || c.sortKey <= 0) continue;
+            if (!db.run("rank_above_shift",
+                        "UPDATE rank_key SET above = above + $4::bigint WHERE mode = $1::int AND stripe = 0 AND "
+                        "sort_key >= $2::bigint AND sort_key < $3::bigint",
+                        {int64_t(mode), from, c.sortKey, gained})
+                     .ok()) {
+                return false;
+            }
+        }
+        end = i;
     }
     return true;
 }
 
 namespace {
 
-// Listed designs of `mode` whose sort key is above `sortKey`.
+// Listed designs of `mode` whose sort key is above `sortKey`: those above
+// the nearest key not above it, or every listed design when there is none.
 std::optional<int64_t> countAbove(PgConnection& db, int mode, int64_t sortKey) {
     PgResult above = db.run("rank_above",
-                            "SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = $1::int AND sort_key > $2::bigint",
+                            "SELECT coalesce((SELECT above FROM rank_key WHERE mode = $1::int AND stripe = 0 AND "
+                            "sort_key <= $2::bigint ORDER BY sort_key DESC LIMIT 1), (SELECT coalesce(sum(n), 0) FROM "
+                            "rank_key WHERE mode = 1 AND sort_key = 0))",
                             {int64_t(mode), sortKey});
     if (!above.ok()) return std::nullopt;
     return above.integer(0, 0);
@@ -391,38 +500,49 @@ bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accoun
     if (!listed.ok()) return false;
     *total = listed.integer(0, 0);
     if (offset >= *total || count == 0) return true;
-    // The sort key holding the design at `offset`: there are few distinct
-    // counts, and they are read in one go.
-    PgResult keys = db.run("rank_keys", "SELECT sort_key, sum(n) FROM rank_key WHERE mode = $1::int "
-                                         "GROUP BY sort_key HAVING sum(n) > 0 ORDER BY sort_key DESC",
-                            {int64_t(m)});
-    if (!keys.ok()) return false;
-    int64_t before = 0, sortKey = -1;
-    for (int r = 0; r < keys.rows(); ++r) {
-        int64_t n = keys.integer(r, 1);
-        if (before + n > offset) {
-            sortKey = keys.integer(r, 0);
-            break;
-        }
-        before += n;
-    }
-    if (sortKey < 0) return true;
-    // Then the block within it, by a running sum over that key's blocks.
-    PgResult block = db.run("rank_block_at",
-                             "SELECT block, before FROM (SELECT block, n, sum(n) OVER (ORDER BY block DESC) - n AS "
-                             "before FROM (SELECT block, sum(n) AS n FROM rank_block WHERE mode = $1::int AND "
-                             "sort_key = $2::bigint GROUP BY block) b) t WHERE before + n > $3::bigint ORDER BY block "
-                             "DESC LIMIT 1",
-                             {int64_t(m), sortKey, offset - before});
-    if (!block.ok() || block.rows() != 1) return false;
-    const int64_t lastInBlock = ((block.integer(0, 0) + 1) << kPgRankBlockShift) - 1;
-    const int64_t skip = offset - before - block.integer(0, 1);
+    // One seek per level (pg_schema.cpp): the key with the most designs
+    // above it not past `offset`; within it, the super-block with the most
+    // older designs of the key not past those older than the design at
+    // `offset`, and likewise the block within the super-block. Equal counts
+    // belong to rows that lost their designs: the lowest key, the newest
+    // super-block and block of them is the one that holds it. The answer is
+    // the key, the block and how many designs of the key the block holds
+    // before the one at `offset`.
+    static_assert(kPgRankSuperShift == 6, "the statement below shifts by 6");
+    PgResult at = db.run(
+        "rank_locate",
+        "WITH k AS (SELECT p.sort_key, p.above, (SELECT sum(s.n) FROM rank_key s WHERE s.mode = $1::int AND "
+        "s.sort_key = p.sort_key) AS n FROM rank_key p WHERE p.mode = $1::int AND p.stripe = 0 AND p.above <= "
+        "$2::bigint ORDER BY p.above DESC, p.sort_key LIMIT 1), "
+        "o AS (SELECT sort_key, n - 1 - ($2::bigint - above) AS older FROM k), "
+        "s AS (SELECT o.sort_key, o.older - q.below AS older, q.super FROM o CROSS JOIN LATERAL (SELECT p.super, "
+        "p.below FROM rank_super p WHERE p.mode = $1::int AND p.sort_key = o.sort_key AND p.stripe = 0 AND p.below "
+        "<= o.older ORDER BY p.below DESC, p.super DESC LIMIT 1) q), "
+        "b AS (SELECT s.sort_key, s.older - q.below AS older, q.block, (SELECT sum(x.n) FROM rank_block x WHERE "
+        "x.mode = $1::int AND x.sort_key = s.sort_key AND x.block = q.block) AS n FROM s CROSS JOIN LATERAL (SELECT "
+        "p.block, p.below FROM rank_block p WHERE p.mode = $1::int AND p.sort_key = s.sort_key AND p.stripe = 0 AND "
+        "p.block >> 6 = s.super AND p.below <= s.older ORDER BY p.below DESC, p.block DESC LIMIT 1) q) "
+        "SELECT sort_key, block, n - 1 - older, n FROM b",
+        {int64_t(m), offset});
+    if (!at.ok() || at.rows() != 1) return false;
+    const int64_t sortKey = at.integer(0, 0);
+    const int64_t lastInBlock = ((at.integer(0, 1) + 1) << kPgRankBlockShift) - 1;
+    const int64_t skip = at.integer(0, 2);
+    // A block whose every number is a listed design has the one at
+    // `offset` at a number known outright; otherwise the skipped entries
+    // are stepped over in the index alone, and only the page's rows read.
+    const bool full = at.integer(0, 3) == int64_t(1) << kPgRankBlockShift;
     if (m == kModeNewest) {
-        PgResult rows = db.run("newest_rows",
-                                "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden "
-                                "= 0 AND info_no <= $1::bigint ORDER BY info_no DESC LIMIT $2::bigint OFFSET "
-                                "$3::bigint",
-                                {lastInBlock, int64_t(count), skip});
+        PgResult rows = full ? db.run("newest_rows_from",
+                                      "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE "
+                                      "hidden = 0 AND info_no <= $1::bigint ORDER BY info_no DESC LIMIT $2::bigint",
+                                      {lastInBlock - skip, int64_t(count)})
+                             : db.run("newest_rows",
+                                      "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE "
+                                      "hidden = 0 AND info_no <= (SELECT info_no FROM design WHERE hidden = 0 AND "
+                                      "info_no <= $1::bigint ORDER BY info_no DESC LIMIT 1 OFFSET $3::bigint) ORDER BY "
+                                      "info_no DESC LIMIT $2::bigint",
+                                      {lastInBlock, int64_t(count), skip});
         if (!rows.ok()) return false;
         take(rows);
     } else {
@@ -430,11 +550,13 @@ bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accoun
         PgResult within = db.run(
             liked ? "liked_within" : "downloaded_within",
             liked ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
-                    "good_cnt = $1::bigint AND info_no <= $2::bigint ORDER BY info_no DESC LIMIT $3::bigint OFFSET "
-                    "$4::bigint"
+                    "good_cnt = $1::bigint AND info_no <= (SELECT info_no FROM design WHERE hidden = 0 AND good_cnt = "
+                    "$1::bigint AND info_no <= $2::bigint ORDER BY good_cnt DESC, info_no DESC LIMIT 1 OFFSET "
+                    "$4::bigint) ORDER BY good_cnt DESC, info_no DESC LIMIT $3::bigint"
                   : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
-                    "dl_cnt = $1::bigint AND info_no <= $2::bigint ORDER BY info_no DESC LIMIT $3::bigint OFFSET "
-                    "$4::bigint",
+                    "dl_cnt = $1::bigint AND info_no <= (SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt = "
+                    "$1::bigint AND info_no <= $2::bigint ORDER BY dl_cnt DESC, info_no DESC LIMIT 1 OFFSET "
+                    "$4::bigint) ORDER BY dl_cnt DESC, info_no DESC LIMIT $3::bigint",
             {sortKey, lastInBlock, int64_t(count), skip});
         if (!within.ok()) return false;
         take(within);

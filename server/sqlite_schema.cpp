@@ -180,22 +180,36 @@ bool bumpRankRow(SqliteConnection& db, RankLevel level, int mode, int64_t sortKe
         {"INSERT INTO rank_super (mode, sort_key, super, n) VALUES (?1, ?2, ?3, ?4) "
          "ON CONFLICT (mode, sort_key, super) DO UPDATE SET n = n + excluded.n",
          "DELETE FROM rank_super WHERE mode = ?1 AND sort_key = ?2 AND super = ?3 AND n <= 0"},
-        {"INSERT INTO rank_block (mode, sort_key, block, n) VALUES (?1, ?2, ?3, ?4) "
-         "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n",
-         "DELETE FROM rank_block WHERE mode = ?1 AND sort_key = ?2 AND block = ?3 AND n <= 0"},
+        {nullptr, nullptr}, // blocks: per mode, below
         {"INSERT INTO rank_fine (mode, sort_key, fine, n) VALUES (?1, ?2, ?3, ?4) "
          "ON CONFLICT (mode, sort_key, fine) DO UPDATE SET n = n + excluded.n",
          "DELETE FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 AND fine = ?3 AND n <= 0"},
     };
-    const Statements& sql = kByLevel[size_t(level)];
+    // The block rows with their mode named outright: a bound mode, compared
+    // against the condition of the table's partial index, would make SQLite
+    // prepare the statement again on every run (see the positions below).
+    static constexpr Statements kBlockByMode[] = {
+        {"INSERT INTO rank_block (mode, sort_key, block, n) VALUES (1, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_block WHERE mode = 1 AND sort_key = ?2 AND block = ?3 AND n <= 0"},
+        {"INSERT INTO rank_block (mode, sort_key, block, n) VALUES (2, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_block WHERE mode = 2 AND sort_key = ?2 AND block = ?3 AND n <= 0"},
+        {"INSERT INTO rank_block (mode, sort_key, block, n) VALUES (3, ?2, ?3, ?4) "
+         "ON CONFLICT (mode, sort_key, block) DO UPDATE SET n = n + excluded.n",
+         "DELETE FROM rank_block WHERE mode = 3 AND sort_key = ?2 AND block = ?3 AND n <= 0"},
+    };
+    const bool literalMode = level == RankLevel::Block;
+    const Statements& sql = literalMode ? kBlockByMode[size_t(mode - kModeNewest)] : kByLevel[size_t(level)];
     auto add = db.prepare(sql.add);
-    add.bind(1, mode).bind(4, delta);
+    add.bind(4, delta);
+    if (!literalMode) add.bind(1, mode);
     if (level != RankLevel::KeyGroup) add.bind(2, sortKey);
     if (level != RankLevel::Key) add.bind(3, unit);
     if (!add.run()) return false;
     if (delta < 0) {
         auto drop = db.prepare(sql.drop);
-        drop.bind(1, mode);
+        if (!literalMode) drop.bind(1, mode);
         if (level != RankLevel::KeyGroup) drop.bind(2, sortKey);
         if (level != RankLevel::Key) drop.bind(3, unit);
         if (!drop.run()) return false;

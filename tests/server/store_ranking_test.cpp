@@ -1,18 +1,30 @@
-// The SQLite store's maintained ranking against a plain sort of the same
-// designs: every page of every mode, across block boundaries, before and
-// after likes, downloads and reports move designs around.
+// The stores' maintained ranking against a plain sort of the same designs:
+// every page of every mode, across block and super-block boundaries, before
+// and after likes, downloads and reports move designs around, on SQLite and
+// (in the PostgreSQL build) on a copy of the same designs in PostgreSQL.
+#include "server/migrate_command.h"
 #include "server/sqlite_schema.h"
 #include "server/sqlite_store.h"
+#include "server/store_factory.h"
+#include "test_database.h"
 #include "test_dir.h"
+
+#ifdef BRASTEL_TEST_POSTGRES
+#include "server/pg_schema.h"
+#include "server/pg_store.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <thread>
 
 using namespace brastel;
 using namespace brastel::server;
+using namespace brastel::server::test;
 using protocol::ListMode;
 
 namespace {
@@ -28,10 +40,12 @@ struct Model {
 class StoreRanking : public ::testing::Test {
 protected:
     void SetUp() override {
+        BRASTEL_REQUIRE_STORE();
         m_dir = freshTestDir("rank");
         std::string error;
-        m_store = SqliteStore::open((m_dir / "db.sqlite").string(), StoreLimits{3598, 3, {}, 2}, &error);
-        ASSERT_TRUE(m_store) << error;
+        m_sqlite = SqliteStore::open((m_dir / "db.sqlite").string(), kLimits, &error);
+        ASSERT_TRUE(m_sqlite) << error;
+        m_store = m_sqlite.get();
         for (int d = 0; d < 6; ++d) {
             StoreError e;
             auto device = m_store->addDevice("device" + std::to_string(d), "test", "20", "", 0, &e);
@@ -40,15 +54,48 @@ protected:
         }
     }
     void TearDown() override {
-        m_store.reset();
+        m_store = nullptr;
+        m_pg.reset();
+        m_sqlite.reset();
         std::filesystem::remove_all(m_dir);
     }
 
+    // Imports `count` designs into the SQLite file; in the PostgreSQL build
+    // then copies the file into a fresh database and goes on there, so that
+    // both stores rank the same designs.
     void seed(int count) {
+        importInto(count);
+        if (!kOnPostgres || HasFatalFailure()) return;
+        m_sqlite.reset();
+        const std::string uri = testDatabase(m_dir);
+        std::FILE* sink = std::fopen("/dev/null", "w");
+        ASSERT_TRUE(sink);
+        const int copied = runMigrate({"--from", (m_dir / "db.sqlite").string(), "--to", uri}, sink, sink);
+        std::fclose(sink);
+        ASSERT_EQ(copied, 0);
+        std::string error;
+        m_pg = openStore(uri, kLimits, 4, &error);
+        ASSERT_TRUE(m_pg) << error;
+        m_store = m_pg.get();
+    }
+
+    // Recomputes the counts from the designs themselves.
+    void rebuild() {
+        std::string error;
+#ifdef BRASTEL_TEST_POSTGRES
+        auto db = static_cast<PgStore*>(m_pg.get())->borrow();
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(rebuildPgRanking(*db, &error)) << error;
+#else
+        ASSERT_TRUE(m_sqlite->rebuildRanking(&error)) << error;
+#endif
+    }
+
+    void importInto(int count) {
         std::mt19937 rng(7);
         int made = 0;
         std::string error;
-        int64_t stored = m_store->importDesigns(
+        int64_t stored = m_sqlite->importDesigns(
             [&](SqliteStore::ImportRow& row) {
                 if (made == count) return false;
                 ++made;
@@ -143,8 +190,11 @@ protected:
         }
     }
 
+    static constexpr StoreLimits kLimits{3598, 3, {}, 2};
     std::filesystem::path m_dir;
-    std::unique_ptr<SqliteStore> m_store;
+    std::unique_ptr<SqliteStore> m_sqlite;
+    std::unique_ptr<DesignStore> m_pg;
+    DesignStore* m_store = nullptr; // the one the test runs against
     std::vector<Device> m_devices;
     std::vector<Model> m_model;
 };
@@ -176,6 +226,7 @@ TEST_F(StoreRanking, UploadsIntoANewBlockKeepEveryPageInPlace) {
 }
 
 TEST_F(StoreRanking, CountsAboveAKeyMatchAPlainCountOnEitherSideOfItsGroup) {
+    if (kOnPostgres) GTEST_SKIP() << "the SQLite store's groups of keys";
     seed(2600);
     SqliteConnection db;
     std::string error;
@@ -197,8 +248,7 @@ TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
     react(1500, 11, {1000, 1040});
     checkAll(4);
     // A rebuild from the designs themselves agrees with the maintained counts.
-    std::string error;
-    ASSERT_TRUE(m_store->rebuildRanking(&error)) << error;
+    rebuild();
     checkAll(4);
 }
 
@@ -208,8 +258,10 @@ TEST_F(StoreRanking, StaysRightWhileLikesDownloadsAndReportsMoveDesigns) {
 TEST_F(StoreRanking, PagesAcrossSuperBlocksStayRightAsDesignsMove) {
     seed(140000); // numbers in three super-blocks
     auto checkRanked = [&] {
+        // Pages of 61 through PostgreSQL: still a page starting at every
+        // kind of place, at a fraction of the round trips.
         for (ListMode mode : {ListMode::Newest, ListMode::MostLiked, ListMode::MostDownloaded}) {
-            checkMode(mode, m_devices[0], 4);
+            checkMode(mode, m_devices[0], kOnPostgres ? 61 : 4);
         }
     };
     checkRanked();
@@ -218,6 +270,36 @@ TEST_F(StoreRanking, PagesAcrossSuperBlocksStayRightAsDesignsMove) {
     react(300, 6, {131060, 131090});
     react(150, 8, {0, 140000});
     checkRanked();
+}
+
+// Likes and downloads through several connections at once (on PostgreSQL
+// each its own transaction, counting into its own stripe, some bringing a
+// key or block its first row while others shift the counts before theirs).
+TEST_F(StoreRanking, ChangesArrivingTogetherKeepEveryPageRight) {
+    seed(2600);
+    constexpr size_t kThreads = 4;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(unsigned(100 + t));
+            for (int step = 0; step < 250; ++step) {
+                // Each thread its own designs: every other one among a few
+                // hot ones in the middle block.
+                size_t index = step % 2 == 0 ? 1000 + rng() % 64 : rng() % m_model.size();
+                index = index - index % kThreads + t;
+                if (index >= m_model.size()) continue;
+                Model& m = m_model[index];
+                const Device& device = m_devices[rng() % m_devices.size()];
+                const bool like = rng() % 2 == 0;
+                ReactionResult r = like ? m_store->like(device, m.infoNo, "", step)
+                                        : m_store->download(device, m.infoNo, step);
+                EXPECT_EQ(r.error, StoreError::None);
+                if (r.counted) ++(like ? m.good : m.dl);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    checkAll(4);
 }
 
 TEST_F(StoreRanking, UnknownDesignsAndTheUploadIntervalAreRefused) {
@@ -235,16 +317,19 @@ TEST_F(StoreRanking, UnknownDesignsAndTheUploadIntervalAreRefused) {
 }
 
 TEST_F(StoreRanking, ReopeningKeepsEverythingAndRefusesANewerSchema) {
+    if (kOnPostgres) GTEST_SKIP() << "the SQLite file's schema version";
     seed(5);
     ASSERT_EQ(m_store->like(m_devices[2], 3, "", 0).error, StoreError::None);
-    m_store.reset();
+    m_sqlite.reset();
     std::string error;
     std::string path = (m_dir / "db.sqlite").string();
-    m_store = SqliteStore::open(path, StoreLimits{}, &error);
-    ASSERT_TRUE(m_store) << error;
+    m_sqlite = SqliteStore::open(path, StoreLimits{}, &error);
+    ASSERT_TRUE(m_sqlite) << error;
+    m_store = m_sqlite.get();
     m_model[2].good += 1;
     checkAll(4);
-    m_store.reset();
+    m_store = nullptr;
+    m_sqlite.reset();
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
