@@ -3,13 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "server/metrics.h"
+#include "server/design_blob.h"
 #include "server/migrate_command.h"
+#include "server/pg_schema.h"
 #include "server/sqlite_store.h"
 #include "server/store_factory.h"
 #include "service_fixture.h"
 
 namespace brastel::server::test {
 namespace {
+
+// Bytes as a bytea literal's text.
+std::string pgBytea(const std::vector<unsigned char>& bytes) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out = "\\x";
+    for (unsigned char b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
+}
 
 TEST(PgStoreUri, PasswordsAreMaskedAndRefused) {
     struct Case {
@@ -268,6 +281,92 @@ TEST(PgMigrate, CopiesEveryRowAndServesTheSamePages) {
     fresh.structJewelArr = std::make_shared<JewelArray>();
     EXPECT_GT(copy->addDesign(*device, fresh, "", 1800000000).infoNo, designs.back());
     std::filesystem::remove_all(dir);
+}
+
+// A database of the previous schema, its counts spread over the stripes as
+// that server's connections wrote them, gains the counts of positions on
+// open: every page of every order is where a plain sort puts it, before and
+// after likes and an upload move designs.
+TEST(PgMigrate, APreviousSchemaGainsTheCountsOfPositions) {
+    BRASTEL_REQUIRE_POSTGRES();
+    const std::string uri = PgCluster::instance().freshDatabase();
+    std::string error;
+    {
+        auto db = PgConnection::connect(uri, &error);
+        ASSERT_TRUE(db) << error;
+        ASSERT_TRUE(migratePgSchema(*db, &error, 5)) << error;
+        saveItemInfo design;
+        const std::string fields = pgBytea(encodeFields(design)), jewels = pgBytea(encodeJewels(design));
+        const std::string fill =
+            "INSERT INTO device (uuid, os_info, os, created) SELECT 'd' || i, 't', '20', 1 FROM generate_series(1, 3) i;"
+            "INSERT INTO design (account_id, uploaded, good_cnt, dl_cnt, hidden, moderation, jitem_cnt, fields, jewels) "
+            "SELECT 1 + i % 3, i, CASE WHEN i % 7 = 0 THEN i % 90 ELSE 0 END, i % 5, CASE WHEN i = 1500 THEN 1 ELSE 0 "
+            "END, CASE WHEN i = 1500 THEN 1 ELSE 0 END, 0, '" + fields + "', '" + jewels +
+            "' FROM generate_series(1, 70000) i;"
+            "UPDATE device d SET listed_uploads = (SELECT count(*) FROM design g WHERE g.hidden = 0 AND "
+            "g.account_id = d.account_id);"
+            "INSERT INTO rank_key SELECT 1, 0, info_no % 16, count(*) FROM design WHERE hidden = 0 GROUP BY info_no % 16;"
+            "INSERT INTO rank_key SELECT 2, good_cnt, info_no % 16, count(*) FROM design WHERE hidden = 0 "
+            "GROUP BY good_cnt, info_no % 16;"
+            "INSERT INTO rank_key SELECT 3, dl_cnt, info_no % 16, count(*) FROM design WHERE hidden = 0 "
+            "GROUP BY dl_cnt, info_no % 16;"
+            "INSERT INTO rank_block SELECT 1, 0, info_no >> 10, info_no % 16, count(*) FROM design WHERE hidden = 0 "
+            "GROUP BY info_no >> 10, info_no % 16;"
+            "INSERT INTO rank_block SELECT 2, good_cnt, info_no >> 10, info_no % 16, count(*) FROM design "
+            "WHERE hidden = 0 GROUP BY good_cnt, info_no >> 10, info_no % 16;"
+            "INSERT INTO rank_block SELECT 3, dl_cnt, info_no >> 10, info_no % 16, count(*) FROM design "
+            "WHERE hidden = 0 GROUP BY dl_cnt, info_no >> 10, info_no % 16;";
+        ASSERT_TRUE(db->command(fill.c_str(), &error)) << error;
+    }
+    auto store = openStore(uri, StoreLimits{0, 3, {0, 0, 0, 0}, 1}, 2, &error);
+    ASSERT_TRUE(store) << error;
+    auto db = PgConnection::connect(uri, &error);
+    ASSERT_TRUE(db) << error;
+    PgResult version = db->run("version", "SELECT max(version) FROM schema_version");
+    ASSERT_TRUE(version.ok());
+    EXPECT_EQ(version.integer(0, 0), kPgSchemaVersion);
+    struct Mode {
+        protocol::ListMode mode;
+        const char* name;
+        const char* order;
+    } modes[] = {
+        {protocol::ListMode::Newest, "newest", "SELECT info_no FROM design WHERE hidden = 0 ORDER BY info_no DESC"},
+        {protocol::ListMode::MostLiked, "liked",
+         "SELECT info_no FROM design WHERE hidden = 0 ORDER BY good_cnt DESC, info_no DESC"},
+        {protocol::ListMode::MostDownloaded, "downloaded",
+         "SELECT info_no FROM design WHERE hidden = 0 ORDER BY dl_cnt DESC, info_no DESC"},
+    };
+    auto checkEveryOrder = [&] {
+        for (const Mode& m : modes) {
+            PgResult order = db->run(m.name, m.order);
+            ASSERT_TRUE(order.ok());
+            // Pages of 97, so that they start at every kind of place.
+            for (int64_t offset = 0; offset < order.rows(); offset += 97) {
+                ListingPage page = store->listPage(m.mode, Device{1}, offset, 97);
+                ASSERT_EQ(page.error, StoreError::None);
+                ASSERT_EQ(page.total, order.rows());
+                ASSERT_EQ(page.designs.size(), size_t(std::min<int64_t>(97, order.rows() - offset)));
+                for (size_t i = 0; i < page.designs.size(); ++i) {
+                    ASSERT_EQ(page.designs[i].infoNo, order.integer(int(offset) + int(i), 0))
+                        << m.name << " at " << offset + int64_t(i);
+                }
+            }
+        }
+    };
+    checkEveryOrder();
+    StoreError e;
+    std::vector<Device> devices;
+    for (const char* uuid : {"d1", "d2", "d3"}) devices.push_back(*store->findDevice(uuid, &e));
+    // Designs in the first and last super-block, of no likes and of many.
+    for (int64_t infoNo : {3, 700, 1400, 65535, 65536, 69999}) {
+        for (const Device& d : devices) {
+            ASSERT_EQ(store->like(d, infoNo, "", 1).error, StoreError::None);
+            ASSERT_EQ(store->download(d, infoNo, 1).error, StoreError::None);
+        }
+    }
+    ASSERT_EQ(store->restore(1500), StoreError::None);
+    ASSERT_EQ(store->addDesign(devices[0], saveItemInfo{}, "", 1800000000).error, StoreError::None);
+    checkEveryOrder();
 }
 
 } // namespace
