@@ -507,18 +507,19 @@ bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accoun
     // belong to rows that lost their designs: the lowest key, the newest
     // super-block and block of them is the one that holds it. The answer is
     // the key, the block and how many designs of the key the block holds
-    // before the one at `offset`.
+    // before the one at `offset`. The sums are bigint, as the counts they
+    // are compared with, so that each comparison bounds its index's seek.
     static_assert(kPgRankSuperShift == 6, "the statement below shifts by 6");
     PgResult at = db.run(
         "rank_locate",
-        "WITH k AS (SELECT p.sort_key, p.above, (SELECT sum(s.n) FROM rank_key s WHERE s.mode = $1::int AND "
+        "WITH k AS (SELECT p.sort_key, p.above, (SELECT sum(s.n)::bigint FROM rank_key s WHERE s.mode = $1::int AND "
         "s.sort_key = p.sort_key) AS n FROM rank_key p WHERE p.mode = $1::int AND p.stripe = 0 AND p.above <= "
         "$2::bigint ORDER BY p.above DESC, p.sort_key LIMIT 1), "
         "o AS (SELECT sort_key, n - 1 - ($2::bigint - above) AS older FROM k), "
         "s AS (SELECT o.sort_key, o.older - q.below AS older, q.super FROM o CROSS JOIN LATERAL (SELECT p.super, "
         "p.below FROM rank_super p WHERE p.mode = $1::int AND p.sort_key = o.sort_key AND p.stripe = 0 AND p.below "
         "<= o.older ORDER BY p.below DESC, p.super DESC LIMIT 1) q), "
-        "b AS (SELECT s.sort_key, s.older - q.below AS older, q.block, (SELECT sum(x.n) FROM rank_block x WHERE "
+        "b AS (SELECT s.sort_key, s.older - q.below AS older, q.block, (SELECT sum(x.n)::bigint FROM rank_block x WHERE "
         "x.mode = $1::int AND x.sort_key = s.sort_key AND x.block = q.block) AS n FROM s CROSS JOIN LATERAL (SELECT "
         "p.block, p.below FROM rank_block p WHERE p.mode = $1::int AND p.sort_key = s.sort_key AND p.stripe = 0 AND "
         "p.block >> 6 = s.super AND p.below <= s.older ORDER BY p.below DESC, p.block DESC LIMIT 1) q) "
