@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/log.h"
+#include "platform/sdl/sdl_scaled_copy.h"
 
 namespace brastel::sdl {
 
@@ -135,8 +136,29 @@ bool providesAll(TTF_Font* f, std::string_view utf8) {
 
 } // namespace
 
-TextureSprite::TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive)
-    : Sprite(std::move(path), w, h), m_texture(texture), m_rendererAlive(std::move(rendererAlive)) {}
+PixelBounds opaqueBounds(const uint8_t* pixels, int pitch, int width, int height) {
+    PixelBounds b{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + size_t(y) * size_t(pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (row[size_t(x) * 4 + 3] == 0) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        b.x0 = std::min(b.x0, first);
+        b.x1 = std::max(b.x1, last + 1);
+        b.y0 = std::min(b.y0, y);
+        b.y1 = y + 1;
+    }
+    return b.empty() ? PixelBounds{} : b;
+}
+
+TextureSprite::TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive,
+                             bool readable, PixelBounds opaque)
+    : Sprite(std::move(path), w, h), m_texture(texture), m_rendererAlive(std::move(rendererAlive)),
+      m_readable(readable), m_opaque(opaque) {}
 
 TextureSprite::~TextureSprite() {
     if (m_texture && m_rendererAlive && *m_rendererAlive) SDL_DestroyTexture(m_texture);
@@ -168,6 +190,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string fontPath,
 
 SdlRenderBackend::~SdlRenderBackend() {
     m_textCache.clear();
+    for (Scratch& s : m_scratch)
+        if (s.texture) SDL_DestroyTexture(s.texture);
     for (auto* fonts : {&m_fonts, &m_fallbackFonts}) {
         for (auto& [key, f] : *fonts)
             if (f) TTF_CloseFont(f);
@@ -177,8 +201,32 @@ SdlRenderBackend::~SdlRenderBackend() {
     *m_alive = false;
 }
 
+bool SdlRenderBackend::readableFormat(uint32_t format) {
+    return format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+ui::SpriteRef SdlRenderBackend::spriteFromPixels(std::string path, int width, int height, uint32_t format,
+                                                 const void* pixels, int pitch, const PixelBounds* opaque) {
+    if (!m_software || !readableFormat(format) || width <= 0 || height <= 0) return nullptr;
+    // A streaming texture of the pixels' own format holds them as a static
+    // one made from the same surface would, and can be read back.
+    SDL_Texture* tex = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!tex || SDL_UpdateTexture(tex, nullptr, pixels, pitch) != 0) {
+        logWarning("cannot make a texture for \"" + path + "\": " + SDL_GetError());
+        if (tex) SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    const PixelBounds bounds = opaque ? *opaque : opaqueBounds(static_cast<const uint8_t*>(pixels), pitch, width, height);
+    return std::make_shared<TextureSprite>(std::move(path), tex, width, height, m_alive, true, bounds);
+}
+
 ui::SpriteRef SdlRenderBackend::spriteFromSurface(std::string path, SDL_Surface* surface) {
     if (!surface) return nullptr;
+    if (m_software && readableFormat(surface->format->format) && !SDL_MUSTLOCK(surface))
+        return spriteFromPixels(std::move(path), surface->w, surface->h, surface->format->format, surface->pixels,
+                                surface->pitch);
     SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface);
     if (!tex) {
         logWarning("cannot make a texture for \"" + path + "\": " + SDL_GetError());
@@ -217,12 +265,13 @@ void SdlRenderBackend::endFrame() {
 void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const ui::Vertex> vertices,
                                      std::span<const int> indices) {
     SDL_Texture* tex = nullptr;
+    const TextureSprite* sprite = nullptr;
     if (texture) {
         // A sprite of another backend (a test's fake, a renderer since
         // destroyed) has no texture here: draw nothing rather than misuse it.
-        const auto* t = dynamic_cast<const TextureSprite*>(texture);
-        if (!t || !t->drawableWith(m_alive)) return;
-        tex = t->texture();
+        sprite = dynamic_cast<const TextureSprite*>(texture);
+        if (!sprite || !sprite->drawableWith(m_alive)) return;
+        tex = sprite->texture();
     }
     const auto* v = reinterpret_cast<const SDL_Vertex*>(vertices.data());
     if (m_originX != 0 || m_originY != 0) {
@@ -233,7 +282,7 @@ void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const 
         }
         v = m_shifted.data();
     }
-    if (m_software && tex && m_quadCopies && vertices.size() == 4 && copyQuad(tex, v, indices)) return;
+    if (m_software && tex && m_quadCopies && vertices.size() == 4 && copyQuad(*sprite, v, indices)) return;
     if (m_software && tex) {
         const double maxTexel = std::max(texture->width(), texture->height());
         bool tooLarge = false;
@@ -251,7 +300,8 @@ void SdlRenderBackend::drawTriangles(const ui::Sprite* texture, std::span<const 
                        static_cast<int>(indices.size()));
 }
 
-bool SdlRenderBackend::copyQuad(SDL_Texture* tex, const SDL_Vertex* v, std::span<const int> indices) {
+bool SdlRenderBackend::copyQuad(const TextureSprite& sprite, const SDL_Vertex* v, std::span<const int> indices) {
+    SDL_Texture* tex = sprite.texture();
     // Only the quad an image view emits: corners bottom-left, bottom-right,
     // top-right, top-left of the texture, in two triangles 0-1-2 and 0-2-3.
     static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
@@ -275,6 +325,7 @@ bool SdlRenderBackend::copyQuad(SDL_Texture* tex, const SDL_Vertex* v, std::span
     if (yBottom < yTop) flip |= SDL_FLIP_VERTICAL;
     const SDL_FRect dst{std::min(x0, x1), std::min(yBottom, yTop), std::fabs(x1 - x0), std::fabs(yBottom - yTop)};
     const SDL_Color c = v[0].color;
+    if (sprite.readable() && stretchCopy(sprite, dst, flip, c)) return true;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     const int rc = flip == SDL_FLIP_NONE
@@ -283,6 +334,86 @@ bool SdlRenderBackend::copyQuad(SDL_Texture* tex, const SDL_Vertex* v, std::span
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     return rc == 0;
+}
+
+SDL_Texture* SdlRenderBackend::scratch(uint32_t format, int w, int h) {
+    Scratch& s = m_scratch[format == SDL_PIXELFORMAT_ARGB8888 ? 1 : 0];
+    if (s.texture && s.w >= w && s.h >= h) return s.texture;
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.w = std::max(w, s.w);
+    s.h = std::max(h, s.h);
+    s.texture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, s.w, s.h);
+    if (!s.texture) s.w = s.h = 0;
+    else SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+    return s.texture;
+}
+
+bool SdlRenderBackend::stretchCopy(const TextureSprite& sprite, const SDL_FRect& dst, int flip, SDL_Color tint) {
+    // The destination in whole pixels as SDL's software renderer takes a
+    // copy's rectangle: each value cut toward zero.
+    const int x = int(dst.x), y = int(dst.y), w = int(dst.w), h = int(dst.h);
+    if (w <= 0 || h <= 0) return false;
+    // A copy at the sprite's own size is one blit in SDL already; a mirrored
+    // one is mirrored in the sprite's format, not the one used below.
+    if (w == sprite.width() && h == sprite.height()) return false;
+    // SDL scales a copy that a clip rectangle cuts into by other positions.
+    if (SDL_RenderIsClipEnabled(m_renderer)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(m_renderer, &clip);
+        if (x < clip.x || y < clip.y || x + w > clip.x + clip.w || y + h > clip.y + clip.h) return false;
+    }
+    int targetW = 0, targetH = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(m_renderer))
+        SDL_QueryTexture(target, nullptr, nullptr, &targetW, &targetH);
+    else
+        SDL_GetRendererOutputSize(m_renderer, &targetW, &targetH);
+    const bool mirrorX = (flip & SDL_FLIP_HORIZONTAL) != 0, mirrorY = (flip & SDL_FLIP_VERTICAL) != 0;
+    // The destination pixels that are on the target and sample a pixel of
+    // the sprite that shows; all others blend to nothing.
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    std::vector<StretchTap> columns = stretchTaps(sprite.width(), w, x0 - x, std::min(x + w, targetW) - x, mirrorX);
+    std::vector<StretchTap> rows = stretchTaps(sprite.height(), h, y0 - y, std::min(y + h, targetH) - y, mirrorY);
+    const PixelBounds& shown = sprite.opaque();
+    // Drops the taps at either end that sample only outside [from, to);
+    // the first pixel kept moves by as many as went from the front.
+    auto trim = [](std::vector<StretchTap>& taps, int& first, int from, int to) {
+        auto misses = [&](const StretchTap& t) { return t.first + t.next < from || t.first >= to; };
+        size_t a = 0, b = taps.size();
+        while (a < b && misses(taps[a])) ++a;
+        while (b > a && misses(taps[b - 1])) --b;
+        taps.erase(taps.begin() + std::ptrdiff_t(b), taps.end());
+        taps.erase(taps.begin(), taps.begin() + std::ptrdiff_t(a));
+        first += int(a);
+    };
+    trim(columns, x0, shown.x0, shown.x1);
+    trim(rows, y0, shown.y0, shown.y1);
+    if (columns.empty() || rows.empty()) return true;
+
+    SDL_Texture* source = sprite.texture();
+    uint32_t format = 0;
+    SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
+    const uint32_t through = flip != SDL_FLIP_NONE ? uint32_t(SDL_PIXELFORMAT_ARGB8888) : format;
+    SDL_Texture* out = scratch(through, int(columns.size()), int(rows.size()));
+    if (!out) return false;
+    // The scratch texture is drawn from by a copy still queued: run it first.
+    SDL_RenderFlush(m_renderer);
+    void* pixels = nullptr;
+    void* outPixels = nullptr;
+    int pitch = 0, outPitch = 0;
+    const SDL_Rect outRect{0, 0, int(columns.size()), int(rows.size())};
+    if (SDL_LockTexture(source, nullptr, &pixels, &pitch) != 0) return false;
+    if (SDL_LockTexture(out, &outRect, &outPixels, &outPitch) != 0) {
+        SDL_UnlockTexture(source);
+        return false;
+    }
+    stretchInto({static_cast<const uint8_t*>(pixels), pitch, sprite.width(), sprite.height()}, columns, rows,
+                static_cast<uint8_t*>(outPixels), outPitch, through != format);
+    SDL_UnlockTexture(out);
+    SDL_UnlockTexture(source);
+    SDL_SetTextureColorMod(out, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(out, tint.a);
+    const SDL_Rect to{x0, y0, outRect.w, outRect.h};
+    return SDL_RenderCopy(m_renderer, out, &outRect, &to) == 0;
 }
 
 TTF_Font* SdlRenderBackend::font(int pixelSize, bool bold) {

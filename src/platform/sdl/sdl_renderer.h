@@ -19,13 +19,27 @@ namespace brastel::sdl {
 inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// The pixels of a picture that are not wholly transparent: columns [x0, x1)
+// of rows [y0, y1); empty when every pixel is.
+struct PixelBounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+// Of 32-bit pixels whose fourth byte is alpha.
+PixelBounds opaqueBounds(const uint8_t* pixels, int pitch, int width, int height);
+
 // A sprite backed by a texture of one renderer. The texture goes with the
-// last holder, or with the renderer if that goes first.
+// last holder, or with the renderer if that goes first. On the software
+// renderer the texture's pixels can be read (`readable`), and the sprite
+// knows which of them show.
 class TextureSprite final : public ui::Sprite {
 public:
-    TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive);
+    TextureSprite(std::string path, SDL_Texture* texture, int w, int h, std::shared_ptr<bool> rendererAlive,
+                  bool readable = false, PixelBounds opaque = {});
     ~TextureSprite() override;
     SDL_Texture* texture() const { return m_texture; }
+    bool readable() const { return m_readable; }
+    const PixelBounds& opaque() const { return m_opaque; }
     // Whether the texture belongs to the renderer holding this token and
     // that renderer still exists.
     bool drawableWith(const std::shared_ptr<bool>& rendererAlive) const {
@@ -35,6 +49,8 @@ public:
 private:
     SDL_Texture* m_texture;
     std::shared_ptr<bool> m_rendererAlive;
+    bool m_readable;
+    PixelBounds m_opaque;
 };
 
 class SdlRenderBackend final : public ui::RenderBackend {
@@ -51,6 +67,12 @@ public:
     const std::shared_ptr<bool>& aliveToken() const { return m_alive; }
     // Wraps a surface into a sprite of this renderer (nullptr on failure).
     ui::SpriteRef spriteFromSurface(std::string path, SDL_Surface* surface);
+    // A sprite from 32-bit pixels in `format` (RGBA32 or ARGB8888, as SDL
+    // names them), copied; `opaque` when the caller knows it already.
+    ui::SpriteRef spriteFromPixels(std::string path, int width, int height, uint32_t format, const void* pixels,
+                                   int pitch, const PixelBounds* opaque = nullptr);
+    // Whether sprites in `format` are drawn by the one-pass scaled copy.
+    static bool readableFormat(uint32_t format);
 
     ui::IntSize outputSize() const override;
     void beginFrame(ui::Rgba clear) override;
@@ -98,7 +120,19 @@ private:
     // Software rendering only: see splitLargeTriangles in the .cpp.
     bool m_software = false;
     bool m_quadCopies = true;
-    bool copyQuad(SDL_Texture* tex, const SDL_Vertex* v, std::span<const int> indices);
+    bool copyQuad(const TextureSprite& sprite, const SDL_Vertex* v, std::span<const int> indices);
+    // The scaled copy done in one pass (sdl_scaled_copy.h); false when SDL
+    // is to draw it instead.
+    bool stretchCopy(const TextureSprite& sprite, const SDL_FRect& dst, int flip, SDL_Color tint);
+    // Scratch textures the stretched pixels go through, by format: the
+    // sprite's own for an upright copy, ARGB8888 for a mirrored one (the
+    // format SDL mirrors in, which decides how it blends).
+    struct Scratch {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    Scratch m_scratch[2];
+    SDL_Texture* scratch(uint32_t format, int w, int h);
     std::vector<SDL_Vertex> m_split;
     std::vector<SDL_Vertex> m_shifted;
     int m_originX = 0, m_originY = 0;
