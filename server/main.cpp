@@ -41,7 +41,8 @@ void raiseDescriptorLimit(const ServerConfig& config) {
 int main(int argc, char** argv) {
     // The gallery's drawing processes: the server starts its own program
     // again in this mode, with a socket on descriptor 3.
-    if (argc == 3 && std::string_view(argv[1]) == "--draw-worker") return runDrawWorker(argv[2], 3);
+    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--draw-worker")
+        return runDrawWorker(argv[2], argc == 4 ? argv[3] : "", 3);
     if (argc > 1 && std::string_view(argv[1]) == "moderate") {
         return runModeration(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
     }

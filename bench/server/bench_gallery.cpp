@@ -5,6 +5,10 @@
 //
 //   taskset -c 6 build-bench/bench/server/bench_gallery
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "core/item_codes.h"
 #include "core/item_info.h"
@@ -35,8 +39,20 @@ saveItemInfo dressed(int n) {
     return r;
 }
 
+// The decoded artwork a server keeps beside its pictures, made afresh for
+// each run of the benchmark (the warm-up drawings fill it).
+std::filesystem::path decodedFolder() {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("brastel-bench-gallery-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(d);
+        std::atexit([] { std::filesystem::remove_all(decodedFolder()); });
+        return d;
+    }();
+    return dir;
+}
+
 DesignPainter& painter() {
-    static DesignPainter p(BRASTEL_BENCH_ASSETS);
+    static DesignPainter p(BRASTEL_BENCH_ASSETS, 256, {}, decodedFolder());
     return p;
 }
 

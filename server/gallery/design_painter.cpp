@@ -153,6 +153,10 @@ std::string answerFrame(const CapturedImage* image, std::string_view bytes, std:
 
 const PictureSizeInfo& pictureSizeInfo(PictureSize size) { return kPictureSizes[indexOf(size)]; }
 
+std::filesystem::path decodedArtworkFolder(const std::filesystem::path& imageCache) {
+    return imageCache.empty() ? std::filesystem::path() : imageCache / "artwork";
+}
+
 std::optional<PictureSize> pictureSizeNamed(std::string_view name) {
     for (const PictureSizeInfo& s : kPictureSizes)
         if (s.name == name) return s.size;
@@ -199,7 +203,7 @@ struct DesignPainter::Engine {
         if (surface) SDL_FreeSurface(surface);
     }
 
-    std::string start(const std::filesystem::path& assets) {
+    std::string start(const std::filesystem::path& assets, const std::filesystem::path& decoded) {
         std::error_code ec;
         if (!std::filesystem::is_directory(assets / "armor", ec))
             return "no artwork in " + assets.string() + " (set --assets or BRASTEL_ASSETS to the folder brastel-artgen drew)";
@@ -210,6 +214,7 @@ struct DesignPainter::Engine {
         if (!renderer) return std::string("cannot start the software renderer: ") + SDL_GetError();
         backend = std::make_unique<sdl::SdlRenderBackend>(renderer);
         sprites = std::make_unique<sdl::SdlSpriteLoader>(*backend, assets);
+        if (!decoded.empty()) sprites->setDecodedCache(decoded);
         ui::setSpriteLoader(sprites.get());
         capture = std::make_unique<sdl::SdlScreenCapture>(renderer, backend.get());
 
@@ -282,9 +287,11 @@ struct DesignPainter::Worker {
 
     bool running() const { return pid > 0; }
 
-    // Starts `program --draw-worker assets` and waits for it to say whether
-    // it can draw; the error when it cannot be started or cannot draw.
-    std::string start(const DrawProcesses& processes, const std::filesystem::path& assets) {
+    // Starts `program --draw-worker assets [decoded]` and waits for it to
+    // say whether it can draw; the error when it cannot be started or
+    // cannot draw.
+    std::string start(const DrawProcesses& processes, const std::filesystem::path& assets,
+                      const std::filesystem::path& decoded) {
         int sv[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
             return std::string("cannot make a socket for a drawing process: ") + std::strerror(errno);
@@ -310,9 +317,11 @@ struct DesignPainter::Worker {
         posix_spawnattr_setpgroup(&attr, 0);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
         const std::string program = processes.program.string(), assetText = assets.string();
+        const std::string decodedText = decoded.string();
         const std::string name = processes.name.empty() ? program : processes.name;
         char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("--draw-worker"),
-                        const_cast<char*>(assetText.c_str()), nullptr};
+                        const_cast<char*>(assetText.c_str()),
+                        decoded.empty() ? nullptr : const_cast<char*>(decodedText.c_str()), nullptr};
         pid_t child = -1;
         const int rc = ::posix_spawn(&child, program.c_str(), &actions, &attr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -390,8 +399,10 @@ struct DesignPainter::Worker {
     }
 };
 
-DesignPainter::DesignPainter(std::filesystem::path assets, size_t queueLimit, DrawProcesses processes)
-    : m_assets(std::move(assets)), m_queueLimit(queueLimit), m_processes(std::move(processes)) {
+DesignPainter::DesignPainter(std::filesystem::path assets, size_t queueLimit, DrawProcesses processes,
+                             std::filesystem::path decoded)
+    : m_assets(std::move(assets)), m_decoded(std::move(decoded)), m_queueLimit(queueLimit),
+      m_processes(std::move(processes)) {
     const size_t slots = size_t(std::max(0, m_processes.count));
     std::vector<std::future<std::string>> outcomes;
     m_pids.assign(slots, 0);
@@ -464,7 +475,7 @@ void DesignPainter::finish(const std::shared_ptr<Job>& job, Result result) {
 
 void DesignPainter::run(std::promise<std::string> started) {
     Engine engine;
-    std::string error = engine.start(m_assets);
+    std::string error = engine.start(m_assets, m_decoded);
     const bool usable = error.empty();
     started.set_value(std::move(error));
     while (std::shared_ptr<Job> job = next()) {
@@ -478,7 +489,7 @@ void DesignPainter::run(std::promise<std::string> started) {
 void DesignPainter::serve(size_t slot, std::promise<std::string> started) {
     Worker worker;
     auto begin = [&] {
-        std::string error = worker.start(m_processes, m_assets);
+        std::string error = worker.start(m_processes, m_assets, m_decoded);
         std::lock_guard lock(m_mutex);
         m_pids[slot] = worker.running() ? worker.pid : 0;
         return error;
@@ -557,13 +568,13 @@ std::optional<CapturedImage> DesignPainter::drawLayer(const saveItemInfo& design
     return result.get().image;
 }
 
-int runDrawWorker(const std::filesystem::path& assets, int fd) {
+int runDrawWorker(const std::filesystem::path& assets, const std::filesystem::path& decoded, int fd) {
     // Ends with the server's thread that started it, whatever kills the
     // server; a closed socket ends it as well.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const auto never = std::chrono::steady_clock::time_point::max();
     DesignPainter::Engine engine;
-    const std::string error = engine.start(assets);
+    const std::string error = engine.start(assets, decoded);
     const std::string hello = std::string(kWorkerHello) + (error.empty() ? '\0' : '\1') + error;
     if (!writeFrame(fd, hello, never)) return 1;
     if (!error.empty()) return 1;

@@ -57,17 +57,28 @@ struct DrawProcesses {
     std::string name; // what they are called in a process list; empty: `program`
 };
 
-// The drawing process's whole life: starts drawing over `assets`, says
-// whether it can on `fd`, then answers one drawing request after another
-// until the painter closes its end. The exit status of the program.
-int runDrawWorker(const std::filesystem::path& assets, int fd);
+// Where the painter keeps decoded artwork for a server whose pictures go to
+// `imageCache`: its "artwork" folder (none when pictures stay in memory).
+// It holds at most the artwork's pixels around what shows, some 220 MB for
+// every figure part, outside the pictures' disk bound (docs/measurements.md,
+// "Gallery").
+std::filesystem::path decodedArtworkFolder(const std::filesystem::path& imageCache);
+
+// The drawing process's whole life: starts drawing over `assets` (keeping
+// decoded artwork in `decoded` unless empty), says whether it can on `fd`,
+// then answers one drawing request after another until the painter closes
+// its end. The exit status of the program.
+int runDrawWorker(const std::filesystem::path& assets, const std::filesystem::path& decoded, int fd);
 
 class DesignPainter {
 public:
     // Starts the drawing thread, or the drawing processes and a thread for
     // each, over the artwork in `assets`; at most `queueLimit` drawings
-    // wait, later ones are refused as busy.
-    DesignPainter(std::filesystem::path assets, size_t queueLimit = 256, DrawProcesses processes = {});
+    // wait, later ones are refused as busy. With `decoded`, every drawer
+    // keeps the artwork it decodes there (SdlSpriteLoader::setDecodedCache),
+    // so a piece is decoded once for all of them.
+    DesignPainter(std::filesystem::path assets, size_t queueLimit = 256, DrawProcesses processes = {},
+                  std::filesystem::path decoded = {});
     ~DesignPainter();
     DesignPainter(const DesignPainter&) = delete;
     DesignPainter& operator=(const DesignPainter&) = delete;
@@ -97,7 +108,7 @@ public:
     std::vector<int> workerPids() const;
 
 private:
-    friend int runDrawWorker(const std::filesystem::path& assets, int fd);
+    friend int runDrawWorker(const std::filesystem::path& assets, const std::filesystem::path& decoded, int fd);
     struct Engine;
     struct Job;
     struct Worker;
@@ -109,6 +120,7 @@ private:
     bool submit(const std::shared_ptr<Job>& job);
 
     const std::filesystem::path m_assets;
+    const std::filesystem::path m_decoded;
     const size_t m_queueLimit;
     const DrawProcesses m_processes;
     std::string m_startError;

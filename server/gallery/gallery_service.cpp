@@ -156,7 +156,8 @@ std::shared_ptr<const ReadyAnswer> readyAnswer(WebAnswer answer) {
 
 GalleryService::GalleryService(DesignStore& store, GallerySettings settings)
     : m_store(store), m_settings(std::move(settings)), m_artwork(artworkFingerprint(m_settings.assets)),
-      m_painter(m_settings.assets, 256, m_settings.drawProcesses), m_cache(m_settings.imageCache, m_settings.memoryBytes, m_settings.diskBytes) {}
+      m_painter(m_settings.assets, 256, m_settings.drawProcesses, decodedArtworkFolder(m_settings.imageCache)),
+      m_cache(m_settings.imageCache, m_settings.memoryBytes, m_settings.diskBytes) {}
 
 std::string GalleryService::startWarning() const {
     std::string w = m_painter.startError();

@@ -44,13 +44,19 @@ class GalleryOfTheApp : public CaptureApp {
 protected:
     void SetUp() override {
         CaptureApp::SetUp();
-        ASSERT_TRUE(server.start(root / "server", 0, {"--assets", BRASTEL_TEST_ASSET_DIR})) << server.log();
+        ASSERT_TRUE(startServer()) << server.log();
         appSettings().DATA_HOSTURL = server.url();
     }
     void TearDown() override {
         CaptureApp::TearDown();
         server.stop();
         appSettings() = AppSettings::defaults();
+    }
+
+    // Pictures and the artwork decoded for them are kept in `root/images`.
+    bool startServer() {
+        return server.start(root / "server", 0,
+                            {"--assets", BRASTEL_TEST_ASSET_DIR, "--image-cache", (root / "images").string()});
     }
 
     // The gallery's background alone at the screen's size, drawn by the
@@ -112,6 +118,15 @@ TEST_F(GalleryOfTheApp, AnUploadedDesignsPageShowsTheAppsOwnPictureAndItsFileThe
             drawnShare.rgba[i + c] = uint8_t((drawnShare.rgba[i + c] * drawnShare.rgba[i + 3] + 127) / 255);
     const CapturedImage expected = figure_stage::layOver(drawnShare, background(screen));
 
+    // The link preview decodes the design's artwork and keeps it decoded; a
+    // server started again draws the page picture from what was kept.
+    ASSERT_EQ(fetch(designPageUrl(server.url(), infoNo) + ".png?size=preview").status, 200) << server.log();
+    size_t decodedPieces = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "images" / "artwork"))
+        decodedPieces += entry.path().extension() == ".px";
+    EXPECT_GT(decodedPieces, 10u) << "the artwork is kept decoded";
+    ASSERT_TRUE(startServer()) << server.log();
+    appSettings().DATA_HOSTURL = server.url();
     const Fetched page = fetch(designPageUrl(server.url(), infoNo) + ".png?size=page");
     ASSERT_EQ(page.status, 200) << server.log();
     const PngContent drawn = decoded(page.body, "page.png");

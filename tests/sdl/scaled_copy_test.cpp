@@ -2,8 +2,15 @@
 // stretch alone against SDL_SoftStretchLinear, and whole copies (scales,
 // offsets off the target's edges, tints, partial alpha, mirroring, clips,
 // both pixel orders) against SDL_RenderCopyExF of the same pixels, pixel
-// for pixel, so pictures drawn either way are the same.
+// for pixel, so pictures drawn either way are the same; and artwork kept
+// decoded on disk loads as the very pixels its PNG decodes to.
 #include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cstring>
 #include <random>
@@ -14,6 +21,7 @@
 
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_scaled_copy.h"
+#include "platform/sdl/sdl_sprite_loader.h"
 
 using namespace brastel;
 
@@ -187,6 +195,107 @@ TEST(ScaledCopy, CopiesArePixelForPixelSdlsOwn) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(screen);
+    SDL_Quit();
+}
+
+// The pixels a readable sprite's texture holds, row after row.
+std::vector<uint8_t> texturePixels(const ui::SpriteRef& sprite) {
+    const auto& t = static_cast<const sdl::TextureSprite&>(*sprite);
+    void* pixels = nullptr;
+    int pitch = 0;
+    std::vector<uint8_t> out;
+    if (!t.readable() || SDL_LockTexture(t.texture(), nullptr, &pixels, &pitch) != 0) return out;
+    for (int y = 0; y < t.height(); ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch);
+        out.insert(out.end(), row, row + size_t(t.width()) * 4);
+    }
+    SDL_UnlockTexture(t.texture());
+    return out;
+}
+
+TEST(DecodedArtwork, KeptPiecesLoadAsTheirPngsPixelsAndChangedOrDamagedOnesAreDecodedAgain) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("brastel-decoded-test-" + std::to_string(::getpid()));
+    const std::filesystem::path assets = root / "assets", decoded = root / "decoded";
+    std::filesystem::create_directories(assets / "part");
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);
+    {
+        sdl::SdlRenderBackend backend(renderer);
+        struct Case {
+            const char* name;
+            int w, h;
+            bool colourUnderClear; // transparent pixels that are not all zero
+            bool allClear;
+        } cases[] = {
+            {"framed", 300, 200, false, false},
+            {"colour under transparent pixels", 120, 90, true, false},
+            {"nothing shows", 64, 64, false, true},
+            {"one pixel", 1, 1, false, false},
+        };
+        for (const Case& c : cases) {
+            SDL_Surface* s = noisySprite(c.w, c.h, SDL_PIXELFORMAT_RGBA32, unsigned(c.w));
+            for (int i = 0; i < c.w * c.h; ++i) {
+                uint8_t* p = static_cast<uint8_t*>(s->pixels) + size_t(i) * 4;
+                if (c.allClear) p[3] = 0;
+                if (p[3] == 0 && !c.colourUnderClear) p[0] = p[1] = p[2] = 0;
+                if (c.w == 1) p[3] = 255;
+            }
+            const std::string path = std::string("part/") + std::to_string(c.w);
+            const std::filesystem::path png = assets / (path + ".png");
+            ASSERT_EQ(IMG_SavePNG(s, png.string().c_str()), 0);
+            SDL_FreeSurface(s);
+
+            sdl::SdlSpriteLoader plain(backend, assets);
+            const ui::SpriteRef fromPng = plain.load(path);
+            ASSERT_TRUE(fromPng) << c.name;
+            const std::vector<uint8_t> want = texturePixels(fromPng);
+            ASSERT_EQ(want.size(), size_t(c.w) * size_t(c.h) * 4) << c.name;
+
+            sdl::SdlSpriteLoader first(backend, assets);
+            first.setDecodedCache(decoded);
+            ASSERT_TRUE(first.load(path));
+            EXPECT_EQ(first.pngDecodes(), 1u) << c.name;
+            sdl::SdlSpriteLoader second(backend, assets);
+            second.setDecodedCache(decoded);
+            const ui::SpriteRef kept = second.load(path);
+            ASSERT_TRUE(kept) << c.name;
+            EXPECT_EQ(second.decodedHits(), 1u) << c.name;
+            EXPECT_EQ(texturePixels(kept), want) << c.name;
+            const auto& a = static_cast<const sdl::TextureSprite&>(*fromPng).opaque();
+            const auto& b = static_cast<const sdl::TextureSprite&>(*kept).opaque();
+            EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1) << c.name;
+        }
+
+        // Artwork changed since (another size and time), and a kept file
+        // cut short: each is decoded from its PNG again and kept anew.
+        const std::string path = "part/300";
+        SDL_Surface* other = noisySprite(300, 210, SDL_PIXELFORMAT_RGBA32, 5);
+        const std::filesystem::path png = assets / (path + ".png");
+        ASSERT_EQ(IMG_SavePNG(other, png.string().c_str()), 0);
+        SDL_FreeSurface(other);
+        std::filesystem::last_write_time(png, std::filesystem::last_write_time(png) + std::chrono::seconds(5));
+        sdl::SdlSpriteLoader plain(backend, assets);
+        const std::vector<uint8_t> want = texturePixels(plain.load(path));
+        sdl::SdlSpriteLoader changed(backend, assets);
+        changed.setDecodedCache(decoded);
+        EXPECT_EQ(texturePixels(changed.load(path)), want);
+        EXPECT_EQ(changed.pngDecodes(), 1u);
+        const std::filesystem::path file = decoded / (path + ".px");
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - 7);
+        sdl::SdlSpriteLoader damaged(backend, assets);
+        damaged.setDecodedCache(decoded);
+        EXPECT_EQ(texturePixels(damaged.load(path)), want);
+        EXPECT_EQ(damaged.pngDecodes(), 1u);
+        sdl::SdlSpriteLoader again(backend, assets);
+        again.setDecodedCache(decoded);
+        EXPECT_EQ(texturePixels(again.load(path)), want);
+        EXPECT_EQ(again.decodedHits(), 1u);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(screen);
+    std::filesystem::remove_all(root);
     SDL_Quit();
 }
 

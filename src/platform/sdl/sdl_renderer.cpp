@@ -206,12 +206,18 @@ bool SdlRenderBackend::readableFormat(uint32_t format) {
 }
 
 ui::SpriteRef SdlRenderBackend::spriteFromPixels(std::string path, int width, int height, uint32_t format,
-                                                 const void* pixels, int pitch, const PixelBounds* opaque) {
+                                                 const void* pixels, int pitch, const PixelBounds* opaque,
+                                                 const SDL_Rect* region) {
     if (!m_software || !readableFormat(format) || width <= 0 || height <= 0) return nullptr;
+    if (region && (region->x < 0 || region->y < 0 || region->w <= 0 || region->h <= 0 || region->x + region->w > width ||
+                   region->y + region->h > height))
+        return nullptr;
+    if (region && !opaque) return nullptr;
     // A streaming texture of the pixels' own format holds them as a static
-    // one made from the same surface would, and can be read back.
+    // one made from the same surface would, and can be read back. The
+    // software renderer's textures start zeroed, so only `region` is copied.
     SDL_Texture* tex = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!tex || SDL_UpdateTexture(tex, nullptr, pixels, pitch) != 0) {
+    if (!tex || SDL_UpdateTexture(tex, region, pixels, pitch) != 0) {
         logWarning("cannot make a texture for \"" + path + "\": " + SDL_GetError());
         if (tex) SDL_DestroyTexture(tex);
         return nullptr;

@@ -68,9 +68,10 @@ public:
     // Wraps a surface into a sprite of this renderer (nullptr on failure).
     ui::SpriteRef spriteFromSurface(std::string path, SDL_Surface* surface);
     // A sprite from 32-bit pixels in `format` (RGBA32 or ARGB8888, as SDL
-    // names them), copied; `opaque` when the caller knows it already.
+    // names them), copied; `opaque` when the caller knows it already. With
+    // `region`, `pixels` hold only that part and every other pixel is zero.
     ui::SpriteRef spriteFromPixels(std::string path, int width, int height, uint32_t format, const void* pixels,
-                                   int pitch, const PixelBounds* opaque = nullptr);
+                                   int pitch, const PixelBounds* opaque = nullptr, const SDL_Rect* region = nullptr);
     // Whether sprites in `format` are drawn by the one-pass scaled copy.
     static bool readableFormat(uint32_t format);
 

@@ -24,6 +24,18 @@ public:
     size_t cachedCount() const override { return m_cache.size(); }
 
     const std::filesystem::path& assetDir() const { return m_dir; }
+
+    // Keeps each piece of artwork decoded in `dir` once it has been read, as
+    // the software renderer's pixels (only the part around what shows when
+    // everything else is zero), so a later load, by this process or another
+    // one sharing the folder, maps the pixels instead of decoding the PNG.
+    // A file is written aside and renamed into place, and names the size
+    // and time of the PNG it came from: artwork changed since is decoded
+    // afresh. Empty: none (the default).
+    void setDecodedCache(std::filesystem::path dir) { m_decodedDir = std::move(dir); }
+    // Loads that mapped a decoded file, and those that decoded a PNG.
+    size_t decodedHits() const { return m_decodedHits; }
+    size_t pngDecodes() const { return m_pngDecodes; }
     // Paths asked for that had no artwork, for the headless driver's report.
     const std::set<std::string, std::less<>>& missing() const { return m_missing; }
 
@@ -35,6 +47,11 @@ private:
     // With no asset folder at all, one warning (given by whoever chose the
     // folder) says it; each path then fails quietly.
     bool m_dirMissing = false;
+    std::filesystem::path m_decodedDir;
+    size_t m_decodedHits = 0, m_pngDecodes = 0;
+    bool m_storeWarned = false;
+    ui::SpriteRef loadDecoded(const std::string& path, const std::filesystem::path& png);
+    void storeDecoded(const std::string& path, const std::filesystem::path& png, SDL_Surface* decoded);
 };
 
 // Whether a resource path is safe to turn into a file name: relative, no
