@@ -1,7 +1,9 @@
 // The gallery's picture drawing: one design drawn afresh at each size on the
-// drawing thread (its artwork already loaded, as on a server that has drawn
-// a few designs), PNG encoding included; each iteration draws a design it
-// has not drawn before, so nothing is answered from a picture cache.
+// drawing thread (after a few designs drawn before, as on a server that has
+// run a while), PNG encoding included; each iteration draws a design it
+// has not drawn before, so nothing is answered from a picture cache. The
+// artwork a new mix of parts needs is mapped from the decoded folder, or
+// decoded from its PNGs (`decoded` 0).
 //
 //   taskset -c 6 build-bench/bench/server/bench_gallery
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "core/item_codes.h"
 #include "core/item_info.h"
@@ -41,24 +44,40 @@ saveItemInfo dressed(int n) {
 
 // The decoded artwork a server keeps beside its pictures, made afresh for
 // each run of the benchmark (the warm-up drawings fill it).
-std::filesystem::path decodedFolder() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("brastel-bench-gallery-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(d);
-        std::atexit([] { std::filesystem::remove_all(decodedFolder()); });
+const std::filesystem::path& decodedFolder() {
+    // Never destroyed, so the removal at exit can still name it.
+    static const auto* dir = [] {
+        auto* d = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("brastel-bench-gallery-" + std::to_string(::getpid())));
+        std::filesystem::remove_all(*d);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(decodedFolder(), ec);
+        });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
-DesignPainter& painter() {
-    static DesignPainter p(BRASTEL_BENCH_ASSETS, 256, {}, decodedFolder());
-    return p;
+// A painter keeping its artwork decoded (as a server with an image folder
+// does), or one decoding every piece from its PNG. One process draws with
+// one painter at a time (the figure is drawn from the live design), so
+// asking for the other kind ends the one there was.
+DesignPainter& painter(bool keepDecoded = true) {
+    static std::unique_ptr<DesignPainter> p;
+    static bool kept = false;
+    if (!p || kept != keepDecoded) {
+        p.reset();
+        p = std::make_unique<DesignPainter>(BRASTEL_BENCH_ASSETS, 256, DrawProcesses{},
+                                            keepDecoded ? decodedFolder() : std::filesystem::path());
+        kept = keepDecoded;
+    }
+    return *p;
 }
 
 void BM_DrawPicture(benchmark::State& state) {
     const PictureSize size = PictureSize(state.range(0));
-    DesignPainter& p = painter();
+    DesignPainter& p = painter(state.range(1) != 0);
     if (!p.startError().empty()) {
         state.SkipWithError(p.startError().c_str());
         return;
@@ -74,9 +93,13 @@ void BM_DrawPicture(benchmark::State& state) {
         bytes = drawn.png.size();
     }
     state.counters["png_bytes"] = double(bytes);
-    state.SetLabel(std::string(pictureSizeInfo(size).name));
+    state.SetLabel(std::string(pictureSizeInfo(size).name) + (state.range(1) ? "" : ", artwork from PNG"));
 }
-BENCHMARK(BM_DrawPicture)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawPicture)
+    ->ArgNames({"size", "decoded"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The page picture's encoding alone, by zlib level, row filter and zlib
 // strategy (0 default, 1 filtered, 3 run-length), with the file's size.
@@ -110,7 +133,7 @@ void BM_EncodePage(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePage)
     ->ArgNames({"level", "filter", "strategy"})
-    ->ArgsProduct({{1, 4, 6}, {int(PngFilter::Sub), int(PngFilter::Up)}, {0, 3}})
+    ->ArgsProduct({{1, 2, 3, 4, 6}, {int(PngFilter::Sub), int(PngFilter::Up)}, {0, 3}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

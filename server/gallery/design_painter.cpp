@@ -59,9 +59,10 @@ std::string encodedPng(const CapturedImage& image, std::string* error) {
     PngOptions options;
     options.channels = PngChannels::Rgb;
     // The cache keeps the bytes for a year, yet a cold drawing waits for
-    // them: the Up filter at level 4 makes files within a few per cent of
-    // Sub at level 6 in half the time (bench_gallery, BM_EncodePage).
-    options.zlibLevel = 4;
+    // them, and with the figure drawn in one pass the encoding is a third
+    // of it: the Up filter at level 3 makes files some 8 per cent larger
+    // than at level 4, a sixth faster (bench_gallery, BM_EncodePage).
+    options.zlibLevel = 3;
     options.filter = PngFilter::Up;
     std::optional<std::string> png = encodePng(image.width, image.height, image.rgba.data(), options, error);
     return png ? std::move(*png) : std::string();
