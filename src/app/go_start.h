@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/scene.h"
+#include "platform/i18n.h"
 #include "platform/ui/scheduler.h"
 
 namespace brastel {
@@ -34,7 +35,7 @@ struct DeviceRegistration {
 class go_Start : public brastel::SceneController {
 public:
     static constexpr double kTutorialAdvanceDelay = 0.1; // seconds
-    static constexpr const char* kDataLoadFailure = "Data load failure";
+    static constexpr const char* kDataLoadFailure = N_("Data load failure");
     static constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
 
     explicit go_Start(brastel::Scene& scene);

@@ -75,9 +75,9 @@ class Catalogue {
 public:
     Catalogue() {
         for (std::string& t : i18n::catalogueTranslations()) {
-            std::vector<std::string> pieces = piecesBetweenPlaces(t);
+            std::vector<std::string> pieces = piecesBetweenPlaces(spaced(t));
             if (pieces.size() == 1) {
-                m_exact.insert(std::move(t));
+                m_exact.insert(std::move(pieces.front()));
             } else if (std::any_of(pieces.begin(), pieces.end(), hasWord)) {
                 // A translation of places and punctuation alone ("{1} ({2})")
                 // would take any text for translated; it stands for none.
@@ -88,10 +88,20 @@ public:
 
     bool empty() const { return m_exact.empty() && m_patterns.empty(); }
 
-    bool has(std::string_view text) const {
-        if (m_exact.count(std::string(text))) return true;
+    bool has(std::string_view shown) const {
+        const std::string text = spaced(shown);
+        if (m_exact.count(text)) return true;
         return std::any_of(m_patterns.begin(), m_patterns.end(),
-                           [text](const std::vector<std::string>& p) { return matches(p, text); });
+                           [&text](const std::vector<std::string>& p) { return matches(p, text); });
+    }
+
+    // The text with its line breaks as spaces: a panel that breaks a long
+    // message into lines of its own width shows the catalogue's text with
+    // other breaks.
+    static std::string spaced(std::string_view text) {
+        std::string out(text);
+        std::replace(out.begin(), out.end(), '\n', ' ');
+        return out;
     }
 
     // Whether a text has a word of a language: a letter of the Latin
@@ -158,9 +168,12 @@ std::string px(float v) {
 
 // Texts that read the same in every language and are never translated: no
 // word at all (numbers, signs), the share text, a colour's hex code, the
-// languages' own names, and addresses.
+// languages' own names, addresses, and file names and paths (one word with a
+// dot or a slash).
 bool isVerbatim(std::string_view text) {
     if (!Catalogue::hasWord(text) || text == "#Brastel") return true;
+    if (text.find_first_of(" \n") == std::string_view::npos && text.find_first_of("./") != std::string_view::npos)
+        return true;
     if (text.size() == 7 && text[0] == '#' &&
         text.find_first_not_of("0123456789ABCDEFabcdef", 1) == std::string_view::npos)
         return true;
@@ -169,18 +182,26 @@ bool isVerbatim(std::string_view text) {
     return text.find("://") != std::string_view::npos;
 }
 
-// Whether a shown text is a text of the catalogue: as a whole, or line by
-// line when it stacks texts (a slot's name over its "5 / 19").
-bool isTranslated(std::string_view text, const Catalogue& catalogue) {
-    if (isVerbatim(text) || catalogue.has(text)) return true;
-    if (text.find('\n') == std::string_view::npos) return false;
+// Whether each piece of `text` between the separators `sep` passes `test`.
+template <typename Test>
+bool eachPiece(std::string_view text, std::string_view sep, const Test& test) {
     for (size_t start = 0; start <= text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        if (!isVerbatim(line) && !catalogue.has(line)) return false;
-        start = end + 1;
+        const size_t end = std::min(text.find(sep, start), text.size());
+        if (!test(text.substr(start, end - start))) return false;
+        start = end + sep.size();
     }
     return true;
+}
+
+// Whether a shown text is a text of the catalogue: as a whole, or paragraph
+// by paragraph, or line by line when it stacks texts (a slot's name over its
+// "5 / 19").
+bool isTranslated(std::string_view text, const Catalogue& catalogue) {
+    auto whole = [&catalogue](std::string_view t) { return isVerbatim(t) || catalogue.has(t); };
+    if (whole(text)) return true;
+    auto byLines = [&whole](std::string_view t) { return whole(t) || eachPiece(t, "\n", whole); };
+    if (text.find("\n\n") != std::string_view::npos && eachPiece(text, "\n\n", byLines)) return true;
+    return text.find('\n') != std::string_view::npos && eachPiece(text, "\n", whole);
 }
 
 // The panels whose texts are still being brought into the catalogues, by the

@@ -13,6 +13,7 @@
 #include "core/ui_sprites.h"
 #include "editor/go_main.h"
 #include "figure/armor_panel.h"
+#include "platform/i18n.h"
 #include "platform/services.h"
 #include "storage/save_data.h"
 #include "widgets/widget_look.h"
@@ -120,7 +121,7 @@ void showStartNotice(StorePanels& p) {
     const std::optional<StoreNotice> notice = storeNotice(util_SaveData::takeReport());
     if (!notice) return;
     const bool canRecover = !notice->where.empty();
-    p.message->openPanl(notice->title, notice->message, notice->where, canRecover ? "Recover designs" : "",
+    p.message->openPanl(notice->title, notice->message, notice->where, canRecover ? N_("Recover designs") : "",
                         [&p] { p.recover->openPanl(); });
 }
 
