@@ -42,14 +42,28 @@ write_template() {
   grep -v -e 'Empty msgid' -e 'gettext("") returns' -e 'meta information, not' "$out.log" >&2 || true
   rm -f "$out.log"
   # Not texts: a picture's path handed to an emplace, punctuation, and the
-  # first piece of a text joined from pieces (it ends in a space; such a text
-  # is shown as it is joined, so it stays English until it is written with
-  # places for fill()). msggrep matches each line of a text on its own, so
-  # " $" is a line ending in a space; a class like "[ \n]" would be a space,
-  # a backslash or the letter n, and would drop every text ending in "n".
-  msggrep --invert-match --msgid --extended-regexp \
-    --regexp='^[a-z_0-9]+/[a-zA-Z_0-9/]+$' --regexp='^rectselect$' --regexp='^[^A-Za-z]*$' --regexp=' $' \
-    --output-file="$1" "$1" 2>/dev/null
+  # first piece of a text joined from pieces (it ends in a space or a line
+  # break; such a text is shown as it is joined, so it stays English until it
+  # is written with places for fill()). The test reads each entry's whole
+  # message id: msggrep would match its lines one by one, and take a text
+  # with an empty line or a line of places alone for punctuation.
+  awk -v RS= -v ORS='\n\n' '
+    {
+      id = ""; inId = 0
+      n = split($0, line, "\n")
+      for (i = 1; i <= n; i++) {
+        if (line[i] ~ /^msgid "/) { inId = 1; s = substr(line[i], 8) }
+        else if (inId && line[i] ~ /^"/) { s = substr(line[i], 2) }
+        else { inId = 0; continue }
+        id = id substr(s, 1, length(s) - 1)
+      }
+      gsub(/\\n/, "\n", id)
+      # The header is the entry of the empty message id.
+      if (id != "" && (id ~ /^[a-z_0-9]+\/[a-zA-Z_0-9\/]+$/ || id == "rectselect" || id !~ /[A-Za-z]/ || id ~ /[ \n]$/)) next
+      print
+    }' "$1" > "$1.kept"
+  msgcat --output-file="$1" "$1.kept"
+  rm -f "$1.kept"
   # The template's date would change on every run; only its texts matter.
   sed -i 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2027-01-01 00:00+0000\\n"/' "$1"
 }

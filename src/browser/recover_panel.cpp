@@ -27,8 +27,12 @@ std::string stampText(int64_t at) {
     const std::time_t t = std::time_t(at);
     std::tm parts{};
     gmtime_r(&t, &parts);
-    char out[32];
-    std::strftime(out, sizeof out, "%d %b %Y %H:%M", &parts);
+    char out[64];
+    // TRANSLATORS: a date and time as strftime writes it; %b is the month's
+    // English abbreviation, so another language writes the month as a number
+    // (%m), in the order its readers expect.
+    if (std::strftime(out, sizeof out, brastel::tr("%d %b %Y %H:%M"), &parts) == 0)
+        std::strftime(out, sizeof out, "%d %b %Y %H:%M", &parts);
     return out;
 }
 
@@ -100,7 +104,7 @@ void obj_recoverPanel::openPanl() {
         for (size_t d = 0; d < file.content.designs.size(); ++d) {
             auto* cell = m_grid->add(std::make_unique<pref_recoverItemPanel>("cell_" + std::to_string(index++)));
             cell->m_onChanged = [this] { updateChosen(); };
-            cell->showItem(f, d, file.content.designs[d], when + "\nNo. " + std::to_string(d + 1),
+            cell->showItem(f, d, file.content.designs[d], when + "\n" + brastel::fill(brastel::tr("No. {1}"), {std::to_string(d + 1)}),
                            alreadySaved(file.content.designs[d]));
             m_cells.push_back(cell);
         }

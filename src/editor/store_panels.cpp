@@ -52,14 +52,14 @@ void rememberFolder(const std::filesystem::path& path) {
 
 // The title of an action's result.
 std::string resultTitle(DesignFileAction action, bool ok) {
-    if (!ok) return "Nothing changed";
+    if (!ok) return N_("Nothing changed");
     switch (action) {
-    case DesignFileAction::ExportDesign: return "Design exported";
-    case DesignFileAction::ImportDesign: return "Design imported";
-    case DesignFileAction::Backup: return "Designs backed up";
-    case DesignFileAction::Restore: return "Backup restored";
+    case DesignFileAction::ExportDesign: return N_("Design exported");
+    case DesignFileAction::ImportDesign: return N_("Design imported");
+    case DesignFileAction::Backup: return N_("Designs backed up");
+    case DesignFileAction::Restore: return N_("Backup restored");
     }
-    return "Done";
+    return N_("Done");
 }
 
 // The store's panels of one scene, held by an empty view the scene owns, so
@@ -157,7 +157,7 @@ void addStorePanels(go_Main& c, Scene& scene) {
     }
     p.recover->m_onRecovered = [&p](const DesignFileOutcome& outcome) {
         if (outcome.ok && p.browser && p.browser->isVisible()) p.browser->openPanl();
-        p.message->openPanl(outcome.ok ? "Designs recovered" : "Nothing recovered",
+        p.message->openPanl(outcome.ok ? N_("Designs recovered") : N_("Nothing recovered"),
                             outcome.message);
     };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/data_dir.h"
+#include "platform/i18n.h"
 #include "platform/md5.h"
 #include "storage/record_check.h"
 #include "storage/save_file_object_reader.h"
@@ -151,18 +152,18 @@ std::optional<DesignFileContent> readInOnePass(simdjson::padded_string_view text
 std::string_view to_string(DesignFileError error) {
     switch (error) {
     case DesignFileError::None: return "no error";
-    case DesignFileError::CannotRead: return "This file cannot be read. Nothing was changed.";
-    case DesignFileError::TooLarge: return "This file is far too large to be a design file. Nothing was changed.";
-    case DesignFileError::NotDesignFile: return "This is not a Brastel design file. Nothing was changed.";
+    case DesignFileError::CannotRead: return N_("This file cannot be read. Nothing was changed.");
+    case DesignFileError::TooLarge: return N_("This file is far too large to be a design file. Nothing was changed.");
+    case DesignFileError::NotDesignFile: return N_("This is not a Brastel design file. Nothing was changed.");
     case DesignFileError::WrongKind:
-        return "This is a backup, not a single design (or the other way round): use the other command. "
-               "Nothing was changed.";
+        return N_("This is a backup, not a single design (or the other way round): use the other command. "
+                  "Nothing was changed.");
     case DesignFileError::NewerVersion:
-        return "This file was made by a newer version of Brastel; update the app to open it. Nothing was changed.";
-    case DesignFileError::CheckMismatch: return "This file is damaged (its check does not match). Nothing was changed.";
-    case DesignFileError::BadContent: return "The designs in this file cannot be read. Nothing was changed.";
-    case DesignFileError::NotOneDesign: return "A design file must hold exactly one design. Nothing was changed.";
-    case DesignFileError::CannotWrite: return "The file cannot be written. Your designs are unchanged.";
+        return N_("This file was made by a newer version of Brastel; update the app to open it. Nothing was changed.");
+    case DesignFileError::CheckMismatch: return N_("This file is damaged (its check does not match). Nothing was changed.");
+    case DesignFileError::BadContent: return N_("The designs in this file cannot be read. Nothing was changed.");
+    case DesignFileError::NotOneDesign: return N_("A design file must hold exactly one design. Nothing was changed.");
+    case DesignFileError::CannotWrite: return N_("The file cannot be written. Your designs are unchanged.");
     }
     return "unknown error";
 }
