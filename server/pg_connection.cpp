@@ -95,7 +95,11 @@ PgConnection::~PgConnection() { PQfinish(m_conn); }
 
 bool PgConnection::configure(std::string* error) {
     const std::string set = "SET statement_timeout = " + std::to_string(m_timeouts.statementMs);
-    return command(set.c_str(), error);
+    // Every statement is planned once, when prepared, not again on each
+    // run: a listing's one statement took four times as long to plan for
+    // its values as to run, and each statement here seeks by key, where the
+    // values change no plan.
+    return command(set.c_str(), error) && command("SET plan_cache_mode = force_generic_plan", error);
 }
 
 PGresult* PgConnection::awaitResult(bool sent) {

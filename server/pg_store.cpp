@@ -476,9 +476,13 @@ UploadResult PgStore::addDesign(const Device& device, const saveItemInfo& design
 }
 
 bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
-                       int64_t* total, const std::function<void(const PgResult&)>& take) {
+                       int64_t* total, const std::function<void(const PgResult&)>& take, bool* likedShown) {
     *total = 0;
+    *likedShown = false;
     if (mode == protocol::ListMode::Own) {
+        // One snapshot: the total and the rows see one state.
+        ReadSnapshot snapshot(db);
+        if (!snapshot.begun) return false;
         PgResult owned = db.run("own_total", "SELECT listed_uploads FROM device WHERE account_id = $1::bigint",
                                 {accountId});
         if (!owned.ok()) return false;
@@ -496,86 +500,84 @@ bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accoun
     }
 
     const int m = int(mode);
-    PgResult listed = db.run("shared_total", "SELECT coalesce(sum(n), 0) FROM rank_key WHERE mode = 1 AND sort_key = 0");
-    if (!listed.ok()) return false;
-    *total = listed.integer(0, 0);
-    if (offset >= *total || count == 0) return true;
-    // One seek per level (pg_schema.cpp): the key with the most designs
-    // above it not past `offset`; within it, the super-block with the most
-    // older designs of the key not past those older than the design at
-    // `offset`, and likewise the block within the super-block. Equal counts
-    // belong to rows that lost their designs: the lowest key, the newest
-    // super-block and block of them is the one that holds it. The answer is
-    // the key, the block and how many designs of the key the block holds
-    // before the one at `offset`. The sums are bigint, as the counts they
-    // are compared with, so that each comparison bounds its index's seek.
-    static_assert(kPgRankSuperShift == 6, "the statement below shifts by 6");
-    PgResult at = db.run(
-        "rank_locate",
-        "WITH k AS (SELECT p.sort_key, p.above, (SELECT sum(s.n)::bigint FROM rank_key s WHERE s.mode = $1::int AND "
-        "s.sort_key = p.sort_key) AS n FROM rank_key p WHERE p.mode = $1::int AND p.stripe = 0 AND p.above <= "
-        "$2::bigint ORDER BY p.above DESC, p.sort_key LIMIT 1), "
-        "o AS (SELECT sort_key, n - 1 - ($2::bigint - above) AS older FROM k), "
-        "s AS (SELECT o.sort_key, o.older - q.below AS older, q.super FROM o CROSS JOIN LATERAL (SELECT p.super, "
-        "p.below FROM rank_super p WHERE p.mode = $1::int AND p.sort_key = o.sort_key AND p.stripe = 0 AND p.below "
-        "<= o.older ORDER BY p.below DESC, p.super DESC LIMIT 1) q), "
-        "b AS (SELECT s.sort_key, s.older - q.below AS older, q.block, (SELECT sum(x.n)::bigint FROM rank_block x WHERE "
-        "x.mode = $1::int AND x.sort_key = s.sort_key AND x.block = q.block) AS n FROM s CROSS JOIN LATERAL (SELECT "
-        "p.block, p.below FROM rank_block p WHERE p.mode = $1::int AND p.sort_key = s.sort_key AND p.stripe = 0 AND "
-        "p.block >> 6 = s.super AND p.below <= s.older ORDER BY p.below DESC, p.block DESC LIMIT 1) q) "
-        "SELECT sort_key, block, n - 1 - older, n FROM b",
-        {int64_t(m), offset});
-    if (!at.ok() || at.rows() != 1) return false;
-    const int64_t sortKey = at.integer(0, 0);
-    const int64_t lastInBlock = ((at.integer(0, 1) + 1) << kPgRankBlockShift) - 1;
-    const int64_t skip = at.integer(0, 2);
-    // A block whose every number is a listed design has the one at
-    // `offset` at a number known outright; otherwise the skipped entries
-    // are stepped over in the index alone, and only the page's rows read.
-    const bool full = at.integer(0, 3) == int64_t(1) << kPgRankBlockShift;
-    if (m == kModeNewest) {
-        PgResult rows = full ? db.run("newest_rows_from",
-                                      "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE "
-                                      "hidden = 0 AND info_no <= $1::bigint ORDER BY info_no DESC LIMIT $2::bigint",
-                                      {lastInBlock - skip, int64_t(count)})
-                             : db.run("newest_rows",
-                                      "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE "
-                                      "hidden = 0 AND info_no <= (SELECT info_no FROM design WHERE hidden = 0 AND "
-                                      "info_no <= $1::bigint ORDER BY info_no DESC LIMIT 1 OFFSET $3::bigint) ORDER BY "
-                                      "info_no DESC LIMIT $2::bigint",
-                                      {lastInBlock, int64_t(count), skip});
-        if (!rows.ok()) return false;
-        take(rows);
-    } else {
-        const bool liked = m == kModeLiked;
-        PgResult within = db.run(
-            liked ? "liked_within" : "downloaded_within",
-            liked ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
-                    "good_cnt = $1::bigint AND info_no <= (SELECT info_no FROM design WHERE hidden = 0 AND good_cnt = "
-                    "$1::bigint AND info_no <= $2::bigint ORDER BY good_cnt DESC, info_no DESC LIMIT 1 OFFSET "
-                    "$4::bigint) ORDER BY good_cnt DESC, info_no DESC LIMIT $3::bigint"
-                  : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
-                    "dl_cnt = $1::bigint AND info_no <= (SELECT info_no FROM design WHERE hidden = 0 AND dl_cnt = "
-                    "$1::bigint AND info_no <= $2::bigint ORDER BY dl_cnt DESC, info_no DESC LIMIT 1 OFFSET "
-                    "$4::bigint) ORDER BY dl_cnt DESC, info_no DESC LIMIT $3::bigint",
-            {sortKey, lastInBlock, int64_t(count), skip});
-        if (!within.ok()) return false;
-        take(within);
-        if (within.rows() < count) {
-            PgResult below = db.run(
-                liked ? "liked_below" : "downloaded_below",
-                liked ? "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
-                        "good_cnt < $1::bigint ORDER BY good_cnt DESC, info_no DESC LIMIT $2::bigint"
-                      : "SELECT info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels FROM design WHERE hidden = 0 AND "
-                        "dl_cnt < $1::bigint ORDER BY dl_cnt DESC, info_no DESC LIMIT $2::bigint",
-                {sortKey, int64_t(count - within.rows())});
-            if (!below.ok()) return false;
-            take(below);
-        }
-    }
+    PgResult rows = db.run(m == kModeNewest ? "page_newest" : m == kModeLiked ? "page_liked" : "page_downloaded",
+                           sharedPageSql(m), {accountId, offset, int64_t(count)});
+    if (!rows.ok() || rows.rows() < 1) return false;
+    *total = rows.integer(0, 6);
+    *likedShown = true;
+    if (!rows.isNull(0, 0)) take(rows);
     return true;
 }
 
+const char* PgStore::sharedPageSql(int mode) {
+    // One statement, in one snapshot of its own, so that an uncached page
+    // costs the database one round trip. $1 the viewer's account, $2 the
+    // offset, $3 the count.
+    //
+    // The seek, one per level (pg_schema.cpp): the key with the most designs
+    // above it not past the offset; within it, the super-block with the most
+    // older designs of the key not past those older than the design at the
+    // offset, and likewise the block within the super-block. Equal counts
+    // belong to rows that lost their designs: the lowest key, the newest
+    // super-block and block of them is the one that holds it. The sums are
+    // bigint, as the counts they are compared with, so that each comparison
+    // bounds its index's seek. `b` holds the key, the block, its designs of
+    // the key (n) and how many of them are older than the one at the offset.
+    static_assert(kPgRankBlockShift == 10 && kPgRankSuperShift == 6, "the statements below shift by 10 and 6");
+    auto seek = [](const std::string& m) {
+        return "WITH k AS (SELECT p.sort_key, p.above, (SELECT sum(s.n)::bigint FROM rank_key s WHERE s.mode = " + m +
+               " AND s.sort_key = p.sort_key) AS n FROM rank_key p WHERE p.mode = " + m +
+               " AND p.stripe = 0 AND p.above <= $2::bigint ORDER BY p.above DESC, p.sort_key LIMIT 1), "
+               "o AS (SELECT sort_key, n - 1 - ($2::bigint - above) AS older FROM k), "
+               "s AS (SELECT o.sort_key, o.older - q.below AS older, q.super FROM o CROSS JOIN LATERAL (SELECT "
+               "p.super, p.below FROM rank_super p WHERE p.mode = " + m +
+               " AND p.sort_key = o.sort_key AND p.stripe = 0 AND p.below <= o.older ORDER BY p.below DESC, p.super "
+               "DESC LIMIT 1) q), "
+               "b AS (SELECT s.sort_key, s.older - q.below AS older, q.block, (SELECT sum(x.n)::bigint FROM "
+               "rank_block x WHERE x.mode = " + m +
+               " AND x.sort_key = s.sort_key AND x.block = q.block) AS n FROM s CROSS JOIN LATERAL (SELECT p.block, "
+               "p.below FROM rank_block p WHERE p.mode = " + m +
+               " AND p.sort_key = s.sort_key AND p.stripe = 0 AND p.block >> 6 = s.super AND p.below <= s.older ORDER "
+               "BY p.below DESC, p.block DESC LIMIT 1) q), "
+               "tot AS (SELECT coalesce(sum(n), 0)::bigint AS total FROM rank_key WHERE mode = 1 AND sort_key = 0), ";
+    };
+    const std::string columns = "info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels";
+    // The page's rows with the total and whether the viewer liked each;
+    // one row of nothing but the total when the page is empty.
+    auto answer = [&](const std::string& order) {
+        return "SELECT p.info_no, p.good_cnt, p.dl_cnt, p.jitem_cnt, p.fields, p.jewels, tot.total, l.info_no IS NOT "
+               "NULL FROM tot LEFT JOIN page p ON true LEFT JOIN design_like l ON l.info_no = p.info_no AND "
+               "l.account_id = $1::bigint ORDER BY " + order;
+    };
+    // The design at the offset: a block whose every number is a listed
+    // design has it at a number known outright; otherwise the designs of
+    // the key before it in the block are stepped over in the index alone,
+    // so that only the page's rows are read whole.
+    static const std::string newest =
+        seek("1") +
+        "f AS (SELECT CASE WHEN b.n = 1024 THEN ((b.block + 1) << 10) - 1 - (b.n - 1 - b.older) ELSE (SELECT info_no "
+        "FROM design WHERE hidden = 0 AND info_no <= ((b.block + 1) << 10) - 1 ORDER BY info_no DESC LIMIT 1 OFFSET "
+        "b.n - 1 - b.older) END AS first FROM b), "
+        "page AS (SELECT d.* FROM f CROSS JOIN LATERAL (SELECT " + columns +
+        " FROM design WHERE hidden = 0 AND info_no <= f.first ORDER BY info_no DESC LIMIT $3::bigint) d) " +
+        answer("p.info_no DESC");
+    // Most liked and most downloaded: within the key from the design at the
+    // offset, then on into the lower keys.
+    auto ranked = [&](const std::string& m, const std::string& key) {
+        const std::string order = key + " DESC, info_no DESC";
+        return seek(m) +
+               "f AS (SELECT b.sort_key, (SELECT info_no FROM design WHERE hidden = 0 AND " + key +
+               " = b.sort_key AND info_no <= ((b.block + 1) << 10) - 1 ORDER BY " + order +
+               " LIMIT 1 OFFSET b.n - 1 - b.older) AS first FROM b), "
+               "page AS (SELECT * FROM ((SELECT d.* FROM f CROSS JOIN LATERAL (SELECT " + columns +
+               " FROM design WHERE hidden = 0 AND " + key + " = f.sort_key AND info_no <= f.first ORDER BY " + order +
+               " LIMIT $3::bigint) d) UNION ALL (SELECT d.* FROM f CROSS JOIN LATERAL (SELECT " + columns +
+               " FROM design WHERE hidden = 0 AND " + key + " < f.sort_key ORDER BY " + order +
+               " LIMIT $3::bigint) d)) u ORDER BY " + order + " LIMIT $3::bigint) " + answer("p." + key + " DESC, p.info_no DESC");
+    };
+    static const std::string liked = ranked("2", "good_cnt"), downloaded = ranked("3", "dl_cnt");
+    return (mode == kModeNewest ? newest : mode == kModeLiked ? liked : downloaded).c_str();
+}
 
 ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int64_t offset, int count) {
     ListingPage page;
@@ -583,11 +585,9 @@ ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int
     if (offset < 0 || count < 0) return page;
     auto db = m_pool->borrow();
     if (!db) return page;
-    // One snapshot: the total, the walk and the rows see one state.
-    ReadSnapshot snapshot(*db);
-    if (!snapshot.begun) return page;
+    bool likedShown = false;
     if (!pageRows(*db, mode, viewer.accountId, offset, count, &page.total,
-                  [&](const PgResult& rows) { readDesigns(rows, &page.designs); })) {
+                  [&](const PgResult& rows) { readDesigns(rows, &page.designs); }, &likedShown)) {
         return page;
     }
     page.error = StoreError::None;
@@ -601,8 +601,8 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
     if (offset < 0 || count < 0 || count > 4) return;
     auto db = m_pool->borrow();
     if (!db) return;
-    ReadSnapshot snapshot(*db);
-    if (!snapshot.begun) return;
+    // Devices are never deleted, so the device may be read before the
+    // page's own snapshot.
     PgResult device = db->run("device_find", "SELECT account_id FROM device WHERE uuid = $1", {uuid});
     if (!device.ok()) return;
     if (device.rows() == 0) {
@@ -610,6 +610,7 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
         return;
     }
     out->accountId = device.integer(0, 0);
+    bool likedShown = false;
     auto take = [&](const PgResult& rows) {
         for (int r = 0; r < rows.rows(); ++r) {
             const int64_t infoNo = rows.integer(r, 0);
@@ -620,19 +621,21 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
             const bool fits = fieldsSize && jewelsSize && storedDesignFits(*fieldsSize, *jewelsSize, jitemCnt);
             if (fits && out->isKnown(infoNo)) {
                 out->addKnown(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt);
-                continue;
+            } else {
+                const size_t at = out->bytes.size();
+                if (!fits || !rows.appendBytes(r, 4, &out->bytes) || !rows.appendBytes(r, 5, &out->bytes)) {
+                    logWarning("database: design " + std::to_string(infoNo) +
+                               " is stored damaged; left out of the page");
+                    out->bytes.resize(at);
+                    continue;
+                }
+                out->add(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt, at, *fieldsSize);
             }
-            const size_t at = out->bytes.size();
-            if (!fits || !rows.appendBytes(r, 4, &out->bytes) || !rows.appendBytes(r, 5, &out->bytes)) {
-                logWarning("database: design " + std::to_string(infoNo) + " is stored damaged; left out of the page");
-                out->bytes.resize(at);
-                continue;
-            }
-            out->add(infoNo, int32_t(rows.integer(r, 1)), int32_t(rows.integer(r, 2)), jitemCnt, at, *fieldsSize);
+            if (likedShown) out->designs.back().liked = rows.text(r, 7) == "t";
         }
     };
-    if (!pageRows(*db, mode, out->accountId, offset, count, &out->total, take)) return;
-    if (!out->designs.empty()) {
+    if (!pageRows(*db, mode, out->accountId, offset, count, &out->total, take, &likedShown)) return;
+    if (!likedShown && !out->designs.empty()) {
         std::vector<PgParam> params{out->accountId};
         for (size_t i = 0; i < 4; ++i) params.emplace_back(i < out->designs.size() ? out->designs[i].infoNo : int64_t(0));
         PgResult liked = db->run("liked_among", kLikedAmong, params);

@@ -61,11 +61,16 @@ private:
     [[nodiscard]] bool write(const Work& work);
     // The statements of the changes that store_rules.h decides.
     class Steps;
-    // Inside a read: the rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields,
-    // jewels) at [offset, offset + count) of the mode's order, handed to
-    // `take` in order, and the mode's total; false when the database failed.
+    // The rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels, and in
+    // the shared modes the total and whether `accountId` liked it: then
+    // `likedShown`) at [offset, offset + count) of the mode's order, handed
+    // to `take` in order, and the mode's total, all of one snapshot; false
+    // when the database failed.
     [[nodiscard]] bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
-                                int64_t* total, const std::function<void(const PgResult&)>& take);
+                                int64_t* total, const std::function<void(const PgResult&)>& take, bool* likedShown);
+    // The statement of a shared mode's page (newest first, most liked, most
+    // downloaded).
+    static const char* sharedPageSql(int mode);
     [[nodiscard]] ReactionResult react(Reaction reaction, const Device& device, int64_t infoNo,
                                        std::string_view address, int64_t now);
 
