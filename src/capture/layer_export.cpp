@@ -11,6 +11,7 @@
 #include "capture/picture_design.h"
 #include "figure/armor_panel.h"
 #include "figure/jewel_item_panel.h"
+#include "platform/i18n.h"
 #include "platform/png_file.h"
 #include "storage/design_file.h"
 
@@ -276,14 +277,14 @@ std::unique_ptr<LayerExport> LayerExport::begin(ScreenCapture& capture, LayerExp
     out->m_plan = planLayers(in.scene, in.preset, crop);
     const LayerPlan& plan = out->m_plan;
     if (plan.size.w <= 0 || plan.size.h <= 0 || plan.layers.empty()) {
-        if (error) *error = "there is nothing to draw";
+        if (error) *error = tr("there is nothing to draw");
         return nullptr;
     }
     std::error_code ec;
     const std::filesystem::path folder = in.target.parent_path().empty() ? "." : in.target.parent_path();
     out->m_work = folder / workFolderName();
     if (!std::filesystem::create_directory(out->m_work, ec)) {
-        if (error) *error = "cannot make a work folder in " + folder.string() + ": " + ec.message();
+        if (error) *error = fill(tr("cannot make a work folder in {1}: {2}"), {folder.string(), ec.message()});
         out->m_work.clear();
         return nullptr;
     }
@@ -375,7 +376,7 @@ bool LayerExport::drawBand() {
     Image& img = m_images[m_image];
     for (const ui::Owner& a : img.alive)
         if (a.expired()) {
-            fail("the design changed while its layers were drawn");
+            fail(tr("the design changed while its layers were drawn"));
             return false;
         }
     std::string error;

@@ -1,5 +1,6 @@
 #include "capture/picture_design.h"
 
+#include "platform/i18n.h"
 #include "storage/design_file.h"
 #include "storage/design_record.h"
 
@@ -30,26 +31,26 @@ PictureDesign readPictureDesign(const std::filesystem::path& png) {
     switch (picture.error) {
     case PngReadError::None: break;
     case PngReadError::CannotRead:
-        return refused(PictureDesignError::CannotRead, "This picture cannot be read. Nothing was changed.",
+        return refused(PictureDesignError::CannotRead, N_("This picture cannot be read. Nothing was changed."),
                        picture.detail);
     case PngReadError::TooLarge:
         return refused(PictureDesignError::CannotRead,
-                       "This picture is far too large to be one saved by Brastel. Nothing was changed.");
+                       N_("This picture is far too large to be one saved by Brastel. Nothing was changed."));
     case PngReadError::NotPng:
-        return refused(PictureDesignError::NotPng, "This is not a PNG picture. Nothing was changed.");
+        return refused(PictureDesignError::NotPng, N_("This is not a PNG picture. Nothing was changed."));
     case PngReadError::Damaged:
-        return refused(PictureDesignError::Damaged, "This picture is damaged or incomplete. Nothing was changed.",
+        return refused(PictureDesignError::Damaged, N_("This picture is damaged or incomplete. Nothing was changed."),
                        picture.detail);
     }
     const std::optional<std::string> text = picture.text(kDesignChunkKeyword);
     if (!text)
         return refused(PictureDesignError::NoDesign,
-                       "This picture holds no design: only pictures saved by Brastel open as designs. "
-                       "Nothing was changed.");
+                       N_("This picture holds no design: only pictures saved by Brastel open as designs. "
+                          "Nothing was changed."));
     DesignFileContent content = readDesignFileText(*text, DesignFileKind::Design);
     if (!content.ok())
         return refused(PictureDesignError::BadDesign,
-                       "The design in this picture cannot be used: " + std::string(to_string(content.error)),
+                       fill(tr("The design in this picture cannot be used: {1}"), {tr(to_string(content.error))}),
                        content.detail);
     PictureDesign out;
     out.record = std::move(content.designs.front());

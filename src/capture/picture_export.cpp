@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/i18n.h"
+
 namespace brastel::capture {
 
 namespace {
@@ -67,7 +69,7 @@ std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene
     for (const ui::View* v : scene.figure)
         if (v && (!v->parent() || v->parent()->shownInHierarchy())) growByCorners(*v, toScreen, box);
     if (box[2] < box[0] || box[3] < box[1]) {
-        if (error) *error = "the figure is not drawn";
+        if (error) *error = tr("the figure is not drawn");
         return std::nullopt;
     }
     // Whole pixels, one more on each side for the antialiased edge.
@@ -92,7 +94,7 @@ std::optional<PixelRect> figureBounds(ScreenCapture& capture, const PictureScene
         error);
     if (!drawn) return std::nullopt;
     if (x1 < 0) {
-        if (error) *error = "the figure is not drawn";
+        if (error) *error = tr("the figure is not drawn");
         return std::nullopt;
     }
     return PixelRect{left + x0 - kCropMargin, top + y0 - kCropMargin, x1 - x0 + 1 + 2 * kCropMargin,

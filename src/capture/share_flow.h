@@ -13,6 +13,7 @@
 
 #include "capture/capcamera.h"
 #include "core/screenshot_file.h"
+#include "platform/i18n.h"
 #include "platform/png_file.h"
 #include "platform/ui/scheduler.h"
 #include "shared/main_scene_host.h"
@@ -22,7 +23,7 @@ namespace brastel::capture {
 using brastel::kPictureFile;
 using brastel::kScreenshotWaitSeconds;
 inline constexpr std::string_view kShareText = "#Brastel";
-inline constexpr std::string_view kCaptureFailed = "Capture failed";
+inline constexpr std::string_view kCaptureFailed = N_("Capture failed");
 
 class ShareFlow {
 public:

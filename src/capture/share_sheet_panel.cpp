@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "core/ui_sprites.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
 #include "shared/design_links.h"
@@ -61,13 +62,13 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
     close->setIcon("ui/close", look::kWhiteInk, {64, 64});
     close->onPress = [this] { hidePanl(); };
 
-    caption(*this, "m_areaCaption", "Picture", 570);
-    option("onAreaScreen", "Whole screen", {-200, 490}, 380, [this] { setArea(PictureArea::Screen); },
+    caption(*this, "m_areaCaption", N_("Picture"), 570);
+    option("onAreaScreen", N_("Whole screen"), {-200, 490}, 380, [this] { setArea(PictureArea::Screen); },
            [this] { return m_preset.area == PictureArea::Screen; });
-    option("onAreaFigure", "Figure alone", {200, 490}, 380, [this] { setArea(PictureArea::Figure); },
+    option("onAreaFigure", N_("Figure alone"), {200, 490}, 380, [this] { setArea(PictureArea::Figure); },
            [this] { return m_preset.area == PictureArea::Figure; });
 
-    caption(*this, "m_scaleCaption", "Size", 380);
+    caption(*this, "m_scaleCaption", N_("Size"), 380);
     float x = -270;
     for (int scale : kExportScales) {
         option("onScale" + std::to_string(scale), std::to_string(scale) + " \xC3\x97", {x, 300}, 250,
@@ -76,16 +77,16 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
     }
     m_sizeText = caption(*this, "m_sizeText", "", 225);
 
-    caption(*this, "m_backCaption", "Background", 140);
-    option("onBackWith", "With background", {-200, 60}, 380, [this] { setBack(PictureBack::With); },
+    caption(*this, "m_backCaption", N_("Background"), 140);
+    option("onBackWith", N_("With background"), {-200, 60}, 380, [this] { setBack(PictureBack::With); },
            [this] { return m_preset.back == PictureBack::With; });
-    option("onBackClear", "Transparent", {200, 60}, 380, [this] { setBack(PictureBack::Transparent); },
+    option("onBackClear", N_("Transparent"), {200, 60}, 380, [this] { setBack(PictureBack::Transparent); },
            [this] { return m_preset.back == PictureBack::Transparent; });
 
-    caption(*this, "m_layersCaption", "Layers", -40);
-    option("onLayersOra", "OpenRaster", {-200, -120}, 380, [this] { setLayerFormat(LayerFormat::OpenRaster); },
+    caption(*this, "m_layersCaption", N_("Layers"), -40);
+    option("onLayersOra", N_("OpenRaster"), {-200, -120}, 380, [this] { setLayerFormat(LayerFormat::OpenRaster); },
            [this] { return m_layerFormat == LayerFormat::OpenRaster; });
-    option("onLayersZip", "PNG files", {200, -120}, 380, [this] { setLayerFormat(LayerFormat::PngZip); },
+    option("onLayersZip", N_("PNG files"), {200, -120}, 380, [this] { setLayerFormat(LayerFormat::PngZip); },
            [this] { return m_layerFormat == LayerFormat::PngZip; });
 
     auto action = [this](const char* name, const char* icon, const char* word, ui::Vec2 at, float w,
@@ -97,14 +98,19 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
         const bool half = w < 500;
         b->setIcon(icon, look::kWhiteInk, half ? ui::Vec2{52, 52} : ui::Vec2{64, 64})
             ->setPosition(half ? -w / 2 + 42 : -280, 0);
-        b->setLabel(word, half ? 38 : 44, look::kWhiteInk)->setPosition(half ? 24 : 0, 0);
+        // The word's box is centred where the word is and stays clear of
+        // the button's edges, so a longer word of another language shrinks
+        // or wraps inside the button instead of leaving it.
+        TextView* label = b->setLabel(word, half ? 38 : 44, look::kWhiteInk);
+        label->setPosition(half ? 24 : 0, 0);
+        if (half) label->setSize(w - 2 * 24, 120);
         b->setPosition(at.x, at.y);
         b->onPress = std::move(press);
     };
-    action("onSavePicture", "ui/save", "Save picture\xE2\x80\xA6", {-200, -270}, 380, [this] { onSavePicture(); });
-    action("onSaveLayers", "ui/save", "Save layers\xE2\x80\xA6", {200, -270}, 380, [this] { onSaveLayers(); });
-    action("onOpenPicture", "ui/preview", "Open picture", {0, -410}, 700, [this] { onOpenPicture(); });
-    action("onCopyText", "ui/share", "Copy text and link", {0, -550}, 700, [this] { onCopyText(); });
+    action("onSavePicture", "ui/save", N_("Save picture\xE2\x80\xA6"), {-200, -270}, 380, [this] { onSavePicture(); });
+    action("onSaveLayers", "ui/save", N_("Save layers\xE2\x80\xA6"), {200, -270}, 380, [this] { onSaveLayers(); });
+    action("onOpenPicture", "ui/preview", N_("Open picture"), {0, -410}, 700, [this] { onOpenPicture(); });
+    action("onCopyText", "ui/share", N_("Copy text and link"), {0, -550}, 700, [this] { onCopyText(); });
 
     m_pathText = emplace<TextView>("m_pathText", "", 34, look::kSoftInk);
     m_pathText->setPosition(0, -690);
@@ -168,8 +174,8 @@ void ShareSheetPanel::showPreset() {
         if (!m_figureCrop) m_figureCrop = figureBounds(*m_services.capture, m_services.scene());
         if (m_figureCrop) size = {m_figureCrop->w, m_figureCrop->h};
     }
-    m_sizeText->setText(std::to_string(size.w * m_preset.scale) + " \xC3\x97 " +
-                        std::to_string(size.h * m_preset.scale) + " pixels");
+    m_sizeText->setText(fill(tr("{1} \xC3\x97 {2} pixels"),
+                             {std::to_string(size.w * m_preset.scale), std::to_string(size.h * m_preset.scale)}));
 }
 
 bool ShareSheetPanel::presetIsTakenPicture() const {
@@ -219,11 +225,11 @@ void ShareSheetPanel::onSavePicture() {
     }
     if (!ok) {
         util::showAppXLog("save picture: " + error);
-        m_pathText->setText("The picture could not be saved in\n" + folder.string() + "\n(" + error + ")");
+        m_pathText->setText(fill(tr("The picture could not be saved in\n{1}\n({2})"), {folder.string(), error}));
         return;
     }
     m_saved = target;
-    m_pathText->setText("Saved as " + target.filename().string() + "\nin " + shownFolder(folder));
+    m_pathText->setText(fill(tr("Saved as {1}\nin {2}"), {target.filename().string(), shownFolder(folder)}));
 }
 
 void ShareSheetPanel::setLayerFormat(LayerFormat format) {
@@ -245,14 +251,15 @@ void ShareSheetPanel::onSaveLayers() {
 bool ShareSheetPanel::saveLayers(const std::filesystem::path& target, std::string* error) {
     auto failed = [&](std::string why) {
         m_layerError = why;
-        m_pathText->setText("The layers could not be saved in\n" + target.parent_path().string() + "\n(" + why + ")");
+        m_pathText->setText(
+            fill(tr("The layers could not be saved in\n{1}\n({2})"), {target.parent_path().string(), why}));
         if (error) *error = std::move(why);
         return false;
     };
-    if (m_layerExport) return failed("layers are being saved already");
+    if (m_layerExport) return failed(tr("layers are being saved already"));
     const std::optional<LayerFormat> format = layerFormatFor(target);
-    if (!format) return failed("the file name must end in .ora or .zip");
-    if (!m_services.capture || !m_services.scene || !m_services.scheduler) return failed("nothing can be drawn here");
+    if (!format) return failed(tr("the file name must end in .ora or .zip"));
+    if (!m_services.capture || !m_services.scene || !m_services.scheduler) return failed(tr("nothing can be drawn here"));
     LayerExportInput in;
     in.scene = m_services.scene();
     in.preset = m_preset;
@@ -280,8 +287,8 @@ ui::Task ShareSheetPanel::layerTask() {
     // export is gone when the sheet was closed meanwhile.
     while (m_layerExport && m_layerExport->step(kLayerStepSeconds)) {
         if (scheduler.now() - started >= kLayerProgressAfter)
-            m_pathText->setText("Saving layers\xE2\x80\xA6 " + std::to_string(int(m_layerExport->progress() * 100)) +
-                                " %");
+            m_pathText->setText(fill(tr("Saving layers\xE2\x80\xA6 {1} %"),
+                                     {std::to_string(int(m_layerExport->progress() * 100))}));
         co_await ui::nextFrame();
     }
     if (m_layerExport) endLayers();
@@ -293,13 +300,14 @@ void ShareSheetPanel::endLayers() {
     if (done->failed()) {
         util::showAppXLog("save layers: " + done->error());
         m_layerError = done->error();
-        m_pathText->setText("The layers could not be saved in\n" + target.parent_path().string() + "\n(" +
-                            done->error() + ")");
+        m_pathText->setText(
+            fill(tr("The layers could not be saved in\n{1}\n({2})"), {target.parent_path().string(), done->error()}));
         return;
     }
     m_savedLayers = target;
-    m_pathText->setText("Saved " + std::to_string(done->layersWritten()) + " layers as " + target.filename().string() +
-                        "\nin " + shownFolder(target.parent_path()));
+    m_pathText->setText(fill(tr("Saved {1} layers as {2}\nin {3}"), {std::to_string(done->layersWritten()),
+                                                                    target.filename().string(),
+                                                                    shownFolder(target.parent_path())}));
 }
 
 void ShareSheetPanel::onOpenPicture() {

@@ -4,6 +4,7 @@
 #include "core/ui_sprites.h"
 #include "engage/engage_look.h"
 #include "engage/outbound_links.h"
+#include "platform/i18n.h"
 #include "platform/ui/text_view.h"
 #include "platform/util.h"
 #include "widgets/modal_backdrop.h"
@@ -28,10 +29,10 @@ obj_gamePanel::obj_gamePanel(const brastel::SceneContext& context) : View("obj_g
         void (obj_gamePanel::*handler)();
     };
     static constexpr Row kRows[] = {
-        {"onAppLing", "Game 1", Link::GameApp1, &obj_gamePanel::onAppLing},
-        {"onAppLing2", "Game 2", Link::GameApp2, &obj_gamePanel::onAppLing2},
-        {"onAppLing3", "Game 3", Link::GameApp3, &obj_gamePanel::onAppLing3},
-        {"onAppLing4", "Game 4", Link::GameApp4, &obj_gamePanel::onAppLing4},
+        {"onAppLing", N_("Game 1"), Link::GameApp1, &obj_gamePanel::onAppLing},
+        {"onAppLing2", N_("Game 2"), Link::GameApp2, &obj_gamePanel::onAppLing2},
+        {"onAppLing3", N_("Game 3"), Link::GameApp3, &obj_gamePanel::onAppLing3},
+        {"onAppLing4", N_("Game 4"), Link::GameApp4, &obj_gamePanel::onAppLing4},
     };
     float y = 245;
     for (const Row& r : kRows) {

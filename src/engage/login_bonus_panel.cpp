@@ -111,7 +111,7 @@ std::string obj_loginBonusPanel::waitText(int64_t elapsed) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(hours),
                   static_cast<long long>(minutes), static_cast<long long>(seconds));
-    return std::string(kWaitText) + buf;
+    return brastel::fill(brastel::tr(kWaitText), {buf});
 }
 
 void obj_loginBonusPanel::openPanl() {

@@ -20,7 +20,7 @@ class pref_selectItemPanel;
 class obj_loginBonusPanel : public brastel::ui::View {
 public:
     static constexpr const char* kGrantText = N_("You can now use new parts");
-    static constexpr const char* kWaitText = "Please wait\nuntil the next login bonus\n";
+    static constexpr const char* kWaitText = N_("Please wait\nuntil the next login bonus\n{1}");
 
     // Hidden until opened. `now` gives the local unix seconds.
     explicit obj_loginBonusPanel(std::function<int64_t()> now);

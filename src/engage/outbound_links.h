@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/i18n.h"
+
 namespace brastel {
 struct SceneContext;
 namespace ui {
@@ -41,7 +43,7 @@ bool isOpenableAddress(std::string_view url);
 bool isOpenable(Link link);
 
 // What the user is told when no browser took an address.
-inline constexpr std::string_view kNoBrowserMessage = "No web browser\ncould be started\nto open the page";
+inline constexpr std::string_view kNoBrowserMessage = N_("No web browser\ncould be started\nto open the page");
 
 // Opens the link's address through the scene's link opener; false, with
 // nothing opened, when the address is not openable or no browser took it,

@@ -1,12 +1,13 @@
 #include "engage/review_panel.h"
 
+#include "platform/i18n.h"
 #include "platform/util.h"
 
 obj_reviewPanel::obj_reviewPanel(std::function<void()> openStorePage)
     : ConfirmPanel("obj_reviewPanel",
-                   ConfirmPanelLook{"Enjoying Brastel?",
-                                    "A review in the store helps other\nknights find the app.\nIt takes a minute.",
-                                    "Review", "onOK", "onCancel", AcceptStyle::Normal, false}),
+                   ConfirmPanelLook{N_("Enjoying Brastel?"),
+                                    N_("A review in the store helps other\nknights find the app.\nIt takes a minute."),
+                                    N_("Review"), "onOK", "onCancel", AcceptStyle::Normal, false}),
       m_openStorePage(std::move(openStorePage)) {
     if (auto* label = m_cancelBtn->label()) label->setText("Not now");
     ConfirmPanel::onAccept = [this] { onOK(); };

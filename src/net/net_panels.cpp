@@ -12,11 +12,12 @@
 #include "net/share_panel.h"
 #include "net/util_net.h"
 #include "net/version_prompt.h"
+#include "platform/i18n.h"
 
 namespace brastel::net {
 
 namespace {
-constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
+constexpr const char* kConnectFailure = N_("Failure to\nconnect to servers");
 
 // A design link waiting for the main scene, and the shared-design browser
 // of the main scene while it exists (its owner expires with the scene).

@@ -13,6 +13,7 @@
 #include "figure/armor_panel.h"
 #include "net/download_confirm_panel.h"
 #include "net/util_net.h"
+#include "platform/i18n.h"
 #include "platform/ui/image_view.h"
 #include "platform/util.h"
 #include "shared/design_links.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr float kSheetW = 1020, kSheetH = 1800;
 constexpr float kHeaderY = 815, kTabsY = 700, kFooterY = -805;
 constexpr UiVec2 kCellPos[obj_networkPanel::PAGEITEMCNT] = {{-247, 320}, {247, 320}, {-247, -315}, {247, -315}};
-constexpr const char* kModeLabels[4] = {"New", "Most liked", "Most loaded", "Mine"};
+constexpr const char* kModeLabels[4] = {N_("New"), N_("Most liked"), N_("Most loaded"), N_("Mine")};
 
 brastel::Form infoNoField(const saveItemInfo& design) {
     return {{std::string(proto::kInfoNo), std::to_string(design.infoNo)}};
@@ -96,9 +97,9 @@ obj_networkPanel::obj_networkPanel(brastel::SceneContext& context) : View("obj_n
 
     m_tuuhouKakuninnPanel = emplace<DesignConfirmPanel>(
         "m_tuuhouKakuninnPanel",
-        ConfirmPanelLook{"Report this design?",
-                         "Tell us it should not be shared.\nDesigns reported by several people\nare taken down.",
-                         "Report", "onTuuhou", "closeTuuhou", AcceptStyle::Destructive, true});
+        ConfirmPanelLook{N_("Report this design?"),
+                         N_("Tell us it should not be shared.\nDesigns reported by several people\nare taken down."),
+                         N_("Report"), "onTuuhou", "closeTuuhou", AcceptStyle::Destructive, true});
     m_tuuhouKakuninnPanel->onAccept = [this] { onTuuhou(); };
     m_tuuhouKakuninnPanel->onCancel = [this] { closeTuuhou(); };
     m_dlDataKakuninnPanel = emplace<DownloadConfirmPanel>();
@@ -335,7 +336,7 @@ void obj_networkPanel::onCopyLink(const saveItemInfo& design) {
     util::showAppXLog("onCopyLink " + std::to_string(design.infoNo));
     const std::string url = brastel::designPageUrl(appSettings().DATA_HOSTURL, design.infoNo);
     const bool copied = m_context.clipboard && m_context.clipboard->setText(url);
-    if (m_obj_msgPanel) m_obj_msgPanel->openPanl(copied ? std::string(kLinkCopied) + url : std::string(kNoClipboard));
+    if (m_obj_msgPanel) m_obj_msgPanel->openPanl(copied ? brastel::fill(brastel::tr(kLinkCopied), {url}) : std::string(kNoClipboard));
 }
 
 // ---- likes

@@ -13,6 +13,7 @@
 
 #include "net/net_answer.h"
 #include "net/network_cell.h"
+#include "platform/i18n.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/scheduler.h"
 #include "platform/ui/text_view.h"
@@ -33,14 +34,14 @@ public:
     // Delays before a request goes out, in seconds, as each control has them.
     static constexpr double kOpenDelay = 0.3, kModeDelay = 0.2, kLeftDelay = 0.3, kRightDelay = 0.5;
     static constexpr double kReactionDelay = 0.5;
-    static constexpr const char* kConnectFailure = "Failure to\nconnect to servers";
-    static constexpr std::string_view kLinkCopied = "Link copied\n";
-    static constexpr const char* kReported = "Reported. Thank you.";
-    static constexpr const char* kNotADesignLink = "This link does not name\na Brastel design.\nNothing was changed.";
-    static constexpr const char* kDesignNotShared = "This design is not\nshared any more.\nNothing was changed.";
-    static constexpr const char* kDesignRemoved = "This design was removed.\nNothing was changed.";
-    static constexpr const char* kDesignUnreadable = "This design could\nnot be read.\nNothing was changed.";
-    static constexpr std::string_view kNoClipboard = "The clipboard cannot be used";
+    static constexpr const char* kConnectFailure = N_("Failure to\nconnect to servers");
+    static constexpr const char* kLinkCopied = N_("Link copied\n{1}");
+    static constexpr const char* kReported = N_("Reported. Thank you.");
+    static constexpr const char* kNotADesignLink = N_("This link does not name\na Brastel design.\nNothing was changed.");
+    static constexpr const char* kDesignNotShared = N_("This design is not\nshared any more.\nNothing was changed.");
+    static constexpr const char* kDesignRemoved = N_("This design was removed.\nNothing was changed.");
+    static constexpr const char* kDesignUnreadable = N_("This design could\nnot be read.\nNothing was changed.");
+    static constexpr const char* kNoClipboard = N_("The clipboard cannot be used");
 
     // Hidden until opened. The scene wires the main figure panel, the message
     // panel, the busy indicator and the preview switch afterwards.

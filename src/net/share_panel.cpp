@@ -15,9 +15,9 @@
 
 obj_sharePanel::obj_sharePanel(brastel::SceneContext& context)
     : DesignConfirmPanel("obj_sharePanel",
-                   ConfirmPanelLook{"Share this design?",
-                                    "Everyone can find it among the\nshared designs. You can share\none design an hour.",
-                                    "Share", "onShare", "hidePanl", AcceptStyle::Normal, true}),
+                   ConfirmPanelLook{N_("Share this design?"),
+                                    N_("Everyone can find it among the\nshared designs. You can share\none design an hour."),
+                                    N_("Share"), "onShare", "hidePanl", AcceptStyle::Normal, true}),
       m_context(context) {
     onAccept = [this] { onShare(); };
     onCancel = [this] { hidePanl(); };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "browser/design_confirm_panel.h"
+#include "platform/i18n.h"
 #include "platform/ui/scheduler.h"
 
 class obj_msgPanel;
@@ -17,8 +18,8 @@ class obj_sharePanel : public DesignConfirmPanel {
 public:
     // Seconds between the press of the upload control and the request.
     static constexpr double kShareDelay = 2.0;
-    static constexpr const char* kShareSuccess = "share success";
-    static constexpr const char* kShareFailed = "Connection Failed";
+    static constexpr const char* kShareSuccess = N_("share success");
+    static constexpr const char* kShareFailed = N_("Connection Failed");
 
     explicit obj_sharePanel(brastel::SceneContext& context);
     const char* typeName() const override { return "SharePanel"; }

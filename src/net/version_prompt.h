@@ -3,14 +3,15 @@
 // sit in the free row under the text.
 #pragma once
 
+#include "platform/i18n.h"
 #include "platform/ui/button_view.h"
 #include "platform/ui/text_view.h"
 
 class newVarAppPael : public brastel::ui::View {
 public:
-    static constexpr const char* kTitle = "A newer version is needed";
+    static constexpr const char* kTitle = N_("A newer version is needed");
     static constexpr const char* kMessage =
-        "Sharing needs the latest version\nof the app. Please update it\nto browse and share designs again.";
+        N_("Sharing needs the latest version\nof the app. Please update it\nto browse and share designs again.");
 
     // Hidden until opened.
     newVarAppPael();
