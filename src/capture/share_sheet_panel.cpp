@@ -98,12 +98,13 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
         const bool half = w < 500;
         b->setIcon(icon, look::kWhiteInk, half ? ui::Vec2{52, 52} : ui::Vec2{64, 64})
             ->setPosition(half ? -w / 2 + 42 : -280, 0);
-        // The word's box is centred where the word is and stays clear of
-        // the button's edges, so a longer word of another language shrinks
-        // or wraps inside the button instead of leaving it.
+        // The word's box is centred where the word is and reaches from the
+        // icon's edge as far to the other side, so a longer word of another
+        // language shrinks or wraps beside the icon instead of over it.
+        constexpr float kWordX = 24;
         TextView* label = b->setLabel(word, half ? 38 : 44, look::kWhiteInk);
-        label->setPosition(half ? 24 : 0, 0);
-        if (half) label->setSize(w - 2 * 24, 120);
+        label->setPosition(half ? kWordX : 0, 0);
+        if (half) label->setSize(2 * (kWordX - (-w / 2 + 42 + 26)), 120);
         b->setPosition(at.x, at.y);
         b->onPress = std::move(press);
     };
@@ -114,6 +115,9 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
 
     m_pathText = emplace<TextView>("m_pathText", "", 34, look::kSoftInk);
     m_pathText->setPosition(0, -690);
+    // Inside the sheet's margins: a long folder or a longer translation is
+    // drawn smaller or on more lines instead of past the sheet's edges.
+    m_pathText->setSize(kSheetW - 40, 230);
     showPreset();
     setVisible(false);
 }

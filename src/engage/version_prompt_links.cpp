@@ -35,15 +35,20 @@ void addVersionPromptLinks(MainSceneHost& /*host*/, Scene& scene) {
     };
     // The row holds two buttons of 330 × 120 side by side.
     const Entry entries[] = {
-        {"goShop", "ui/store", "Update", Link::VersionStore, &goShop, -175},
-        {"goNews", "ui/news", "News", Link::News, &goNews, 175},
+        {"goShop", "ui/store", N_("Update"), Link::VersionStore, &goShop, -175},
+        {"goNews", "ui/news", N_("News"), Link::News, &goNews, 175},
     };
     for (const Entry& e : entries) {
         auto* b = prompt->m_linkRow->emplace<ui::ButtonView>(e.name, ui::Vec2{330, 120});
         b->setBackground(ui_sprites::kButtonBack, e.link == Link::VersionStore ? look::kAccent : look::kQuiet);
         const ui::Rgba ink = e.link == Link::VersionStore ? look::kWhiteInk : look::kInk;
         b->setIcon(e.icon, ink, {60, 60})->setPosition(-95, 0);
-        b->setLabel(e.label, 44, ink)->setPosition(30, 0);
+        // The word's box is centred where the word is and reaches from the
+        // icon's edge as far to the other side, so a longer word of another
+        // language shrinks beside the icon instead of over it.
+        ui::TextView* label = b->setLabel(e.label, 44, ink);
+        label->setPosition(30, 0);
+        label->setSize(2 * (30 - (-95 + 30)), 120);
         b->setPosition(e.x, 0);
         auto handler = e.handler;
         b->onPress = [prompt, &context, handler] { handler(*prompt, context); };

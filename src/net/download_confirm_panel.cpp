@@ -45,6 +45,9 @@ DownloadConfirmPanel::DownloadConfirmPanel() : View("m_dlDataKakuninnPanel") {
         "m_message", "It replaces the design you are editing.\nSave that one first if you want to keep it.", 38,
         look::kSoftInk);
     message->setPosition(0, -370);
+    // A box inside the card's margins: a longer translation is drawn
+    // smaller or on more lines instead of reaching the card's edges.
+    message->setSize(kCardW - 80, 170);
 
     auto* cancel = emplace<ButtonView>("hidedlDataKakuninnPanel", brastel::ui::Vec2{330, 120});
     cancel->setPosition(-190, -kCardH / 2 + 110);

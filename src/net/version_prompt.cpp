@@ -19,8 +19,12 @@ newVarAppPael::newVarAppPael() : View("newVarAppPael") {
     auto* title = emplace<TextView>("m_title", kTitle, 54, look::kInk);
     title->setBold(true);
     title->setPosition(0, 190);
+    // The texts' boxes keep inside the card's margins: a longer translation
+    // is drawn smaller or on more lines instead of past the card's edges.
+    title->setSize(840, 90);
     m_message = emplace<TextView>("m_message", kMessage, 40, look::kSoftInk);
     m_message->setPosition(0, 50);
+    m_message->setSize(840, 170);
     // Two buttons of 330 × 120 fit here side by side.
     m_linkRow = emplace<View>("m_linkRow");
     m_linkRow->setSize(700, 120);
