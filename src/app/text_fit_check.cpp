@@ -1,6 +1,7 @@
 #include "app/text_fit_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -179,7 +180,16 @@ bool isVerbatim(std::string_view text) {
         return true;
     for (const i18n::Language& l : i18n::kLanguages)
         if (l.name == text) return true;
-    return text.find("://") != std::string_view::npos;
+    if (text.find("://") != std::string_view::npos) return true;
+    // A file's name or a folder, shown as the file system names it
+    // ("brastel-2026-01-01-000003.png", "~/Pictures"): one word with a
+    // folder's slash or a file's extension.
+    if (text.find_first_of(" \n\t") != std::string_view::npos) return false;
+    if (text.find('/') != std::string_view::npos) return true;
+    const size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || text.size() - dot - 1 < 2 || text.size() - dot - 1 > 7) return false;
+    return std::all_of(text.begin() + long(dot) + 1, text.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Whether each piece of `text` between the separators `sep` passes `test`.
@@ -202,21 +212,6 @@ bool isTranslated(std::string_view text, const Catalogue& catalogue) {
     auto byLines = [&whole](std::string_view t) { return whole(t) || eachPiece(t, "\n", whole); };
     if (text.find("\n\n") != std::string_view::npos && eachPiece(text, "\n\n", byLines)) return true;
     return text.find('\n') != std::string_view::npos && eachPiece(text, "\n", whole);
-}
-
-// The panels whose texts are still being brought into the catalogues, by the
-// name of a view they stand under; a text there is not yet held to be
-// translated. This list only shrinks: once a panel's texts are translated,
-// its name goes, and the check covers it like every other.
-constexpr std::string_view kAwaitingTranslation[] = {
-    "m_shareSheet",
-};
-
-bool awaitsTranslation(const ui::View& v) {
-    for (const ui::View* p = &v; p; p = p->parent())
-        for (std::string_view name : kAwaitingTranslation)
-            if (p->name() == name) return true;
-    return false;
 }
 
 struct Check {
@@ -265,7 +260,7 @@ void checkTree(const ui::View& v, const Check& check, const ui::View* clip) {
             std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(missing.front()));
             out.push_back(where + ": no font has a glyph for " + buf);
         }
-        if (check.catalogue && !isTranslated(t->text(), *check.catalogue) && !awaitsTranslation(v))
+        if (check.catalogue && !isTranslated(t->text(), *check.catalogue))
             out.push_back(where + ": not translated (no text of the " + i18n::language() + " catalogue)");
     }
     const ui::View* innerClip = v.clipsChildren() ? &v : clip;

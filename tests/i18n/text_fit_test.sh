@@ -26,7 +26,7 @@ start_server() {
   "$server" --listen 127.0.0.1:0 --db "$1/server.sqlite" --upload-interval 0 "${@:2}" 2>"$1/server.log" &
   server_pid=$!
   local tries=0
-  until grep -q 'listening on' "$1/server.log"; do
+  until grep -qs 'listening on' "$1/server.log"; do
     tries=$((tries + 1))
     if [ "$tries" -gt 200 ] || ! kill -0 "$server_pid" 2>/dev/null; then
       echo "brastel-server did not start:"; cat "$1/server.log"; return 1
