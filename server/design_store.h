@@ -3,6 +3,7 @@
 // PostgreSQL store can serve the same scripts. Failures are values.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -169,6 +170,42 @@ struct FoundDesign {
     saveItemInfo design;
 };
 
+// The threads that serve many connections at once (the front's I/O
+// threads) say so once; a store then reads on them only what it can
+// without waiting on the disk, and tells the rest (readWouldHaveWaited).
+struct ThreadMustNotWait {
+    static void mark() { marked() = true; }
+    static bool here() { return marked(); }
+
+private:
+    static bool& marked() {
+        thread_local bool t_marked = false;
+        return t_marked;
+    }
+};
+
+// The time by which the request this thread serves is answered, whether or
+// not the store has answered by then (the front refuses it at that time): a
+// store begins no change past it, and a change still queued at it is
+// dropped, so that a refused request never changes anything later.
+// Unbounded unless a caller set one for its request.
+class RequestDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit RequestDeadline(Clock::time_point at) : m_outer(slot()) { slot() = at; }
+    ~RequestDeadline() { slot() = m_outer; }
+    RequestDeadline(const RequestDeadline&) = delete;
+    RequestDeadline& operator=(const RequestDeadline&) = delete;
+    static Clock::time_point current() { return slot(); }
+
+private:
+    static Clock::time_point& slot() {
+        thread_local Clock::time_point t_current = Clock::time_point::max();
+        return t_current;
+    }
+    Clock::time_point m_outer;
+};
+
 class DesignStore {
 public:
     virtual ~DesignStore() = default;
@@ -203,6 +240,16 @@ public:
     // only what is kept in memory and hands the rest to a thread that may
     // wait.
     virtual bool readsMayStall() const { return false; }
+    // Whether every wait on the database is bounded by the store's own
+    // time-outs. A store that waits on a local disk cannot bound a read or a
+    // sync, so its callers bound how long they wait for its answers
+    // (RequestDeadline) and answer a refusal when that runs out.
+    virtual bool boundsWaits() const { return false; }
+    // Whether a read on this thread failed, since the last call, because it
+    // would have waited on the disk on a thread that must not wait
+    // (ThreadMustNotWait); clears it. The request is then handed to a
+    // thread that may wait.
+    virtual bool readWouldHaveWaited() { return false; }
     // From within a completion handed to addDesignAsync by a store that
     // queues writes: runs `fn` on the same thread once every completion of
     // the writes committed together with it has run, and returns true. Reads

@@ -53,6 +53,10 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // Every other script but an upload may wait on a commit and runs on the
 // workers.
 constexpr auto kInlineBudget = std::chrono::microseconds(500);
+// A request handed to another thread is refused this long after the store's
+// own deadline (RequestDeadline) if no answer has come, so that an answer
+// the store finishes just in time still goes out.
+constexpr auto kAnswerSlack = std::chrono::milliseconds(250);
 constexpr auto kAwayTime = std::chrono::seconds(1);
 // Each I/O thread is one loop, so its own clock needs no lock.
 thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
@@ -137,7 +141,8 @@ WebRequest webRequest(std::string_view target, std::string_view ifNoneMatch) {
 } // namespace
 
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, FrontShared& front)
-    : m_front(front), m_stream(std::move(socket)), m_buffer(kHeaderLimit + 4 * kReadChunk), m_opened(Clock::now()) {
+    : m_front(front), m_stream(std::move(socket)), m_buffer(kHeaderLimit + 4 * kReadChunk),
+      m_answerTimer(m_stream.get_executor()), m_opened(Clock::now()) {
     m_front.open.fetch_add(1, std::memory_order_relaxed);
     metrics().openConnections.add();
     beast::error_code ec;
@@ -366,11 +371,35 @@ Answer HttpConnection::serve(const std::string& script, std::string_view body, R
     }
 }
 
-void HttpConnection::respondFromElsewhere(Answer answer, RequestNote note) {
-    asio::post(m_stream.get_executor(), [self = shared_from_this(), answer = std::move(answer),
-                                         note = std::move(note)]() mutable {
+void HttpConnection::respondFromElsewhere(Answer answer, RequestNote note, uint64_t handOff) {
+    asio::post(m_stream.get_executor(), [self = shared_from_this(), answer = std::move(answer), note = std::move(note),
+                                         handOff]() mutable {
+        // Already answered: refused when its deadline passed.
+        if (handOff != self->m_handOff || self->m_phase != Phase::Handling) return;
+        // A read on this loop would have waited on the disk: the request
+        // runs again where waiting is allowed.
+        if (note.needsStore) return self->runOnWorkers(std::move(self->m_script));
+        self->m_answerTimer.cancel();
         self->respond(statusFor(note), std::move(answer), kJsonFields, note, false);
     });
+}
+
+HttpConnection::Clock::time_point HttpConnection::handOff() {
+    ++m_handOff;
+    if (m_front.service.storeBoundsWaits()) return Clock::time_point::max();
+    // Past the deadline the store begins nothing more for this request, and
+    // a moment later it is refused here if its answer has still not come:
+    // a disk that stalls costs a request the time-out, never a hang.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_front.config.dbTimeouts.statementMs);
+    m_answerTimer.expires_at(deadline + kAnswerSlack);
+    m_answerTimer.async_wait([self = shared_from_this(), handOff = m_handOff](beast::error_code ec) {
+        if (ec || handOff != self->m_handOff || self->m_phase != Phase::Handling) return;
+        ++self->m_handOff; // the answer, should it still come, is dropped
+        RequestNote note;
+        std::string answer = self->m_front.service.refusedFor(self->m_uuid, ServerError::Unavailable, &note);
+        self->respond(statusFor(note), std::move(answer), kJsonFields, note, false);
+    });
+    return deadline;
 }
 
 void HttpConnection::runScript(std::string script) {
@@ -389,6 +418,9 @@ void HttpConnection::runScript(std::string script) {
         Answer answer = serve(script, m_parser->get().body(), &note);
         if (!note.needsStore) return respond(http::status::ok, std::move(answer), kJsonFields, note, false);
     } else if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
+        // The store reads here only what the kernel holds in memory
+        // (ThreadMustNotWait); a listing that would need the disk is handed
+        // to the workers.
         auto began = Clock::now();
         if (t_diskReadsSeen < 0) t_diskReadsSeen = diskReads();
         RequestNote note;
@@ -401,15 +433,18 @@ void HttpConnection::runScript(std::string script) {
             if (reads != t_diskReadsSeen) t_listingsAwayUntil = Clock::now() + kAwayTime;
             t_diskReadsSeen = reads;
         }
-        return respond(http::status::ok, std::move(answer), kJsonFields, note, false);
+        if (!note.needsStore) return respond(http::status::ok, std::move(answer), kJsonFields, note, false);
     }
-    if (m_front.service.answersLater(script)) {
+    m_script = std::move(script);
+    if (m_front.service.answersLater(m_script)) {
         // An upload waits for its commit without holding a thread: the form
         // is read here, the change queued to the writer, and the answer
         // comes back to this connection's loop after the commit. With a
         // worker per upload, each one cost two more thread wake-ups and a
         // worker asleep on the commit; in a mix of uploads and listings on
         // two cores those hand-offs took more of the cores than the uploads.
+        m_uuid = ShareService::formUuid(m_parser->get().body());
+        RequestDeadline deadline(handOff());
         RequestNote note;
         note.clientAddress = m_client;
         // The reply may be dropped on the writer's thread while the front
@@ -420,27 +455,36 @@ void HttpConnection::runScript(std::string script) {
             decltype(asio::make_work_guard(m_stream.get_executor())) work;
             std::shared_ptr<HttpConnection> self;
         };
-        auto reply = [keep = Keep{asio::make_work_guard(m_stream.get_executor()), shared_from_this()}](
-                         Answer answer, RequestNote answered) {
-            keep.self->respondFromElsewhere(std::move(answer), std::move(answered));
+        auto reply = [keep = Keep{asio::make_work_guard(m_stream.get_executor()), shared_from_this()},
+                      handOff = m_handOff](Answer answer, RequestNote answered) {
+            keep.self->respondFromElsewhere(std::move(answer), std::move(answered), handOff);
         };
         try {
-            m_front.service.handleAsync(script, m_parser->get().body(), std::move(note), std::move(reply));
+            m_front.service.handleAsync(m_script, m_parser->get().body(), std::move(note), std::move(reply));
         } catch (const std::exception& e) {
             // Whether the change was queued is not known: no answer rather
             // than a wrong one.
-            std::fprintf(stderr, "brastel-server: %s failed: %s\n", script.c_str(), e.what());
+            std::fprintf(stderr, "brastel-server: %s failed: %s\n", m_script.c_str(), e.what());
             close();
         }
         return;
     }
+    runOnWorkers(std::move(m_script));
+}
+
+void HttpConnection::runOnWorkers(std::string script) {
+    m_uuid = ShareService::formUuid(m_parser->get().body());
+    const auto deadline = handOff();
     asio::post(m_front.workers, [self = shared_from_this(), script = std::move(script),
-                                 body = std::move(m_parser->get().body()),
+                                 body = std::move(m_parser->get().body()), deadline, handOff = m_handOff,
                                  work = asio::make_work_guard(m_stream.get_executor())]() mutable {
+        // Refused already while it waited for a worker: nothing to do.
+        if (Clock::now() >= deadline) return;
+        RequestDeadline bounded(deadline);
         RequestNote note;
         note.clientAddress = self->m_client;
         Answer answer = self->serve(script, body, &note);
-        self->respondFromElsewhere(std::move(answer), std::move(note));
+        self->respondFromElsewhere(std::move(answer), std::move(note), handOff);
     });
 }
 
@@ -455,9 +499,14 @@ void HttpConnection::runWeb() {
     // looking it up waits on nothing.
     if (auto kept = m_front.gallery->kept(webRequest(target, ifNoneMatch)))
         return respondReady(std::move(kept), Dated::Yes);
+    m_uuid.clear();
+    const auto deadline = handOff();
     asio::post(m_front.workers, [self = shared_from_this(), target = std::string(target),
-                                 ifNoneMatch = std::string(ifNoneMatch),
+                                 ifNoneMatch = std::string(ifNoneMatch), deadline, handOff = m_handOff,
                                  work = asio::make_work_guard(m_stream.get_executor())]() mutable {
+        // Refused already while it waited for a worker: nothing to do.
+        if (Clock::now() >= deadline) return;
+        RequestDeadline bounded(deadline);
         std::shared_ptr<const ReadyAnswer> answer;
         try {
             answer = self->m_front.gallery->handle(webRequest(target, ifNoneMatch));
@@ -466,8 +515,11 @@ void HttpConnection::runWeb() {
             answer = std::make_shared<const ReadyAnswer>(ReadyAnswer{
                 503, fieldLines("text/plain; charset=utf-8", {}), Answer(std::string("Please try again.\n"))});
         }
-        asio::post(self->m_stream.get_executor(),
-                   [self, answer = std::move(answer)]() mutable { self->respondReady(std::move(answer), Dated::Yes); });
+        asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), handOff]() mutable {
+            if (handOff != self->m_handOff || self->m_phase != Phase::Handling) return;
+            self->m_answerTimer.cancel();
+            self->respondReady(std::move(answer), Dated::Yes);
+        });
     });
 }
 
@@ -597,6 +649,7 @@ void HttpConnection::drain(size_t drained) {
 
 void HttpConnection::close() {
     m_phase = Phase::Closing;
+    m_answerTimer.cancel();
     m_stream.close();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -90,8 +91,14 @@ private:
     void runWeb();
     Answer serve(const std::string& script, std::string_view body, RequestNote* note);
     // Hands an answer made on another thread (a worker, the writer) to this
-    // connection's loop.
-    void respondFromElsewhere(Answer answer, RequestNote note);
+    // connection's loop; dropped unless the request is still the hand-off
+    // `handOff` and unanswered.
+    void respondFromElsewhere(Answer answer, RequestNote note, uint64_t handOff);
+    // Before a request goes to another thread: a new hand-off, and (unless
+    // the store bounds its own waits) the refusal armed for when its answer
+    // is late. Returns the store's deadline for the request.
+    Clock::time_point handOff();
+    void runOnWorkers(std::string script);
     // An answer made for this request, with `fields` in wire form.
     void respond(boost::beast::http::status status, Answer body, std::string_view fields, const RequestNote& note,
                  bool closeAfter);
@@ -120,6 +127,13 @@ private:
     Answer m_body;
     std::shared_ptr<const ReadyAnswer> m_ready;
     std::vector<boost::asio::const_buffer> m_out;
+    // The request being handled elsewhere (m_handOff counts the hand-offs:
+    // an answer or a refusal for an earlier one is dropped), its script and
+    // the identity its refusal is answered to.
+    boost::asio::steady_timer m_answerTimer;
+    uint64_t m_handOff = 0;
+    std::string m_script;
+    std::string m_uuid;
     boost::asio::ip::address m_peerAddress;
     bool m_peerIsProxy = false; // inside the trusted proxies' ranges
     std::string m_peer;

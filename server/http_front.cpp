@@ -109,6 +109,9 @@ bool HttpFront::run() {
     m_running = true;
     const bool readsHeld = m_shared->service.mayHoldReads();
     auto serve = [this, readsHeld](asio::io_context& context) {
+        // A loop serves many connections: the store never makes it wait on
+        // the disk (a read that would is handed to the workers).
+        ThreadMustNotWait::mark();
         for (;;) {
             try {
                 if (!readsHeld) {

@@ -43,6 +43,7 @@ public:
                                                                  std::span<const int64_t> infoNos) override;
     [[nodiscard]] std::optional<std::vector<int64_t>> likesOf(const Device& device) override;
     bool readsMayStall() const override { return true; }
+    bool boundsWaits() const override { return true; }
     uint64_t changesFromElsewhere() const override { return m_feed->changesFromElsewhere(); }
     [[nodiscard]] std::optional<std::vector<HiddenDesign>> moderationQueue() override;
     [[nodiscard]] StoreError restore(int64_t infoNo) override;

@@ -234,6 +234,7 @@ void ShareService::handleAsync(std::string_view name, std::string_view body, Req
 Answer ShareService::dispatch(std::string_view name, std::string_view body, RequestNote* note,
                               std::optional<Reply>* later) {
     const Script* s = script(name);
+    (void)m_store.readWouldHaveWaited(); // a flag left by an earlier request
     // A read is held only from one listing to the next.
     if (!s || !s->mayHoldRead) endHeldRead();
     Call call;
@@ -275,13 +276,40 @@ Answer ShareService::dispatch(std::string_view name, std::string_view body, Requ
         return call.refuse(*this, ServerError::BadCheckKey);
     }
     call.form = &form;
-    return (this->*s->handler)(call);
+    Answer answer = (this->*s->handler)(call);
+    // A read that would have waited on a thread that must not wait: nothing
+    // was changed (no change was queued), and the caller runs the request
+    // again where it may wait.
+    if (m_store.readWouldHaveWaited() && (!later || *later)) {
+        note->needsStore = true;
+        return {};
+    }
+    return answer;
 }
 
 Answer ShareService::failed(std::string_view name, const std::exception& e, RequestNote* note) {
     std::fprintf(stderr, "brastel-server: %.*s failed: %s\n", int(name.size()), name.data(), e.what());
     *note = RequestNote{ServerError::Unavailable, {}, 0, note->clientAddress};
     return refusal(ServerError::Unavailable);
+}
+
+std::string ShareService::refusedFor(std::string_view uuid, ServerError error, RequestNote* note) {
+    note->uuidPrefix = uuid.substr(0, 8);
+    return refused(error, m_clock(), uuid, note);
+}
+
+std::string ShareService::formUuid(std::string_view body) {
+    const std::string_view key = p::kUuid;
+    for (size_t at = 0; at < body.size();) {
+        const size_t end = std::min(body.find('&', at), body.size());
+        std::string_view field = body.substr(at, end - at);
+        if (field.size() > key.size() && field.substr(0, key.size()) == key && field[key.size()] == '=') {
+            std::string_view value = field.substr(key.size() + 1);
+            return isIdentity(value) ? std::string(value) : std::string();
+        }
+        at = end + 1;
+    }
+    return {};
 }
 
 std::string ShareService::refusal(ServerError error) {

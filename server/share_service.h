@@ -99,6 +99,8 @@ public:
     bool mayHoldReads() const { return !m_cache; }
     // Whether the store's reads may stall (DesignStore::readsMayStall).
     bool readsMayStall() const { return m_store.readsMayStall(); }
+    // Whether the store bounds every wait itself (DesignStore::boundsWaits).
+    bool storeBoundsWaits() const { return m_store.boundsWaits(); }
 
     // The same, with the answer and the note handed to `reply` exactly once:
     // at once when the request is settled before the store is asked, else on
@@ -116,6 +118,12 @@ public:
     // The answer to a request refused before its form was read (for example
     // a body above the size limit): an error without an identity.
     [[nodiscard]] std::string refusal(ServerError error);
+    // A refusal of a request from `uuid` ("" when unknown) whose script did
+    // not answer in time, with that identity's check key; noted.
+    [[nodiscard]] std::string refusedFor(std::string_view uuid, ServerError error, RequestNote* note);
+    // The "uuid" a form sends when it is an identity (32 hex digits), else
+    // "": found without reading the rest of the form.
+    static std::string formUuid(std::string_view body);
     // The answer to a request that failed below the scripts (out of memory,
     // say): logged, noted and answered as "database unavailable", so this
     // request fails and the server keeps serving.

@@ -1,6 +1,7 @@
 #include "server/sqlite_handle.h"
 
 #include "platform/log.h"
+#include "server/sqlite_vfs.h"
 
 namespace brastel::server {
 
@@ -33,7 +34,9 @@ SqliteStatement& SqliteStatement::bindBlob(int index, std::span<const unsigned c
 int SqliteStatement::step() {
     if (!m_stmt) return SQLITE_MISUSE;
     int rc = sqlite3_step(m_stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    // A read that would have waited for the disk is not a fault: its caller
+    // hands the request to a thread that may wait.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && !MemoryOnlyVfs::wouldWaitSeen()) {
         logWarning(std::string("database: ") + sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
     }
     return rc;
@@ -51,9 +54,9 @@ SqliteConnection::~SqliteConnection() {
     if (m_db) sqlite3_close(m_db);
 }
 
-bool SqliteConnection::open(const std::string& path, int busyTimeoutMs, std::string* error) {
+bool SqliteConnection::open(const std::string& path, int busyTimeoutMs, std::string* error, const char* vfs) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, vfs) != SQLITE_OK) {
         if (error) *error = "cannot open the database " + path + ": " + lastError();
         return false;
     }

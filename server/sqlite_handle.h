@@ -57,8 +57,9 @@ public:
     ~SqliteConnection();
 
     // Opens (creating when missing) the database file and applies the
-    // connection settings: WAL, a busy time-out, foreign keys.
-    [[nodiscard]] bool open(const std::string& path, int busyTimeoutMs, std::string* error);
+    // connection settings: WAL, a busy time-out, foreign keys. `vfs` names
+    // the file layer (sqlite_vfs.h); null for the default.
+    [[nodiscard]] bool open(const std::string& path, int busyTimeoutMs, std::string* error, const char* vfs = nullptr);
 
     sqlite3* handle() const { return m_db; }
     // `sql` must be a string literal of the program: it keys the cache.

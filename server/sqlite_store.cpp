@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "server/design_blob.h"
 #include "server/sqlite_schema.h"
+#include "server/sqlite_vfs.h"
 #include "server/store_rules.h"
 
 namespace brastel::server {
@@ -108,6 +109,14 @@ void SqliteStore::endHeldRead() {
     if (t_held.storeId == m_id) endHeld();
 }
 
+bool SqliteStore::readWouldHaveWaited() {
+    if (!MemoryOnlyVfs::wouldWaitSeen()) return false;
+    MemoryOnlyVfs::clearWouldWait();
+    // The failed read may have left its transaction open.
+    endHeldRead();
+    return true;
+}
+
 uint64_t SqliteStore::changesSeen() const {
     const SqliteWriter* w = m_started.load(std::memory_order_acquire);
     return w ? w->changesSeen() : 0;
@@ -137,17 +146,24 @@ SqliteConnection* SqliteStore::threadConnection() {
     }
     // One connection per thread and store: SQLite connections must not be
     // shared between threads that use them at once.
+    // On a thread that must not wait, reads come only from what the kernel
+    // holds in memory; one that would need the disk fails and is told. A
+    // thread marked after it first read (the one that opened the store and
+    // then runs a loop) gets a connection of that kind afresh.
     struct Cached {
         uint64_t storeId;
+        bool memoryOnly;
         SqliteConnection* connection;
     };
     thread_local std::vector<Cached> t_connections;
+    const bool memoryOnly = ThreadMustNotWait::here();
     for (const Cached& c : t_connections) {
-        if (c.storeId == m_id) return c.connection;
+        if (c.storeId == m_id && c.memoryOnly == memoryOnly) return c.connection;
     }
     auto db = std::make_unique<SqliteConnection>();
     std::string error;
-    if (!db->open(m_path, 5000, &error)) {
+    const char* vfs = memoryOnly ? MemoryOnlyVfs::instance().name() : nullptr;
+    if (!db->open(m_path, 5000, &error, vfs)) {
         logWarning(error);
         return nullptr;
     }
@@ -156,7 +172,7 @@ SqliteConnection* SqliteStore::threadConnection() {
         std::lock_guard lock(m_mutex);
         m_connections.push_back(std::move(db));
     }
-    t_connections.push_back({m_id, raw});
+    t_connections.push_back({m_id, memoryOnly, raw});
     return raw;
 }
 
@@ -196,8 +212,10 @@ bool SqliteStore::afterGroup(std::function<void()> fn) {
 }
 
 bool SqliteStore::write(const SqliteWriter::Work& work) {
+    const auto deadline = RequestDeadline::current();
+    if (RequestDeadline::Clock::now() >= deadline) return false;
     SqliteWriter* w = writer();
-    return w && w->run(work);
+    return w && w->run(work, deadline);
 }
 
 std::optional<int64_t> SqliteStore::positionAfter(SqliteConnection& db, int mode, int64_t sortKey) {
@@ -398,7 +416,8 @@ void SqliteStore::addDesignAsync(const Device& device, const saveItemInfo& desig
     w->submit([this, up](SqliteConnection& db) { return insertDesign(db, *up); },
               [up, done = std::move(done)](bool ok) {
                   done(ok ? up->result : failedWith<UploadResult>(StoreError::Unavailable));
-              });
+              },
+              RequestDeadline::current());
 }
 
 std::optional<int64_t> SqliteStore::modeTotal(SqliteConnection& db, protocol::ListMode mode, int64_t accountId) {

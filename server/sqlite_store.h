@@ -45,6 +45,7 @@ public:
     void readListing(std::string_view uuid, protocol::ListMode mode, int64_t offset, int count,
                      ListingRead* out) override;
     void endHeldRead() override;
+    bool readWouldHaveWaited() override;
     [[nodiscard]] ReactionResult like(const Device& device, int64_t infoNo, std::string_view address,
                                       int64_t now) override;
     [[nodiscard]] ReactionResult download(const Device& device, int64_t infoNo, int64_t now) override;

@@ -141,17 +141,31 @@ bool SqliteWriter::enqueue(Job* job) {
     return true;
 }
 
-bool SqliteWriter::run(Work work) {
+bool SqliteWriter::run(Work work, Clock::time_point deadline) {
     Job job;
     job.work = std::move(work);
+    job.deadline = deadline;
     if (!enqueue(&job)) return false;
+    if (deadline == Clock::time_point::max()) job.done.acquire();
+    if (deadline == Clock::time_point::max() || job.done.try_acquire_until(deadline)) return job.ok;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+            if (*it == &job) {
+                m_queue.erase(it);
+                return false;
+            }
+        }
+    }
+    // In the group being committed: the job lives here until it is done.
     job.done.acquire();
     return job.ok;
 }
 
-void SqliteWriter::submit(Work work, Done done) {
+void SqliteWriter::submit(Work work, Done done, Clock::time_point deadline) {
     auto job = std::make_unique<Job>();
     job->work = std::move(work);
+    job->deadline = deadline;
     job->then = std::move(done);
     if (!enqueue(job.get())) {
         job->then(false);
@@ -215,12 +229,23 @@ void SqliteWriter::loop() {
             }
         }
         std::deque<Job*> group;
+        // Work whose request has been refused meanwhile (its deadline passed
+        // while the disk stalled) is dropped rather than done late.
+        std::vector<Job*> late;
+        const auto now = Clock::now();
         while (!m_queue.empty() && group.size() < kMaxGroup) {
-            group.push_back(m_queue.front());
+            Job* job = m_queue.front();
             m_queue.pop_front();
+            if (job->deadline <= now) late.push_back(job);
+            else group.push_back(job);
         }
         if (group.size() > 1) m_gather = true;
         lock.unlock();
+        for (Job* job : late) finish(job);
+        if (group.empty()) {
+            lock.lock();
+            continue;
+        }
         commitGroup(group);
         m_finishing = true;
         for (Job* job : group) finish(job);

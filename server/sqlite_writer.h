@@ -50,17 +50,22 @@ public:
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
 
+    using Clock = std::chrono::steady_clock;
     // Runs `work` in the next group and waits for that group's commit. True
-    // when the work succeeded and is durable.
-    [[nodiscard]] bool run(Work work);
+    // when the work succeeded and is durable. Work still queued at
+    // `deadline` is dropped (false, nothing changed); work whose group is
+    // being committed then is waited for, since its outcome is not known
+    // before the commit ends.
+    [[nodiscard]] bool run(Work work, Clock::time_point deadline = Clock::time_point::max());
 
     // The same without waiting: `done` is called once, on the writer thread
     // after the group's commit (or at once, with false, when the writer is
     // stopping), with what run would have returned. It must not block: a
     // caller that answers a request hands the answer to its own thread.
     // `work` runs later, so it must own whatever it uses.
+    // Work still queued at `deadline` is dropped, and `done` told false.
     using Done = std::function<void(bool ok)>;
-    void submit(Work work, Done done);
+    void submit(Work work, Done done, Clock::time_point deadline = Clock::time_point::max());
 
     // From a completion (a `done` of submit, on the writer thread): runs
     // `fn` on this thread once every completion of the same group has run,
@@ -101,6 +106,7 @@ private:
     // from submit carries its callback instead and owns itself.
     struct Job {
         Work work;
+        Clock::time_point deadline = Clock::time_point::max();
         bool ok = false;
         Done then;
         std::binary_semaphore done{0};

@@ -11,7 +11,10 @@
 #   designs like the seeded ones (0 to 8 jewels, in turn), so page 1 keeps
 #   the size of a seeded page; then the same with 60-jewel uploads, against
 #   listing alone the page that mix lists (about three times the bytes)
+#   the mix with its uploads from 64 devices in turn instead of one
 #   listing while 2,000 slow clients trickle one header line every 3 s
+#   listing page 1, the server and nginx, while busy loops take the
+#   background cores (none of the servers' or wrk's)
 # then the hostile client's summary (pipelining, oversized and compressed
 # bodies, half-closes).
 #
@@ -22,10 +25,11 @@
 # BRASTEL_BENCH_ROUNDS (3) set each wrk run and the rounds whose medians are
 # printed; BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7)
 # and BRASTEL_BENCH_SLOW_CPUS (8) are the cores the servers, wrk and the slow
-# clients are pinned to. BRASTEL_BENCH_ROWS (all) runs only the rows named in
+# clients are pinned to; BRASTEL_BENCH_BACKGROUND_CPUS (8) those the
+# background row's busy loops take, one loop per core. BRASTEL_BENCH_ROWS (all) runs only the rows named in
 # a comma-separated list of: listing (page cache on), nginx, uncached (page
 # cache off), nothing (nothing kept), bare, upload (with the SQLite loop),
-# mixed, slow, hostile; a row whose comparison was not run prints without a
+# mixed, many (the mix from 64 devices), slow, background, hostile; a row whose comparison was not run prints without a
 # ratio. BRASTEL_BENCH_MODE (1) is the listing rows' order: 1 newest first,
 # 2 most liked, 3 most downloaded.
 set -euo pipefail
@@ -37,6 +41,7 @@ ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
 SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
 SLOWCPUS=${BRASTEL_BENCH_SLOW_CPUS:-8}
+BGCPUS=${BRASTEL_BENCH_BACKGROUND_CPUS:-8}
 ROWS=${BRASTEL_BENCH_ROWS:-all}
 MODE=${BRASTEL_BENCH_MODE:-1}
 want() { [ "$ROWS" = all ] || [[ ",$ROWS," == *",$1,"* ]]; }
@@ -107,7 +112,7 @@ rm -f "$WORK/uploads.sqlite"* "$WORK/mixed.sqlite"*
 # Every upload comes from one address and one device: without these the
 # per-address limit would answer all but the first ten a minute with a
 # refusal, and the rows would measure refusals.
-NOLIMITS=(--upload-interval 0 --uploads-per-minute 0 --likes-per-minute 0 --reports-per-minute 0)
+NOLIMITS=(--upload-interval 0 --registrations-per-hour 0 --uploads-per-minute 0 --likes-per-minute 0 --reports-per-minute 0)
 start_server uploads "$UPORT" "$WORK/uploads.sqlite" "${NOLIMITS[@]}"
 cp --reflink=auto "$DB" "$WORK/mixed.sqlite"
 # On disk before the rows start, so that writing back 1.7 GB of copied pages
@@ -134,6 +139,18 @@ for jewels in 0 1 2 3 4 5 6 7 8; do
   mixed_uploads="$mixed_uploads${mixed_uploads:+,}$WORK/body-upload-mixed-$jewels.txt"
 done
 printf '%s' "uuid=$muuid&chkKey=$mkey&sendtime=$t&PAGEITEMCNT=4&pageCnt=1&selectMode=1" >"$WORK/body-1-mixed.txt"
+# The many-device mix: 64 devices, each uploading its own designs (0 to 8
+# jewels, in turn), as real traffic would, so that no device's uploads wait
+# on one another.
+many_uploads=""
+if want many; then
+  for i in $(seq 0 63); do
+    duuid=$(register "$MPORT")
+    [ -n "$duuid" ] || { echo "registration failed; see $WORK/server-mixed.err" >&2; exit 1; }
+    "$FORM" "$duuid" "$t" $((i % 9)) >"$WORK/body-upload-many-$i.txt"
+    many_uploads="$many_uploads${many_uploads:+,}$WORK/body-upload-many-$i.txt"
+  done
+fi
 
 NG="$WORK/nginx"
 mkdir -p "$NG/html" "$NG/logs" "$NG/tmp"
@@ -234,6 +251,24 @@ for round in $(seq "$ROUNDS"); do
     # bytes of a seeded page: the same page listed alone.
     add mixed-alone "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" run_wrk -s "$LUA" "http://127.0.0.1:$MPORT$LIST")"
   fi
+  if want many; then
+    add many "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$many_uploads" \
+      run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
+    # The page alone, as it stands after the mix (the last uploads' designs).
+    add many-alone "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" run_wrk -s "$LUA" "http://127.0.0.1:$MPORT$LIST")"
+  fi
+  if want background; then
+    # One busy loop per background core, for the length of both runs.
+    busy=()
+    for cpu in $(taskset -c "$BGCPUS" python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))'); do
+      taskset -c "$cpu" bash -c 'while :; do :; done' &
+      busy+=($!)
+    done
+    add background "$(BRASTEL_BENCH_BODY="$WORK/body-1.txt" run_wrk -s "$LUA" "http://127.0.0.1:$LPORT$LIST")"
+    add background-nginx "$(run_wrk "http://127.0.0.1:$NPORT/answer-1.json")"
+    kill "${busy[@]}" 2>/dev/null || true
+    wait "${busy[@]}" 2>/dev/null || true
+  fi
   want slow || continue
   # 2,000 slow clients, each sending a header line every 3 s (reconnecting
   # when the server cuts it off), while wrk lists.
@@ -282,7 +317,10 @@ row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "upl
 row "10% uploads + 90% listings" "-" "mixed" "cached-1" listing
 row "  uploads of 60 jewels instead" "-" "mixed-60" "cached-1" listing
 row "  the same, vs its page alone" "-" "mixed-60" "mixed-alone" "same page"
+row "10% uploads from 64 devices" "-" "many" "cached-1" listing
+row "  the same, vs its page alone" "-" "many" "many-alone" "same page"
 row "listing with 2,000 slow clients" "${size[1]}" "slow" "cached-1" listing
+row "listing page 1, background load" "${size[1]}" "background" "background-nginx" nginx
 # Any upload answered with an error code is a refusal; the upload rows are
 # only worth reading with none.
 refusals=$(cat "$WORK/access-uploads.log" "$WORK/access-mixed.log" | grep -c 'app_updataBrastelData.php .* sub=[1-9]' || true)
