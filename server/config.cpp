@@ -95,7 +95,8 @@ const std::vector<Setting>& settings() {
          [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.connectSeconds); }},
         {"DB_STATEMENT_TIMEOUT",
          "milliseconds one PostgreSQL statement may take; the server waits a little more for its answer, then "
-         "refuses the request (20109)",
+         "refuses the request (20109). On SQLite, how long a request may wait on the database file before it is "
+         "refused (20109)",
          [](ServerConfig* c, const std::string& v) { return parseNumber(v, 100, 600000, &c->dbTimeouts.statementMs); },
          [](const ServerConfig& c) { return std::to_string(c.dbTimeouts.statementMs); }},
         {"STALENESS_BOUND",
