@@ -76,7 +76,7 @@ class Catalogue {
 public:
     Catalogue() {
         for (std::string& t : i18n::catalogueTranslations()) {
-            std::vector<std::string> pieces = piecesBetweenPlaces(spaced(t));
+            std::vector<std::string> pieces = piecesBetweenPlaces(unspaced(t));
             if (pieces.size() == 1) {
                 m_exact.insert(std::move(pieces.front()));
             } else if (std::any_of(pieces.begin(), pieces.end(), hasWord)) {
@@ -90,18 +90,20 @@ public:
     bool empty() const { return m_exact.empty() && m_patterns.empty(); }
 
     bool has(std::string_view shown) const {
-        const std::string text = spaced(shown);
+        const std::string text = unspaced(shown);
         if (m_exact.count(text)) return true;
         return std::any_of(m_patterns.begin(), m_patterns.end(),
                            [&text](const std::vector<std::string>& p) { return matches(p, text); });
     }
 
-    // The text with its line breaks as spaces: a panel that breaks a long
-    // message into lines of its own width shows the catalogue's text with
-    // other breaks.
-    static std::string spaced(std::string_view text) {
-        std::string out(text);
-        std::replace(out.begin(), out.end(), '\n', ' ');
+    // The text without its spaces and line breaks: a panel that breaks a
+    // long message into lines of its own width shows the catalogue's text
+    // with other breaks (in place of a space, or between two Japanese
+    // characters).
+    static std::string unspaced(std::string_view text) {
+        std::string out;
+        for (char c : text)
+            if (c != ' ' && c != '\n') out += c;
         return out;
     }
 
@@ -192,26 +194,28 @@ bool isVerbatim(std::string_view text) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Whether each piece of `text` between the separators `sep` passes `test`.
-template <typename Test>
-bool eachPiece(std::string_view text, std::string_view sep, const Test& test) {
-    for (size_t start = 0; start <= text.size();) {
-        const size_t end = std::min(text.find(sep, start), text.size());
-        if (!test(text.substr(start, end - start))) return false;
-        start = end + sep.size();
-    }
-    return true;
-}
-
-// Whether a shown text is a text of the catalogue: as a whole, or paragraph
-// by paragraph, or line by line when it stacks texts (a slot's name over its
-// "5 / 19").
+// Whether a shown text is texts of the catalogue stacked line on line: a
+// slot's name over its "5 / 19", a message over the file names it kept, or
+// a message a panel broke into lines of its own width (so one text of the
+// catalogue may span several lines). Tries every way to group the lines.
 bool isTranslated(std::string_view text, const Catalogue& catalogue) {
-    auto whole = [&catalogue](std::string_view t) { return isVerbatim(t) || catalogue.has(t); };
-    if (whole(text)) return true;
-    auto byLines = [&whole](std::string_view t) { return whole(t) || eachPiece(t, "\n", whole); };
-    if (text.find("\n\n") != std::string_view::npos && eachPiece(text, "\n\n", byLines)) return true;
-    return text.find('\n') != std::string_view::npos && eachPiece(text, "\n", whole);
+    auto known = [&catalogue](std::string_view t) { return isVerbatim(t) || catalogue.has(t); };
+    if (known(text)) return true;
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') starts.push_back(i + 1);
+    const size_t lines = starts.size();
+    auto group = [&](size_t from, size_t to) { // lines [from, to)
+        const size_t end = to < lines ? starts[to] - 1 : text.size();
+        return text.substr(starts[from], end - starts[from]);
+    };
+    // reached[k]: the first k lines are texts of the catalogue.
+    std::vector<bool> reached(lines + 1, false);
+    reached[0] = true;
+    for (size_t to = 1; to <= lines; ++to)
+        for (size_t from = 0; from < to && !reached[to]; ++from)
+            reached[to] = reached[from] && known(group(from, to));
+    return reached[lines];
 }
 
 struct Check {

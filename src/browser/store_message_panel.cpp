@@ -18,12 +18,47 @@ constexpr float kCardW = 960, kCardH = 1000;
 // Characters per line at the message's and the detail's type sizes.
 constexpr size_t kMessageWidth = 36, kDetailWidth = 44;
 
-size_t codePoints(const std::string& s) {
+// The code point at `at` and its length in bytes.
+char32_t codePointAt(std::string_view s, size_t at, size_t& length) {
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? c : c & (0x3F >> (length - 1));
+    for (size_t k = 1; k < length && at + k < s.size(); ++k) cp = (cp << 6) | (s[at + k] & 0x3F);
+    return cp;
+}
+
+// Japanese writes no spaces: a line may break after any of its characters
+// (kana, kanji, full-width forms), though not before a closing mark.
+bool isWide(char32_t cp) { return cp >= 0x3000; }
+bool isClosingMark(char32_t cp) {
+    return cp == U'、' || cp == U'。' || cp == U'」' || cp == U'』' || cp == U'）' || cp == U'：' || cp == U'！' ||
+           cp == U'？' || cp == U')' || cp == U':';
+}
+
+// Columns a text takes: a wide character as much as two others, as drawn.
+size_t columns(std::string_view s) {
     size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    for (size_t i = 0, len = 0; i < s.size(); i += len) n += isWide(codePointAt(s, i, len)) ? 2 : 1;
     return n;
 }
 
+// The end of the word that starts at `from`: after a space or a slash (so a
+// path breaks between folders), or after a wide character and the closing
+// marks that follow it. A word is never cut: a name stays whole.
+size_t wordEnd(std::string_view para, size_t from) {
+    size_t at = from, len = 0;
+    while (at < para.size()) {
+        const char32_t cp = codePointAt(para, at, len);
+        at += len;
+        if (cp == ' ' || cp == '/') return at;
+        if (isWide(cp)) {
+            size_t next = 0;
+            while (at < para.size() && isClosingMark(codePointAt(para, at, next))) at += next;
+            return at;
+        }
+    }
+    return at;
+}
 } // namespace
 
 std::string wrapLines(const std::string& text, size_t width) {
@@ -37,14 +72,12 @@ std::string wrapLines(const std::string& text, size_t width) {
     while (start <= text.size()) {
         const size_t nl = text.find('\n', start);
         const std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        // Words end after a space or a slash, so a path breaks between folders.
         size_t from = 0;
         while (from < para.size()) {
-            size_t end = para.find_first_of(" /", from);
-            end = end == std::string::npos ? para.size() : end + 1;
+            const size_t end = wordEnd(para, from);
             std::string word = para.substr(from, end - from);
             from = end;
-            if (!line.empty() && codePoints(line) + codePoints(word) > width + (word.back() == ' ' ? 1 : 0)) {
+            if (!line.empty() && columns(line) + columns(word) > width + (word.back() == ' ' ? 1 : 0)) {
                 while (!line.empty() && line.back() == ' ') line.pop_back();
                 flush();
             }

@@ -34,6 +34,8 @@ private:
     std::function<void()> m_onAction;
 };
 
-// Breaks `text` into lines of at most `width` characters (UTF-8 counted by
-// code point) at spaces, or after a '/' in a long path; existing breaks stay.
+// Breaks `text` into lines of at most `width` columns (a character one, a
+// wide Japanese one two) at spaces, after a '/' in a long path, or between
+// Japanese characters (not before a closing mark); a word longer than a line
+// stays whole. Existing breaks stay.
 std::string wrapLines(const std::string& text, size_t width);

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "browser/file_path_panel.h"
 #include "browser/recover_panel.h"
+#include "platform/i18n.h"
 #include "storage/design_file.h"
 #include "storage/design_record.h"
 
@@ -293,6 +294,42 @@ TEST_F(StorePanels, WithAFileDialogTheChosenFileIsUsed) {
     driver->frames(2);
     run({"expect-hidden m_storeMsgPanel"});
     shell->context().fileDialog = nullptr;
+}
+
+// Every text of the store's panels is translated and fits, in each language:
+// the notice after a damaged save, the recovery cards and their counter, the
+// More card, the typed path's card, an action's result and a failure. The
+// picture scripts cannot damage a save file, so check-texts runs here.
+TEST_F(StorePanels, EveryPanelSpeaksEachLanguage) {
+    struct English {
+        ~English() { i18n::setLanguage("en"); }
+    } english;
+    toMain();
+    saveThree();
+    const std::filesystem::path save = root / "data" / "FILENAME_SAVEDATA";
+    std::string damaged = readAll(save);
+    const size_t at = damaged.find("\"si2bodyColor_r\":") + 17;
+    damaged[at] = damaged[at] == '9' ? '8' : '9';
+    for (const char* lang : {"ja", "es", "fr", "de"}) {
+        SCOPED_TRACE(lang);
+        // Each start finds the current file damaged again and tells it.
+        writeAll(save, damaged);
+        i18n::setLanguage(lang);
+        ASSERT_EQ(i18n::language(), lang);
+        restartProcess();
+        run({"expect-shown m_storeMsgPanel", "check-texts", "tap onStoreMsgAction", "expect-shown obj_recoverPanel",
+             "tap obj_recoverPanel/cell_0/onChoose", "check-texts", "tap obj_recoverPanel/hidePanl"});
+        // The result of the export names the test's folder, whose name is
+        // longer than a line of the card in any language: it is not checked.
+        run({"tap m_loadBtn", "check-texts", "tap onStoreMenu", "check-texts", "tap onExportDesign",
+             "expect-shown obj_filePathPanel", "check-texts", "key return", "expect-shown m_storeMsgPanel",
+             "tap hideStoreMsg"});
+        run({"tap onStoreMenu", "tap onRestore", "expect-shown obj_filePathPanel"});
+        for (size_t i = 0, n = dynamic_cast<obj_filePathPanel*>(view("obj_filePathPanel"))->path().size(); i < n; ++i)
+            run({"key backspace"});
+        run({("type \"" + (root / "no-such-backup.brastel").string() + "\"").c_str(), "key return",
+             "expect-shown m_storeMsgPanel", "check-texts", "tap hideStoreMsg", "tap obj_selectDataPanel/hidePanl"});
+    }
 }
 
 } // namespace

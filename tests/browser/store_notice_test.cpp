@@ -59,6 +59,10 @@ TEST(StoreNotice, LinesBreakAtSpacesAndBetweenFolders) {
         {"/home/someone/designs/a.brastel", 14, "/home/someone/\ndesigns/\na.brastel"},
         {"naïve café", 6, "naïve\ncafé"}, // counted by character, not byte
         {"averyveryverylongword end", 8, "averyveryverylongword\nend"},
+        // Japanese has no spaces: a break between any two characters, two
+        // columns each, never before a closing mark.
+        {"保存したデザインです。", 8, "保存した\nデザイン\nです。"},
+        {"壊れた「コピー」です", 7, "壊れた\n「コピ\nー」で\nす"},
     };
     for (const Case& c : cases) EXPECT_EQ(wrapLines(c.text, c.width), c.wrapped) << c.text;
 }
