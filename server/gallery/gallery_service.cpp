@@ -173,11 +173,20 @@ bool GalleryService::handles(std::string_view path) const {
 }
 
 std::shared_ptr<const ReadyAnswer> GalleryService::kept(const WebRequest& request) {
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_keptMutex);
     auto at = m_kept.find(request.target);
-    if (at == m_kept.end() || std::chrono::steady_clock::now() >= at->second.until) return nullptr;
-    if (at->second.notModified && etagMatches(request.ifNoneMatch, at->second.etag)) return at->second.notModified;
-    return at->second.answer;
+    if (at == m_kept.end()) return nullptr;
+    KeptAnswer& k = at->second;
+    if (now >= k.until) {
+        if (now >= k.until + kRemakeGrace || !k.remaking) {
+            // This request makes it again (keep() replaces the entry).
+            k.remaking = true;
+            return nullptr;
+        }
+    }
+    if (k.notModified && etagMatches(request.ifNoneMatch, k.etag)) return k.notModified;
+    return k.answer;
 }
 
 void GalleryService::keep(const WebRequest& request, const std::shared_ptr<const ReadyAnswer>& answer,

@@ -67,6 +67,12 @@ inline constexpr int kGalleryPageSize = 24;
 // shows on the pages (and a design hidden by reports leaves them) within
 // this time.
 inline constexpr std::chrono::milliseconds kAnswerLife{1000};
+// Once an answer's life is over, the first request for it makes it again on
+// a worker while the others are still given the old one, for at most this
+// long: so each answer is made once a second however many ask for it, and
+// nothing is shown staler than kAnswerLife and this. A making that takes
+// longer (a stalled database) sends every request to be made again.
+inline constexpr std::chrono::milliseconds kRemakeGrace{250};
 // Answers kept at most, and their bytes (pictures included, which the
 // picture cache may hold as well); when either is full, those past their
 // life go, else all.
@@ -113,6 +119,7 @@ private:
         std::shared_ptr<const ReadyAnswer> answer;
         std::string etag; // the picture's, answered 304 on a match
         std::shared_ptr<const ReadyAnswer> notModified;
+        bool remaking = false; // past its life, and a request is making it again
     };
     void keep(const WebRequest& request, const std::shared_ptr<const ReadyAnswer>& answer, std::string etag);
     // Kept answers by the request's target, looked up by a view of it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "gallery_fixture.h"
 #include "server/design_blob.h"
@@ -160,6 +161,35 @@ TEST_F(GalleryServer, PicturesAreTheSameAfterARestartAndComeFromTheImageFolder) 
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->body, first->body);
     EXPECT_EQ(m_app->gallery().painter().drawings(), 0u);
+}
+
+// Kept answers are given for a while after they were made; the first
+// request after that gets the design's state as it is now, and so does
+// every one after it.
+TEST_F(GalleryServer, AKeptPageShowsAHiddenDesignGoneOnceItsLifeIsOver) {
+    startServer();
+    const int64_t n = share(1).at(0);
+    const std::string page = "/brastel/d/" + std::to_string(n);
+    for (const std::string& path : {page, page + ".png?size=card", std::string("/brastel/gallery")}) {
+        auto shown = get(path);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->status, 200) << path;
+        if (path == "/brastel/gallery") {
+            EXPECT_NE(shown->body.find(page + "\""), std::string::npos);
+        }
+    }
+    hide(n);
+    std::this_thread::sleep_for(server::kAnswerLife + std::chrono::milliseconds(50));
+    for (int i = 0; i < 3; ++i) {
+        for (const auto& [path, status] : {std::pair{page, 404}, std::pair{page + ".png?size=card", 404}}) {
+            auto res = get(path);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, status) << path << ", ask " << i;
+        }
+        auto gallery = get("/brastel/gallery");
+        ASSERT_TRUE(gallery);
+        EXPECT_EQ(gallery->body.find(page + "\""), std::string::npos) << "ask " << i;
+    }
 }
 
 TEST_F(GalleryServer, ADesignPageTellsChatAppsOfItsPictureAndItsFileHoldsTheDesign) {
