@@ -6,6 +6,10 @@
 #
 #   bench/server/run-draw-bench.sh [BUILD_DIR]   (a build with the bench programs)
 #
+# Before each run the same designs' card pictures are asked for during
+# BRASTEL_BENCH_WARMUP (2s; 0 skips it), as on a server that has run a
+# while: the artwork is then kept decoded, the page pictures still cold.
+#
 # BRASTEL_BENCH_DIR (/tmp/brastel-draw-bench), BRASTEL_BENCH_DURATION (10s),
 # BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7) and
 # BRASTEL_BENCH_WORKERS (1 and the number of server cores) as in run-bench.sh.
@@ -14,6 +18,7 @@ cd "$(dirname "$0")/../.."
 BUILD=${1:-build-bench}
 WORK=${BRASTEL_BENCH_DIR:-/tmp/brastel-draw-bench}
 DURATION=${BRASTEL_BENCH_DURATION:-10s}
+WARMUP=${BRASTEL_BENCH_WARMUP:-2s}
 SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
 SERVER="$BUILD/server/brastel-server"
@@ -41,6 +46,10 @@ for workers in $WORKERS; do
     --assets "$BUILD/assets" --image-cache "$WORK/images" --draw-workers "$workers" 2>"$WORK/server-$workers.err" &
   pid=$!
   for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/healthz" >/dev/null && break; sleep 0.1; done
+  if [ "$WARMUP" != 0 ]; then
+    BRASTEL_BENCH_FIRST=$first BRASTEL_BENCH_THREADS=4 BRASTEL_BENCH_SIZE=card taskset -c "$CCPUS" \
+      wrk -t4 -c64 -d"$WARMUP" --timeout 20s -s bench/server/cold-pictures.lua "http://127.0.0.1:$port/" >>"$WORK/wrk.log"
+  fi
   out=$(BRASTEL_BENCH_FIRST=$first BRASTEL_BENCH_THREADS=4 taskset -c "$CCPUS" \
     wrk -t4 -c64 -d"$DURATION" --timeout 20s --latency -s bench/server/cold-pictures.lua "http://127.0.0.1:$port/")
   echo "$out" >>"$WORK/wrk.log"

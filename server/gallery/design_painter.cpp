@@ -62,7 +62,7 @@ std::string encodedPng(const CapturedImage& image, std::string* error) {
     // them, and with the figure drawn in one pass the encoding is a third
     // of it: the Up filter at level 3 makes files some 8 per cent larger
     // than at level 4, a sixth faster (bench_gallery, BM_EncodePage).
-    options.zlibLevel = 3;
+    options.zlibLevel = 3; // kPictureEncoding names these choices
     options.filter = PngFilter::Up;
     std::optional<std::string> png = encodePng(image.width, image.height, image.rgba.data(), options, error);
     return png ? std::move(*png) : std::string();

@@ -46,6 +46,11 @@ inline constexpr PictureSizeInfo kPictureSizes[] = {
     {PictureSize::Preview, "preview", 1200, 630},
 };
 const PictureSizeInfo& pictureSizeInfo(PictureSize size);
+
+// How the painter encodes its pictures. A picture's key names it beside the
+// design and the artwork, so bytes encoded otherwise (by an older server,
+// kept in an image folder) never answer under the same ETag.
+inline constexpr std::string_view kPictureEncoding = "png rgb, up filter, zlib 3";
 std::optional<PictureSize> pictureSizeNamed(std::string_view name);
 
 // Where drawings are made: `count` 0 on a thread of the painter's own;

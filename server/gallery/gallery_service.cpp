@@ -358,7 +358,8 @@ std::string GalleryService::pictureKey(const saveItemInfo& design, PictureSize s
     const std::vector<unsigned char> fields = encodeFields(design), jewels = encodeJewels(design);
     const std::string_view name = pictureSizeInfo(size).name;
     const std::string hash =
-        md5Hex({m_artwork, name, std::string_view(reinterpret_cast<const char*>(fields.data()), fields.size()),
+        md5Hex({m_artwork, kPictureEncoding, name,
+                std::string_view(reinterpret_cast<const char*>(fields.data()), fields.size()),
                 std::string_view(reinterpret_cast<const char*>(jewels.data()), jewels.size())});
     return hash + "-" + std::string(name);
 }
