@@ -67,7 +67,8 @@ TEST(ScaledCopy, TheStretchIsSdlsLinearStretch) {
         int differing = 0;
         for (int y = 0; y < c.dh; ++y)
             for (int x = 0; x < c.dw; ++x) {
-                const uint8_t* w = static_cast<const uint8_t*>(want->pixels) + size_t(y) * size_t(want->pitch) + size_t(x) * 4;
+                const uint8_t* w =
+                    static_cast<const uint8_t*>(want->pixels) + size_t(y) * size_t(want->pitch) + size_t(x) * 4;
                 const uint8_t* g = got.data() + (size_t(y) * size_t(c.dw) + size_t(x)) * 4;
                 // Where all four samples are transparent only alpha is kept.
                 const bool clear = g[3] == 0 && g[0] == 0 && g[1] == 0 && g[2] == 0;

@@ -209,8 +209,8 @@ ui::SpriteRef SdlRenderBackend::spriteFromPixels(std::string path, int width, in
                                                  const void* pixels, int pitch, const PixelBounds* opaque,
                                                  const SDL_Rect* region) {
     if (!m_software || !readableFormat(format) || width <= 0 || height <= 0) return nullptr;
-    if (region && (region->x < 0 || region->y < 0 || region->w <= 0 || region->h <= 0 || region->x + region->w > width ||
-                   region->y + region->h > height))
+    if (region && (region->x < 0 || region->y < 0 || region->w <= 0 || region->h <= 0 ||
+                   region->x + region->w > width || region->y + region->h > height))
         return nullptr;
     if (region && !opaque) return nullptr;
     // A streaming texture of the pixels' own format holds them as a static
@@ -224,7 +224,8 @@ ui::SpriteRef SdlRenderBackend::spriteFromPixels(std::string path, int width, in
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    const PixelBounds bounds = opaque ? *opaque : opaqueBounds(static_cast<const uint8_t*>(pixels), pitch, width, height);
+    const PixelBounds bounds =
+        opaque ? *opaque : opaqueBounds(static_cast<const uint8_t*>(pixels), pitch, width, height);
     return std::make_shared<TextureSprite>(std::move(path), tex, width, height, m_alive, true, bounds);
 }
 

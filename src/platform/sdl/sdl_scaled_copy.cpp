@@ -3,6 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brastel::sdl {
 
 namespace {
@@ -60,6 +64,24 @@ void stretchInto(const StretchSource& source, const std::vector<StretchTap>& col
                 row[x] = 0;
                 continue;
             }
+#if defined(__SSE2__)
+            // The four channels of both columns in 16-bit lanes (a
+            // row-weighted sum is at most 128 × 255), then each channel's
+            // two columns weighed into a 32-bit lane.
+            const __m128i zero = _mm_setzero_si128();
+            auto columnPair = [&](uint32_t l, uint32_t r) {
+                return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l)), _mm_cvtsi32_si128(int(r))), zero);
+            };
+            const __m128i upper = columnPair(a, b), lower = columnPair(c, d);
+            const __m128i weighed = _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(short(wy0))),
+                                               _mm_mullo_epi16(lower, _mm_set1_epi16(short(wy1))));
+            const __m128i pairs = _mm_unpacklo_epi16(weighed, _mm_srli_si128(weighed, 8));
+            const __m128i weights = _mm_set1_epi32(int((uint32_t(tx.weight) << 16) | uint32_t(kOne - tx.weight)));
+            const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 2 * kFractionBits);
+            uint32_t v = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sums, zero), zero)));
+            if (swapRedBlue) v = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+            row[x] = v;
+#else
             // Two channels at a time, each in a 16-bit lane: a row-weighted
             // sum is at most 128 × 255.
             const uint32_t leftEven = (a & 0x00ff00ffu) * wy0 + (c & 0x00ff00ffu) * wy1;
@@ -76,6 +98,7 @@ void stretchInto(const StretchSource& source, const std::vector<StretchTap>& col
             const uint32_t c1 = uint32_t(odd & 0xffffffffu) >> kShift, c3 = uint32_t(odd >> 32) >> kShift;
             if (swapRedBlue) std::swap(c0, c2);
             row[x] = c0 | (c1 << 8) | (c2 << 16) | (c3 << 24);
+#endif
         }
     }
 }
