@@ -38,7 +38,11 @@ start_server() {
   export BRASTEL_DATA_HOSTURL="http://127.0.0.1:$port/brastel/"
 }
 
-scripts=("$src"/docs/screenshots/*.script "$src"/tests/browser/browser_screenshots.script "$src"/tests/i18n/*.script)
+# The links' script runs with no programs to find, so its taps say that no
+# browser or picture viewer could be started (and none is started).
+scripts=("$src"/docs/screenshots/*.script "$src"/tests/browser/browser_screenshots.script "$src"/tests/i18n/*.script
+         "$src"/tests/engage/no_browser.script)
+mkdir "$work/no-programs"
 failed=0
 for script in "${scripts[@]}"; do
   name="$(basename "$script" .script)"
@@ -53,7 +57,9 @@ for script in "${scripts[@]}"; do
   # A picture's line checks the texts instead; a hold keeps its picture.
   # The scripts' expected texts are English: another language shows others.
   sed -E -e 's/^screenshot .*/check-texts/' -e '/^expect-text /d' "$script" > "$dir/run.script"
-  if ! (cd "$dir" && "$app" --headless --lang "$lang" --size "$size" --data-dir "$dir/data" \
+  programs="$PATH"
+  [ "$name" = no_browser ] && programs="$work/no-programs"
+  if ! (cd "$dir" && PATH="$programs" "$app" --headless --lang "$lang" --size "$size" --data-dir "$dir/data" \
           --clock 1767225600 --script "$dir/run.script" >"$dir/out.log" 2>&1); then
     echo "--- $name ($lang, $size):"
     grep -v '^warning' "$dir/out.log" | head -40
