@@ -104,7 +104,9 @@ ShareSheetPanel::ShareSheetPanel(Services services) : View("m_shareSheet"), m_se
         constexpr float kWordX = 24;
         TextView* label = b->setLabel(word, half ? 38 : 44, look::kWhiteInk);
         label->setPosition(half ? kWordX : 0, 0);
-        if (half) label->setSize(2 * (kWordX - (-w / 2 + 42 + 26)), 120);
+        // A wide button's icon stands at -280, 64 wide: its word keeps 12
+        // clear of it on either side of the centre.
+        label->setSize(half ? 2 * (kWordX - (-w / 2 + 42 + 26)) : 2 * (280 - 32 - 12), 120);
         b->setPosition(at.x, at.y);
         b->onPress = std::move(press);
     };

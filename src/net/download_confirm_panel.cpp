@@ -32,6 +32,7 @@ DownloadConfirmPanel::DownloadConfirmPanel() : View("m_dlDataKakuninnPanel") {
     auto* title = emplace<TextView>("m_title", "Load this design?", 60, look::kInk);
     title->setBold(true);
     title->setPosition(0, kCardH / 2 - 90);
+    title->setSize(kCardW - 80, 100);
 
     auto* stage = emplace<ClipView>("m_stage", brastel::ui::Vec2{kStageW, kStageH});
     stage->setPosition(0, kStageY);

@@ -26,6 +26,9 @@ ConfirmPanel::ConfirmPanel(std::string name, const ConfirmPanelLook& l) : View(s
     m_title = emplace<TextView>("m_title", l.title, 60, look::kInk);
     m_title->setBold(true);
     m_title->setPosition(0, 215 + figureH);
+    // Inside the card's margins, as the message is: a longer translation of
+    // the question is drawn smaller instead of reaching the card's edges.
+    m_title->setSize(840, 100);
     m_message = emplace<TextView>("m_message", l.message, 42, look::kSoftInk);
     m_message->setSize(800, 200);
     m_message->setPosition(0, 40);
