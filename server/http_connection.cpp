@@ -396,6 +396,13 @@ HttpConnection::Clock::time_point HttpConnection::handOff() {
         if (ec || handOff != self->m_handOff || self->m_phase != Phase::Handling) return;
         ++self->m_handOff; // the answer, should it still come, is dropped
         RequestNote note;
+        if (self->m_route == kGalleryRoute) {
+            // A page or picture of the gallery: what a browser shows.
+            note.error = ServerError::Unavailable;
+            static const std::string kPlain = fieldLines("text/plain; charset=utf-8", {});
+            return self->respond(http::status::service_unavailable, Answer(std::string("Please try again.\n")), kPlain,
+                                 note, false);
+        }
         std::string answer = self->m_front.service.refusedFor(self->m_uuid, ServerError::Unavailable, &note);
         self->respond(statusFor(note), std::move(answer), kJsonFields, note, false);
     });

@@ -8,6 +8,7 @@
 
 #include "gallery_fixture.h"
 #include "server/design_blob.h"
+#include "stall_vfs.h"
 #include "storage/design_file.h"
 
 namespace brastel::testing {
@@ -257,6 +258,43 @@ TEST_F(GalleryServer, TheGalleryShowsPagesOf24InEachOrder) {
     ASSERT_TRUE(css);
     EXPECT_EQ(css->status, 200);
     EXPECT_EQ(css->get_header_value("Content-Type"), "text/css; charset=utf-8");
+}
+
+// While the disk stalls, a page kept a moment ago is given at once, and one
+// that needs the database is refused (503) once its time-out has run out,
+// then made once the disk is back.
+TEST_F(GalleryServer, AKeptPageAnswersWhileTheDiskStallsAndOneThatNeedsItIsRefusedInTime) {
+    using server::test::StallVfs;
+    StallVfs::instance(); // under the database before the server opens it
+    startServer("", [](server::ServerConfig& c) { c.dbTimeouts.statementMs = 300; });
+    const int64_t n = share(1).at(0);
+    const std::string kept = "/brastel/d/" + std::to_string(n), unknown = "/brastel/d/" + std::to_string(n + 1000);
+    auto first = get(kept);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    {
+        server::test::Resume resume;
+        StallVfs::instance().stall(StallVfs::Reads | StallVfs::Syncs);
+        auto again = get(kept);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 200);
+        EXPECT_EQ(again->body, first->body);
+        const auto asked = Clock::now();
+        auto refused = get(unknown);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503) << refused->body;
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3));
+        auto health = get("/healthz");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 200);
+    }
+    int status = 0;
+    for (int attempt = 0; attempt < 50 && status != 404; ++attempt) {
+        auto res = get(unknown);
+        status = res ? res->status : 0;
+        if (status != 404) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, 404) << "the unknown design once the disk is back";
 }
 
 } // namespace

@@ -11,15 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "running_server.h"
 #include "server/sqlite_handle.h"
 #include "server/sqlite_vfs.h"
+#include "stall_vfs.h"
 #include "test_dir.h"
 #include "wire/check_key.h"
 #include "wire/design_form.h"
@@ -32,77 +31,6 @@ namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 constexpr const char* kKey = "Kp4Vw9Rt2Xz7Lm3Q";
-
-// The default file layer of this process while it runs: passes everything
-// on, except what a stall holds back. A held call waits until the stall
-// ends, or 20 s at most, so that a failing test cannot hang.
-class StallVfs final : public SqliteVfsShim {
-public:
-    enum Kind { None = 0, Reads = 1, Syncs = 2, DatabaseWrites = 4 };
-
-    static StallVfs& instance() {
-        static StallVfs* layer = [] {
-            auto* made = new StallVfs;
-            EXPECT_TRUE(made->install("brastel-test-stall", true));
-            return made;
-        }();
-        return *layer;
-    }
-
-    void stall(int kinds) {
-        std::lock_guard lock(m_mutex);
-        m_kinds = kinds;
-        m_held = 0;
-    }
-    void resume() {
-        std::lock_guard lock(m_mutex);
-        m_kinds = None;
-        m_resumed.notify_all();
-    }
-    // Calls held back since the stall began.
-    int held() {
-        std::lock_guard lock(m_mutex);
-        return m_held;
-    }
-
-protected:
-    int read(File& file, void* buffer, int amount, sqlite3_int64 offset) override {
-        hold(Reads, file);
-        return SqliteVfsShim::read(file, buffer, amount, offset);
-    }
-    int fetch(File& file, sqlite3_int64 offset, int amount, void** pointer) override {
-        hold(Reads, file);
-        return SqliteVfsShim::fetch(file, offset, amount, pointer);
-    }
-    int write(File& file, const void* buffer, int amount, sqlite3_int64 offset) override {
-        if (file.flags & SQLITE_OPEN_MAIN_DB) hold(DatabaseWrites, file);
-        return SqliteVfsShim::write(file, buffer, amount, offset);
-    }
-    int sync(File& file, int flags) override {
-        hold(Syncs, file);
-        if (file.flags & SQLITE_OPEN_MAIN_DB) hold(DatabaseWrites, file);
-        return SqliteVfsShim::sync(file, flags);
-    }
-
-private:
-    void hold(Kind kind, const File& file) {
-        if (!(file.flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) return;
-        std::unique_lock lock(m_mutex);
-        if (!(m_kinds & kind)) return;
-        ++m_held;
-        m_resumed.wait_for(lock, 20s, [&] { return !(m_kinds & kind); });
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_resumed;
-    int m_kinds = None;
-    int m_held = 0;
-};
-
-// Lets the disk go when the test leaves, whatever it did meanwhile.
-struct Resume {
-    ~Resume() { StallVfs::instance().resume(); }
-};
 
 int code(const json& answer) { return answer.is_object() ? answer.value("errorstatusSub", -1) : -1; }
 
