@@ -5,6 +5,7 @@
 #include "editor/figure_colour.h"
 #include "editor/go_main.h"
 #include "editor/select_panel.h"
+#include "platform/i18n.h"
 #include "platform/log.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_view.h"
@@ -85,7 +86,7 @@ void brastel::editor::addPickerTools(go_Main& c, Scene& scene) {
     // The figure on its stage, jewels included, without the background.
     auto* panel = root.add(std::make_unique<obj_eyedropperPanel>(
         scene, [stage] { return std::vector<const ui::View*>{stage}; }, kEyedropperBarY,
-        "Tap the figure to take its colour"));
+        N_("Tap the figure to take its colour")));
     panel->setSiblingIndex(at);
     if (c.m_obj_selectPanel) panel->serve(*c.m_obj_selectPanel->colorPicker());
     if (c.m_obj_backColorPanel) {

@@ -148,7 +148,7 @@ void go_Face::buildLayout() {
     // The eyedropper picks from the close-up of the head.
     m_obj_eyedropperPanel = root.add(std::make_unique<obj_eyedropperPanel>(
         m_scene, [this] { return std::vector<const ui::View*>{m_obj_facePanel}; }, kEyedropperBarY,
-        "Tap the face to take its colour"));
+        N_("Tap the face to take its colour")));
     m_obj_eyedropperPanel->serve(*m_colorPicker);
 
     m_obj_msgPanel = root.add(std::make_unique<obj_msgPanel>());

@@ -8,6 +8,7 @@
 #include "editor/linked_pairs.h"
 #include "editor/select_panel.h"
 #include "figure/armor_panel.h"
+#include "platform/i18n.h"
 #include "platform/util.h"
 #include "widgets/editor_look.h"
 
@@ -52,7 +53,7 @@ void go_Main::showLinkState() {
     const bool linked = m_linkedPairs.linked(code);
     m_linkBtn->setBackground(brastel::ui_sprites::kRoundButton, linked ? kAccentTint : kUnlinkedTint);
     m_linkBtn->setIcon(linked ? "ui/link" : "ui/link_off", linked ? kInk : kUnlinkedIcon, {56, 56});
-    m_linkBtn->setTooltip(linked ? "left and right linked" : "link left and right");
+    m_linkBtn->setTooltip(linked ? N_("left and right linked") : N_("link left and right"));
 }
 
 void brastel::editor::addLinkButton(go_Main& c, Scene&) {

@@ -21,7 +21,7 @@ namespace ui = brastel::ui;
 
 namespace {
 
-constexpr const char* kItemFull = "item full\nYou can save up to 90 items";
+constexpr const char* kItemFull = N_("item full\nYou can save up to 90 items");
 // Saving is the one moment a design can be lost without the user noticing,
 // so a failed write is always said.
 constexpr const char* kSaveFailed = "Save failed";

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "editor/part_steps.h"
+#include "platform/i18n.h"
 
 namespace brastel::editor {
 
@@ -41,7 +42,7 @@ std::string uploadWaitText(int64_t elapsed) {
     if (r < 0) r = 0;
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d", int((r % 3600) / 60), int(r % 60));
-    return std::string("Please wait\nuntil the next upload\n") + clock;
+    return brastel::fill(brastel::tr("Please wait\nuntil the next upload\n{1}"), {clock});
 }
 
 } // namespace brastel::editor

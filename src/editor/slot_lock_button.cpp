@@ -1,6 +1,7 @@
 #include "editor/slot_lock_button.h"
 
 #include "core/ui_sprites.h"
+#include "platform/i18n.h"
 #include "widgets/editor_look.h"
 
 namespace ui = brastel::ui;
@@ -36,7 +37,7 @@ void SlotLockButton::showSlot(int32_t code) {
     if (!lockable) return;
     setIcon(m_showsLocked ? "ui/lock" : "ui/lock_open", m_showsLocked ? kAccentTint : kOpenTint);
     setBackground(brastel::ui_sprites::kRoundButton, m_showsLocked ? kLockedBack : kOpenBack);
-    setTooltip(m_showsLocked ? "locked: the dice keep it" : "lock against the dice");
+    setTooltip(m_showsLocked ? N_("locked: the dice keep it") : N_("lock against the dice"));
     const ui::Vec3 at = m_title->position();
     setPosition(at.x + kOffsetX, at.y);
 }
