@@ -7,8 +7,6 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <span>
 
@@ -41,39 +39,17 @@ constexpr size_t kDrainChunk = 16 * 1024;
 // Listings are reads that never wait on a writer: from the page cache one
 // takes a few microseconds, from the store some tens, less than handing it
 // to a worker and back (two thread wake-ups, which cost a third of the
-// listing rate on two cores). So they run on the I/O thread while they stay
-// quick. One that takes longer than kInlineBudget on a thread that read
-// from the disk since its last slow one (the database is larger than the
-// memory that caches it) sends this thread's listings to the workers for
-// kAwayTime, so that the loop's other connections do not wait on the disk.
-// A listing that was only slow because it waited for a lock or another
-// thread's read of the same page, or because other threads took the core,
-// does not: the workers would share the cores and wait just the same, so
-// the hand-offs would only make every listing slower.
-// Every other script but an upload may wait on a commit and runs on the
-// workers.
-constexpr auto kInlineBudget = std::chrono::microseconds(500);
+// listing rate on two cores). So they run on the I/O thread, which reads
+// the store only from what the kernel holds in memory (ThreadMustNotWait):
+// one that would need the disk fails at the first page missing, at once,
+// and is handed to the workers, so that the loop's other connections never
+// wait on the disk. Every other script but an upload may wait on a commit
+// and runs on the workers.
+//
 // A request handed to another thread is refused this long after the store's
 // own deadline (RequestDeadline) if no answer has come, so that an answer
 // the store finishes just in time still goes out.
 constexpr auto kAnswerSlack = std::chrono::milliseconds(250);
-constexpr auto kAwayTime = std::chrono::seconds(1);
-// Each I/O thread is one loop, so its own clock needs no lock.
-thread_local std::chrono::steady_clock::time_point t_listingsAwayUntil;
-// This thread's disk reads when its first listing began or its last slow one
-// ended. Only a slow listing reads them again, so a quick listing makes no
-// system call for them. Reads in the quick listings between
-// count towards the next slow one, which is sent away all the same when the
-// database no longer fits in memory.
-thread_local long t_diskReadsSeen = -1;
-
-// Reads this thread has waited on the disk for: blocks read and page
-// faults served from the disk (the database is mapped into memory).
-long diskReads() {
-    rusage usage{};
-    if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
-    return usage.ru_inblock + usage.ru_majflt;
-}
 
 const size_t kOtherRoute = metricRoute("");
 const size_t kHealthRoute = metricRoute("healthz");
@@ -424,22 +400,12 @@ void HttpConnection::runScript(std::string script) {
         note.memoryOnly = true;
         Answer answer = serve(script, m_parser->get().body(), &note);
         if (!note.needsStore) return respond(http::status::ok, std::move(answer), kJsonFields, note, false);
-    } else if (script == protocol::kListScript && Clock::now() >= t_listingsAwayUntil) {
-        // The store reads here only what the kernel holds in memory
-        // (ThreadMustNotWait); a listing that would need the disk is handed
-        // to the workers.
-        auto began = Clock::now();
-        if (t_diskReadsSeen < 0) t_diskReadsSeen = diskReads();
+    } else if (script == protocol::kListScript) {
         RequestNote note;
         note.clientAddress = m_client;
         // The loop ends the read before it waits (HttpFront::run).
         note.mayHoldRead = true;
         Answer answer = serve(script, m_parser->get().body(), &note);
-        if (Clock::now() - began > kInlineBudget) {
-            const long reads = diskReads();
-            if (reads != t_diskReadsSeen) t_listingsAwayUntil = Clock::now() + kAwayTime;
-            t_diskReadsSeen = reads;
-        }
         if (!note.needsStore) return respond(http::status::ok, std::move(answer), kJsonFields, note, false);
     }
     m_script = std::move(script);
