@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,11 +173,18 @@ TEST(ScaledCopy, CopiesArePixelForPixelSdlsOwn) {
                 sdlsCopy(s, c);
                 const std::vector<uint8_t> want = pixelsOf(renderer, W, H);
                 clear();
+                const size_t before = backend.stretchedCopies();
                 oursCopy(s, c);
                 const std::vector<uint8_t> got = pixelsOf(renderer, W, H);
                 int differing = 0;
                 for (size_t i = 0; i < want.size(); ++i) differing += want[i] != got[i];
                 EXPECT_EQ(differing, 0) << c.what << (&s == &sprites[0] ? " (RGBA)" : " (BGRA)");
+                // Only copies at the sprite's own size, thinner than a
+                // pixel or cut by a clip are left to SDL.
+                const std::string what = c.what;
+                const bool sdlsOwn = what.rfind("own size", 0) == 0 || what == "thinner than a pixel" ||
+                                     what == "cut by a clip";
+                EXPECT_EQ(backend.stretchedCopies() - before, sdlsOwn ? 0u : 1u) << c.what;
             }
             // Every case in one frame: the scratch the copies go through is
             // refilled only once the copy before has been drawn.

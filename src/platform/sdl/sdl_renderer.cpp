@@ -364,6 +364,14 @@ bool SdlRenderBackend::stretchCopy(const TextureSprite& sprite, const SDL_FRect&
     // one is mirrored in the sprite's format, not the one used below.
     if (w == sprite.width() && h == sprite.height()) return false;
     // SDL scales a copy that a clip rectangle cuts into by other positions.
+    // Rectangles in the target's own pixels only: no render scale or moved
+    // viewport (which a logical size sets too; the backend sets neither,
+    // and SDL would map the rectangle first).
+    float scaleX = 1, scaleY = 1;
+    SDL_Rect viewport{};
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    if (scaleX != 1 || scaleY != 1 || viewport.x != 0 || viewport.y != 0) return false;
     if (SDL_RenderIsClipEnabled(m_renderer)) {
         SDL_Rect clip{};
         SDL_RenderGetClipRect(m_renderer, &clip);
@@ -408,6 +416,9 @@ bool SdlRenderBackend::stretchCopy(const TextureSprite& sprite, const SDL_FRect&
     void* outPixels = nullptr;
     int pitch = 0, outPitch = 0;
     const SDL_Rect outRect{0, 0, int(columns.size()), int(rows.size())};
+    // The software renderer's lock hands out the texture's own pixels, so
+    // a sprite's are read through it (other renderers may give a blank
+    // buffer; this path is taken on the software renderer only).
     if (SDL_LockTexture(source, nullptr, &pixels, &pitch) != 0) return false;
     if (SDL_LockTexture(out, &outRect, &outPixels, &outPitch) != 0) {
         SDL_UnlockTexture(source);
@@ -420,6 +431,7 @@ bool SdlRenderBackend::stretchCopy(const TextureSprite& sprite, const SDL_FRect&
     SDL_SetTextureColorMod(out, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(out, tint.a);
     const SDL_Rect to{x0, y0, outRect.w, outRect.h};
+    ++m_stretchedCopies;
     return SDL_RenderCopy(m_renderer, out, &outRect, &to) == 0;
 }
 

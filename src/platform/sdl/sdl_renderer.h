@@ -91,6 +91,8 @@ public:
     // comparisons.
     void setQuadCopies(bool on) { m_quadCopies = on; }
     bool quadCopies() const { return m_quadCopies; }
+    // Scaled copies drawn in one pass so far (the others were SDL's own).
+    size_t stretchedCopies() const { return m_stretchedCopies; }
 
     // Vertices and clips come in the pixels of a larger picture whose pixel
     // (x, y) is the target's top-left. Each is moved by whole pixels after it
@@ -133,6 +135,7 @@ private:
         int w = 0, h = 0;
     };
     Scratch m_scratch[2];
+    size_t m_stretchedCopies = 0;
     SDL_Texture* scratch(uint32_t format, int w, int h);
     std::vector<SDL_Vertex> m_split;
     std::vector<SDL_Vertex> m_shifted;
