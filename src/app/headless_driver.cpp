@@ -463,7 +463,7 @@ const std::vector<HeadlessDriver::Command>& HeadlessDriver::commands() {
          &HeadlessDriver::cmdDumpViews},
         {"dump-state", "FILE.json", 1, "write the process-wide state by field name", &HeadlessDriver::cmdDumpState},
         {"check-texts", "", 0,
-         "fail unless every shown text lies inside its box, its\nparent and the screen, with a glyph for each character",
+         "fail unless every shown text lies inside its box, its\nparent and the screen, with a glyph for each character\n(and, in a language other than English, is translated)",
          &HeadlessDriver::cmdCheckTexts},
         {"expect-scene", "NAME", 1, "fail unless NAME is the current scene", &HeadlessDriver::cmdExpectScene},
         {"expect-shown", "NAME", 1, "fail unless the view is shown", &HeadlessDriver::cmdExpectShown},
