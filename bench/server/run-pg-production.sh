@@ -186,9 +186,12 @@ outcomes | awk 'NR == FNR { before[$1] = $2; next } { printf "  %s %d\n", $1, $2
 echo "likes by second (answered, refused):"
 grep '^second' "$WORK/stall-likes.out" | awk -v s="$stopped" -v c="$continued" \
   '{ printf "  %+d s after the stop%s: %d answered, %d refused\n", $2 - s, ($2 >= c ? " (continued)" : ""), $4, $6 }'
+# The servers' default time-outs: a free connection within 1 s, then one
+# statement's 5 s and the 0.5 s the server waits beyond it.
+echo "longest like $(maxlat "$WORK/stall-likes.out") against its deadline of 6.5 s (1 s pool wait + 5 s statement + 0.5 s)"
 # The last time the count of refusals rose, against SIGCONT.
 awk -v c="$continued_at" '$2 > last { last = $2; at = $1 } END {
     if (at > c) printf "last refusal %.1f s after SIGCONT (read every 0.1 s)\n", at - c
     else print "no refusal after SIGCONT (read every 0.1 s)" }' "$WORK/refusals"
-echo "(B on cores $BCPUS, A on $ACPUS, the database on $DBCPUS, the listing's wrk on $CCPUS ($CTHREADS threads)," \
+echo "(B on cores $BCPUS, A on $ACPUS, the database on $DBCPUS, the listing's wrk -t$CTHREADS on $CCPUS," \
   "the likes' wrk on $LCPUS; load average $(cut -d' ' -f1-3 /proc/loadavg))"
