@@ -10,8 +10,11 @@
 # round (mean, and the busiest core), so that a figure bound by the load
 # generator or by the database shows as such. The cached row, which hardly
 # touches the database, gives the generators the cores the uncached rows give
-# the database. Then run-pg-production.sh on the same machine: one server's
-# cached listing beside likes through another, and a stalled database.
+# the database. The database has the same number of connections whatever the
+# count of servers (they share it), so that only the servers' own work grows:
+# past a few busy connections a core, more of them slow it down. Then
+# run-pg-production.sh on the same machine: one server's cached listing beside
+# likes through another, and a stalled database.
 #
 #   bench/server/run-pg-scale.sh BUILD_DIR
 #
@@ -28,7 +31,8 @@
 #                                 the database, B's reader, the liker; "" skips
 #   BRASTEL_BENCH_ROWS "cached newest deep-liked", BRASTEL_BENCH_COUNTS "1 2 4",
 #   BRASTEL_BENCH_ROUNDS 3, BRASTEL_BENCH_DURATION 8s (after 1 s of warming),
-#   BRASTEL_BENCH_CONNECTIONS 64 (per server).
+#   BRASTEL_BENCH_CONNECTIONS 64 (wrk's, per server), BRASTEL_BENCH_DB_CONNECTIONS
+#   24 (the database's, in all: each server's --db-pool is its share).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=$1
@@ -45,6 +49,7 @@ read -r -a COUNTS <<<"${BRASTEL_BENCH_COUNTS:-1 2 4}"
 ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
 DURATION=${BRASTEL_BENCH_DURATION:-8s}
 CONNS=${BRASTEL_BENCH_CONNECTIONS:-64}
+POOL=${BRASTEL_BENCH_DB_CONNECTIONS:-24}
 DESIGNS=${BRASTEL_BENCH_DESIGNS:-120000}
 [ "${#SCPUS[@]}" -ge "${COUNTS[-1]}" ] || { echo "${COUNTS[-1]} servers need as many core sets" >&2; exit 1; }
 LIST=/brastel/app_getDataListBrastel.php
@@ -77,7 +82,7 @@ start_servers() { # COUNT PAGE-CACHE; sets ports and mports
   ports=() mports=()
   local i
   for ((i = 0; i < $1; i++)); do
-    start_brastel "server$i" "${SCPUS[$i]}" --db "$URI" --db-pool 16 --page-cache "$2" --access-log off \
+    start_brastel "server$i" "${SCPUS[$i]}" --db "$URI" --db-pool $(((POOL + $1 - 1) / $1)) --page-cache "$2" --access-log off \
       --registrations-per-hour 0
     ports+=("$port") mports+=("$mport")
   done
@@ -105,9 +110,9 @@ stop_servers
 
 # Runs one wrk per server at once for DURATION after a second of warming;
 # prints the summed requests/s, then the busy % (mean, top) of the servers',
-# the database's and the generators' cores, and the requests that failed:
-# wrk's socket errors and non-200 answers, and the refusals the servers
-# counted (a refusal is a 200 answer with an error code).
+# the database's and the generators' cores, and the requests that failed as
+# REFUSED/ERRORS: the refusals the servers counted (a refusal is a 200 answer
+# with an error code), and wrk's socket errors and non-200 answers.
 load() { # ROW COUNT DB-CPUS CLIENT-CPUS
   local n=$2 cores threads i wrks=() server_cpus=""
   cores=$(cpu_list "$4" | wc -w)
@@ -132,13 +137,14 @@ load() { # ROW COUNT DB-CPUS CLIENT-CPUS
   done
   awk '/^Requests\/sec/ { s += $2 } END { printf "%.0f ", s }' "$WORK"/wrk*.out
   echo "$(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$server_cpus") $(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$3")" \
-    "$(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$4") $(cat "$WORK"/wrk*.out | awk -v f="$refused" '/Non-2xx/ { f += $NF }
-      /Socket errors/ { gsub(",", ""); f += $4 + $6 + $8 + $10 } END { print f }')"
+    "$(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$4") $refused/$(cat "$WORK"/wrk*.out | awk '/Non-2xx/ { f += $NF }
+      /Socket errors/ { gsub(",", ""); f += $4 + $6 + $8 + $10 } END { print f + 0 }')"
   rm -f "$WORK"/wrk*.out
 }
 
 echo "servers on ${SCPUS[*]}; cached: database on $CACHED_DB, wrk on $CACHED_CLIENT;" \
-  "uncached: database on $UNCACHED_DB, wrk on $UNCACHED_CLIENT; $CONNS connections a server, $DURATION a run"
+  "uncached: database on $UNCACHED_DB, wrk on $UNCACHED_CLIENT; one wrk per server with $CONNS connections and" \
+  "the generators' cores / servers threads (rounded up); $POOL database connections shared out; $DURATION a run"
 for ((round = 1; round <= ROUNDS; round++)); do
   for row in "${ROWS[@]}"; do
     if [ "$row" = cached ]; then db=$CACHED_DB client=$CACHED_CLIENT cache=1024; else
@@ -151,7 +157,7 @@ for ((round = 1; round <= ROUNDS; round++)); do
       echo "$result" >>"$WORK/$row-$n"
       read -r rate sm st dm dt cm ct failed <<<"$result"
       echo "round $round, $row, $n server(s): $rate/s; busy % servers $sm (top $st), database $dm ($dt)," \
-        "wrk $cm ($ct); $failed failed"
+        "wrk $cm ($ct); refused/errors $failed"
     done
   done
 done
@@ -159,7 +165,7 @@ done
 # The median round of each row and count: its line of results.
 median_line() { sort -n "$1" | awk '{ l[NR] = $0 } END { print l[int((NR + 1) / 2)] }'; }
 echo
-echo "| row | servers | req/s (median of $ROUNDS) | × one server | servers' cores busy | database's | generators' | failed |"
+echo "| row | servers | req/s (median of $ROUNDS) | × one server | servers' cores busy | database's | generators' | refused/errors |"
 echo "|---|---|---|---|---|---|---|---|"
 for row in "${ROWS[@]}"; do
   read -r one _ < <(median_line "$WORK/$row-${COUNTS[0]}")
