@@ -12,15 +12,13 @@
 #
 # BRASTEL_BENCH_DIR (/tmp/brastel-gallery-bench), BRASTEL_BENCH_DURATION
 # (10s), BRASTEL_BENCH_ROUNDS (3), BRASTEL_BENCH_SERVER_CPUS (2,3) and
-# BRASTEL_BENCH_CLIENT_CPUS (4-7) as in run-bench.sh. BRASTEL_BENCH_METHOD
-# (GET) sends HEAD instead when set to HEAD.
+# BRASTEL_BENCH_CLIENT_CPUS (4-7) as in run-bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build-bench}
 WORK=${BRASTEL_BENCH_DIR:-/tmp/brastel-gallery-bench}
 DURATION=${BRASTEL_BENCH_DURATION:-10s}
 ROUNDS=${BRASTEL_BENCH_ROUNDS:-3}
-METHOD=${BRASTEL_BENCH_METHOD:-GET}
 SCPUS=${BRASTEL_BENCH_SERVER_CPUS:-2,3}
 CCPUS=${BRASTEL_BENCH_CLIENT_CPUS:-4-7}
 SERVER="$BUILD/server/brastel-server"
@@ -73,15 +71,9 @@ taskset -c "$SCPUS" nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/logs/error.log"
 for _ in $(seq 50); do [ -s "$NG/nginx.pid" ] && break; sleep 0.1; done
 pids+=("$(cat "$NG/nginx.pid")")
 
-# wrk sends GET; for HEAD a one-line script asks for it instead.
-WRK_SCRIPT=()
-if [ "$METHOD" = HEAD ]; then
-  echo 'wrk.method = "HEAD"' >"$WORK/head.lua"
-  WRK_SCRIPT=(-s "$WORK/head.lua")
-fi
 run_wrk() { # URL -> "requests/s p99 (ms)"
   local out
-  out=$(taskset -c "$CCPUS" wrk -t4 -c64 -d"$DURATION" --latency "${WRK_SCRIPT[@]}" "$1")
+  out=$(taskset -c "$CCPUS" wrk -t4 -c64 -d"$DURATION" --latency "$1")
   echo "$out" >>"$WORK/wrk.log"
   local rps p99
   rps=$(echo "$out" | awk '/^Requests\/sec/ {print $2}')
@@ -113,5 +105,5 @@ for i in "${!ROWS[@]}"; do
   printf '%-32s %12.0f %9.2f %12.0f %9.2f %7.2f %9.2f\n' "$name" "$srps" "$sp99" "$nrps" "$np99" \
     "$(echo "$srps / $nrps" | bc -l)" "$byround"
 done
-echo "(medians of $ROUNDS alternating rounds of $DURATION, $METHOD; both servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;" \
+echo "(medians of $ROUNDS alternating rounds of $DURATION; both servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;" \
   "load average $(cut -d' ' -f1-3 /proc/loadavg))"
