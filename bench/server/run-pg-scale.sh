@@ -112,7 +112,8 @@ stop_servers
 # prints the summed requests/s, then the busy % (mean, top) of the servers',
 # the database's and the generators' cores, and the requests that failed as
 # REFUSED/ERRORS: the refusals the servers counted (a refusal is a 200 answer
-# with an error code), and wrk's socket errors and non-200 answers.
+# with an error code), and wrk's socket errors and non-200 answers; last the
+# servers' waits for a database connection that ran out of time.
 load() { # ROW COUNT DB-CPUS CLIENT-CPUS
   local n=$2 cores threads i wrks=() server_cpus=""
   cores=$(cpu_list "$4" | wc -w)
@@ -130,15 +131,16 @@ load() { # ROW COUNT DB-CPUS CLIENT-CPUS
     for pid in "${wrks[@]}"; do wait "$pid"; done
   done
   cpu_snapshot "$WORK/cpu1"
-  local refused=0
+  local refused=0 timeouts=0 counts
   for ((i = 0; i < n; i++)); do
-    refused=$((refused + $(http GET "${mports[$i]}" /metrics | awk '$1 ~ /^brastel_requests_total\{script="app_getDataListBrastel.php",/ &&
-      $1 !~ /outcome="ok"/ { n += $2 } END { print n + 0 }')))
+    counts=$(http GET "${mports[$i]}" /metrics | awk '$1 ~ /^brastel_requests_total\{script="app_getDataListBrastel.php",/ &&
+      $1 !~ /outcome="ok"/ { n += $2 } $1 == "brastel_db_pool_timeouts_total" { t += $2 } END { print n + 0, t + 0 }')
+    refused=$((refused + ${counts% *})) timeouts=$((timeouts + ${counts#* }))
   done
   awk '/^Requests\/sec/ { s += $2 } END { printf "%.0f ", s }' "$WORK"/wrk*.out
   echo "$(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$server_cpus") $(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$3")" \
     "$(cpu_busy "$WORK/cpu0" "$WORK/cpu1" "$4") $refused/$(cat "$WORK"/wrk*.out | awk '/Non-2xx/ { f += $NF }
-      /Socket errors/ { gsub(",", ""); f += $4 + $6 + $8 + $10 } END { print f + 0 }')"
+      /Socket errors/ { gsub(",", ""); f += $4 + $6 + $8 + $10 } END { print f + 0 }') $timeouts"
   rm -f "$WORK"/wrk*.out
 }
 
@@ -155,9 +157,9 @@ for ((round = 1; round <= ROUNDS; round++)); do
       result=$(load "$row" "$n" "$db" "$client")
       stop_servers
       echo "$result" >>"$WORK/$row-$n"
-      read -r rate sm st dm dt cm ct failed <<<"$result"
+      read -r rate sm st dm dt cm ct failed timeouts <<<"$result"
       echo "round $round, $row, $n server(s): $rate/s; busy % servers $sm (top $st), database $dm ($dt)," \
-        "wrk $cm ($ct); refused/errors $failed"
+        "wrk $cm ($ct); refused/errors $failed ($timeouts pool time-outs)"
     done
   done
 done
@@ -170,7 +172,7 @@ echo "|---|---|---|---|---|---|---|---|"
 for row in "${ROWS[@]}"; do
   read -r one _ < <(median_line "$WORK/$row-${COUNTS[0]}")
   for n in "${COUNTS[@]}"; do
-    read -r rate sm st dm dt cm ct failed < <(median_line "$WORK/$row-$n")
+    read -r rate sm st dm dt cm ct failed _ < <(median_line "$WORK/$row-$n")
     printf '| %s | %s | %s | %s | %s %% (top %s) | %s %% (top %s) | %s %% (top %s) | %s |\n' "${TITLE[$row]}" "$n" \
       "$rate" "$(awk -v a="$rate" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" "$sm" "$st" "$dm" "$dt" "$cm" "$ct" "$failed"
   done
