@@ -131,7 +131,7 @@ const std::vector<Setting>& settings() {
         numberSetting("CONNECTION_LIFETIME", "seconds one connection may stay open; it closes after the answer due",
                       &ServerConfig::connectionLifetime, 1, 86400),
         numberSetting("PAGE_CACHE",
-                      "listing pages kept in memory between changes; 0 when several servers share one database",
+                      "listing pages kept in memory between changes; 0 when several server processes write one SQLite file",
                       &ServerConfig::pageCache, 0, 1 << 24),
         numberSetting("DESIGN_CACHE",
                       "designs whose listing text is kept in memory, page cache or not (a design never changes after "
