@@ -49,8 +49,10 @@ bool hasSize(const ui::View& v) {
 }
 
 // The picture a text without a sized parent is drawn on: the largest shown
-// sibling picture under its centre (a card's "m_back").
-const ui::View* cardUnder(const ui::View& text, const ui::View& parent, const CanvasToPixel& toPixel) {
+// sibling picture under its centre (a card's "m_back"), short of one that
+// covers the whole screen (the dimmed backdrop of a modal card).
+const ui::View* cardUnder(const ui::View& text, const ui::View& parent, const CanvasToPixel& toPixel,
+                          const Box& screen) {
     const ui::View* best = nullptr;
     float bestArea = 0;
     const Box t = pixelBox(text, text.localRect(), toPixel);
@@ -59,6 +61,7 @@ const ui::View* cardUnder(const ui::View& text, const ui::View& parent, const Ca
         if (sibling.get() == &text || !sibling->shownInHierarchy() || !hasSize(*sibling)) continue;
         if (std::string_view(sibling->typeName()) != "Image") continue;
         const Box b = pixelBox(*sibling, sibling->localRect(), toPixel);
+        if (overflow(screen, b) == 0) continue;
         const float area = (b.right - b.left) * (b.bottom - b.top);
         if (cx >= b.left && cx <= b.right && cy >= b.top && cy <= b.bottom && area > bestArea) {
             best = sibling.get();
@@ -243,15 +246,26 @@ void checkTree(const ui::View& v, const Check& check, const ui::View* clip) {
         // overflow anyone sees: the slack a text fits its own box with, and
         // a pixel for the box's rounding to whole pixels when it was fitted.
         const float kTolerance = ui::TextView::fitSlack(t->drawnStyle().pixelSize) + 1;
-        const bool clippedAway = clip && overflow(drawn, pixelBox(*clip, clip->localRect(), toPixel)) > 0;
+        // A text that a clipping view (a list that scrolls up and down) cuts
+        // at its top or bottom edge is scrolled partly out of sight; one it
+        // cuts at a side is too wide for it, which is a fault like any other.
+        bool clippedAway = false;
+        if (clip) {
+            const Box c = pixelBox(*clip, clip->localRect(), toPixel);
+            clippedAway = drawn.top < c.top || drawn.bottom > c.bottom;
+        }
         if (!clippedAway) {
             if (t->hasBox())
                 if (float o = overflow(drawn, pixelBox(v, v.localRect(), toPixel)); o > kTolerance)
                     out.push_back(where + ": drawn " + px(o) + " px beyond its own box");
             const ui::View* parent = v.parent();
             const ui::View* container = parent && hasSize(*parent) ? parent
-                                        : parent                   ? cardUnder(v, *parent, toPixel)
+                                        : parent                   ? cardUnder(v, *parent, toPixel, screen)
                                                                    : nullptr;
+            // A panel that covers the whole screen (a card over a dimmed
+            // backdrop) draws its texts on its card, a sibling picture.
+            if (container == parent && overflow(screen, pixelBox(*parent, parent->localRect(), toPixel)) == 0)
+                if (const ui::View* card = cardUnder(v, *parent, toPixel, screen)) container = card;
             if (container)
                 if (float o = overflow(drawn, pixelBox(*container, container->localRect(), toPixel)); o > kTolerance)
                     out.push_back(where + ": drawn " + px(o) + " px beyond " + HeadlessDriver::scenePath(*container));

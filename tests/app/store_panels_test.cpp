@@ -304,6 +304,18 @@ TEST_F(StorePanels, EveryPanelSpeaksEachLanguage) {
     struct English {
         ~English() { i18n::setLanguage("en"); }
     } english;
+    // The test's own folder has a name longer than a line of any card, in
+    // every language: a text that names it may reach past its card.
+    const std::string folder = root.filename().string();
+    auto checkTexts = [&] {
+        const HeadlessDriver::Result r = attempt("check-texts");
+        if (r.status == HeadlessDriver::Status::Ok) return;
+        std::istringstream faults(r.message);
+        std::string line;
+        std::getline(faults, line); // "check-texts: N text(s) do not fit"
+        while (std::getline(faults, line))
+            EXPECT_NE(line.find(folder), std::string::npos) << line;
+    };
     toMain();
     saveThree();
     const std::filesystem::path save = root / "data" / "FILENAME_SAVEDATA";
@@ -317,18 +329,25 @@ TEST_F(StorePanels, EveryPanelSpeaksEachLanguage) {
         i18n::setLanguage(lang);
         ASSERT_EQ(i18n::language(), lang);
         restartProcess();
-        run({"expect-shown m_storeMsgPanel", "check-texts", "tap onStoreMsgAction", "expect-shown obj_recoverPanel",
-             "tap obj_recoverPanel/cell_0/onChoose", "check-texts", "tap obj_recoverPanel/hidePanl"});
-        // The result of the export names the test's folder, whose name is
-        // longer than a line of the card in any language: it is not checked.
-        run({"tap m_loadBtn", "check-texts", "tap onStoreMenu", "check-texts", "tap onExportDesign",
-             "expect-shown obj_filePathPanel", "check-texts", "key return", "expect-shown m_storeMsgPanel",
-             "tap hideStoreMsg"});
-        run({"tap onStoreMenu", "tap onRestore", "expect-shown obj_filePathPanel"});
+        run({"expect-shown m_storeMsgPanel"});
+        checkTexts();
+        run({"tap onStoreMsgAction", "expect-shown obj_recoverPanel", "tap obj_recoverPanel/cell_0/onChoose"});
+        checkTexts();
+        run({"tap obj_recoverPanel/hidePanl", "tap m_loadBtn"});
+        checkTexts();
+        run({"tap onStoreMenu"});
+        checkTexts();
+        run({"tap onExportDesign", "expect-shown obj_filePathPanel"});
+        checkTexts();
+        run({"key return", "expect-shown m_storeMsgPanel"});
+        checkTexts();
+        run({"tap hideStoreMsg", "tap onStoreMenu", "tap onRestore", "expect-shown obj_filePathPanel"});
         for (size_t i = 0, n = dynamic_cast<obj_filePathPanel*>(view("obj_filePathPanel"))->path().size(); i < n; ++i)
             run({"key backspace"});
         run({("type \"" + (root / "no-such-backup.brastel").string() + "\"").c_str(), "key return",
-             "expect-shown m_storeMsgPanel", "check-texts", "tap hideStoreMsg", "tap obj_selectDataPanel/hidePanl"});
+             "expect-shown m_storeMsgPanel"});
+        checkTexts();
+        run({"tap hideStoreMsg", "tap obj_selectDataPanel/hidePanl"});
     }
 }
 
