@@ -541,7 +541,15 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
         found = blockRow.columnInt(1);
         before += inSuper - blockRow.columnInt(2) - found;
     }
-    if (block) {
+    // A block holding no more of the key's designs than a run has numbers
+    // is stepped through in the index as it stands: its runs' counts would
+    // spare no entries and cost a statement (most liked and most downloaded
+    // spread a key over many blocks, often one design or a few in each).
+    constexpr int64_t kFineNumbers = int64_t(1) << kRankFineShift;
+    std::optional<int64_t> last; // the highest number of the run or block holding the page's first design
+    if (block && found <= kFineNumbers) {
+        last = ((*block + 1) << kRankBlockShift) - 1;
+    } else if (block) {
         auto fines = db.prepare("SELECT fine, n FROM rank_fine WHERE mode = ?1 AND sort_key = ?2 "
                                  "AND fine BETWEEN ?3 AND ?4 ORDER BY fine DESC");
         constexpr int kFinesPerBlock = kRankBlockShift - kRankFineShift;
@@ -550,15 +558,16 @@ bool SqliteStore::pageRows(SqliteConnection& db, protocol::ListMode mode, int64_
             .bind(3, *block << kFinesPerBlock)
             .bind(4, ((*block + 1) << kFinesPerBlock) - 1);
         fine = walk(fines);
+        if (fine) last = ((*fine + 1) << kRankFineShift) - 1;
     }
-    if (fine) {
-        // A seek to the end of the 32-number run holding the page's
-        // first design, then fewer than 32 index entries stepped
-        // past (the offset skips them before any row is read).
-        const int64_t lastInFine = ((*fine + 1) << kRankFineShift) - 1;
+    if (last) {
+        // A seek to the end of the run (or the block) holding the page's
+        // first design, then at most 32 index entries stepped past (the
+        // offset skips them before any row is read).
+        const int64_t lastInFine = *last;
         const int64_t skip = offset - before;
         if (m == kModeNewest) {
-            const bool full = found == (int64_t(1) << kRankFineShift);
+            const bool full = fine && found == kFineNumbers;
             if (!(full ? newestFrom(lastInFine - skip, 0) : newestFrom(lastInFine, skip))) return false;
         } else {
             // Within the sort key first, then on into the lower keys.
