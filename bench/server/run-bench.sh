@@ -26,7 +26,13 @@
 # printed; BRASTEL_BENCH_SERVER_CPUS (2,3), BRASTEL_BENCH_CLIENT_CPUS (4-7)
 # and BRASTEL_BENCH_SLOW_CPUS (8) are the cores the servers, wrk and the slow
 # clients are pinned to; BRASTEL_BENCH_BACKGROUND_CPUS (8) those the
-# background row's busy loops take, one loop per core. BRASTEL_BENCH_ROWS (all) runs only the rows named in
+# background row's busy loops take, one loop per core.
+# BRASTEL_BENCH_CONNECTIONS (64) is every wrk run's connection count, so a
+# row and the row it is compared with always run with the same number; wrk
+# keeps each connection waiting for its answer, so at a low count the rows
+# that upload measure the uploads' latency rather than the server's capacity
+# (the "idle" line after the table shows how much of the servers' cores went
+# unused under the many-device mix and its page alone). BRASTEL_BENCH_ROWS (all) runs only the rows named in
 # a comma-separated list of: listing (page cache on), nginx, uncached (page
 # cache off), nothing (nothing kept), bare, upload (with the SQLite loop),
 # mixed, many (the mix from 64 devices), slow, background, hostile; a row whose comparison was not run prints without a
@@ -44,6 +50,7 @@ SLOWCPUS=${BRASTEL_BENCH_SLOW_CPUS:-8}
 BGCPUS=${BRASTEL_BENCH_BACKGROUND_CPUS:-8}
 ROWS=${BRASTEL_BENCH_ROWS:-all}
 MODE=${BRASTEL_BENCH_MODE:-1}
+CONNS=${BRASTEL_BENCH_CONNECTIONS:-64}
 want() { [ "$ROWS" = all ] || [[ ",$ROWS," == *",$1,"* ]]; }
 SERVER="$BUILD/server/brastel-server"
 SEED="$BUILD/bench/server/brastel-seed"
@@ -193,9 +200,20 @@ taskset -c "$SCPUS" "$BARE" "$BPORT" "$NG/html/answer-1.json" "$NCORES" &
 pids+=($!)
 for _ in $(seq 50); do http POST "$BPORT" / x >/dev/null 2>&1 && break; sleep 0.1; done
 
-run_wrk() { # url, then extra wrk arguments; prints "requests/s p99 max"
-  local out
-  out=$(taskset -c "$CCPUS" wrk -t4 -c64 -d"$DURATION" --latency "$@")
+# The servers' cores' idle and busy jiffies, summed from /proc/stat.
+cpu_times() {
+  local cpus
+  cpus=$(taskset -c "$SCPUS" python3 -c 'import os; print(" ".join("cpu%d" % c for c in sorted(os.sched_getaffinity(0))))')
+  awk -v cpus=" $cpus " 'index(cpus, " " $1 " ") { idle += $5 + $6; all += $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 } END { print idle, all }' /proc/stat
+}
+run_wrk() { # url, then extra wrk arguments; prints "requests/s p99 max" and
+  # leaves the servers' cores' idle share over the run in $WORK/idle.last
+  local out before after
+  before=$(cpu_times)
+  out=$(taskset -c "$CCPUS" wrk -t4 -c"$CONNS" -d"$DURATION" --latency "$@")
+  after=$(cpu_times)
+  awk -v b="$before" -v a="$after" 'BEGIN { split(b, x); split(a, y); if (y[2] > x[2]) printf "%.1f\n", 100 * (y[1] - x[1]) / (y[2] - x[2]); else print "-" }' \
+    >"$WORK/idle.last"
   echo "$out" >>"$WORK/wrk.log"
   local rps p99 max
   rps=$(echo "$out" | awk '/^Requests\/sec/ {print $2}')
@@ -254,8 +272,10 @@ for round in $(seq "$ROUNDS"); do
   if want many; then
     add many "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" BRASTEL_BENCH_UPLOAD="$many_uploads" \
       run_wrk -s "$MIXLUA" "http://127.0.0.1:$MPORT$LIST")"
+    add many-idle "$(cat "$WORK/idle.last")"
     # The page alone, as it stands after the mix (the last uploads' designs).
     add many-alone "$(BRASTEL_BENCH_BODY="$WORK/body-1-mixed.txt" run_wrk -s "$LUA" "http://127.0.0.1:$MPORT$LIST")"
+    add many-alone-idle "$(cat "$WORK/idle.last")"
   fi
   if want background; then
     # One busy loop per background core, for the length of both runs.
@@ -313,7 +333,7 @@ for page in 1 25000; do
   row "listing page $page, nothing kept" "${size[$page]}" "nothing-$page" "nginx-$page" nginx
 done
 row "bare Beast, same bytes" "${size[1]}" "bare" "nginx-1" nginx
-row "uploads (60 jewels), 64 conns" "$(stat -c %s "$WORK/body-upload.txt")" "upload" "loop" "sqlite"
+row "uploads (60 jewels), $CONNS conns" "$(stat -c %s "$WORK/body-upload.txt")" "upload" "loop" "sqlite"
 row "10% uploads + 90% listings" "-" "mixed" "cached-1" listing
 row "  uploads of 60 jewels instead" "-" "mixed-60" "cached-1" listing
 row "  the same, vs its page alone" "-" "mixed-60" "mixed-alone" "same page"
@@ -324,7 +344,11 @@ row "listing page 1, background load" "${size[1]}" "background" "background-ngin
 # Any upload answered with an error code is a refusal; the upload rows are
 # only worth reading with none.
 refusals=$(cat "$WORK/access-uploads.log" "$WORK/access-mixed.log" | grep -c 'app_updataBrastelData.php .* sub=[1-9]' || true)
-echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c64 on $CCPUS;"
+if want many; then
+  echo "servers' cores idle (medians): $(median "${result[many-idle]}")% under the many-device mix," \
+    "$(median "${result[many-alone-idle]}")% under its page alone"
+fi
+echo "(medians of $ROUNDS alternating rounds of $DURATION; servers on cores $SCPUS, wrk -t4 -c$CONNS on $CCPUS;"
 echo " uploads refused (upload and mix rows): $refusals; every run in $WORK/wrk.log; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 want hostile || exit 0
 echo
