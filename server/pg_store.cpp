@@ -475,8 +475,9 @@ UploadResult PgStore::addDesign(const Device& device, const saveItemInfo& design
     return result;
 }
 
-bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
-                       int64_t* total, const std::function<void(const PgResult&)>& take, bool* likedShown) {
+bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, std::string_view uuid,
+                       int64_t* viewer, int64_t offset, int count, int64_t* total,
+                       const std::function<void(const PgResult&)>& take, bool* likedShown) {
     *total = 0;
     *likedShown = false;
     if (mode == protocol::ListMode::Own) {
@@ -501,18 +502,24 @@ bool PgStore::pageRows(PgConnection& db, protocol::ListMode mode, int64_t accoun
 
     const int m = int(mode);
     PgResult rows = db.run(m == kModeNewest ? "page_newest" : m == kModeLiked ? "page_liked" : "page_downloaded",
-                           sharedPageSql(m), {accountId, offset, int64_t(count)});
+                           sharedPageSql(m),
+                           {uuid.empty() ? PgParam(accountId) : PgParam::none(), offset, int64_t(count),
+                            uuid.empty() ? PgParam::none() : PgParam(uuid)});
     if (!rows.ok() || rows.rows() < 1) return false;
     *total = rows.integer(0, 6);
     *likedShown = true;
+    if (!uuid.empty()) {
+        *viewer = rows.isNull(0, 8) ? 0 : rows.integer(0, 8);
+        if (*viewer == 0) return true;
+    }
     if (!rows.isNull(0, 0)) take(rows);
     return true;
 }
 
 const char* PgStore::sharedPageSql(int mode) {
     // One statement, in one snapshot of its own, so that an uncached page
-    // costs the database one round trip. $1 the viewer's account, $2 the
-    // offset, $3 the count.
+    // costs the database one round trip. $1 the viewer's account, or null
+    // and $4 the viewer's device identity; $2 the offset, $3 the count.
     //
     // The seek, one per level (pg_schema.cpp): the key with the most designs
     // above it not past the offset; within it, the super-block with the most
@@ -525,7 +532,8 @@ const char* PgStore::sharedPageSql(int mode) {
     // the key (n) and how many of them are older than the one at the offset.
     static_assert(kPgRankBlockShift == 10 && kPgRankSuperShift == 6, "the statements below shift by 10 and 6");
     auto seek = [](const std::string& m) {
-        return "WITH k AS (SELECT p.sort_key, p.above, (SELECT sum(s.n)::bigint FROM rank_key s WHERE s.mode = " + m +
+        return "WITH viewer AS (SELECT coalesce($1::bigint, (SELECT account_id FROM device WHERE uuid = $4::text)) "
+               "AS account_id), k AS (SELECT p.sort_key, p.above, (SELECT sum(s.n)::bigint FROM rank_key s WHERE s.mode = " + m +
                " AND s.sort_key = p.sort_key) AS n FROM rank_key p WHERE p.mode = " + m +
                " AND p.stripe = 0 AND p.above <= $2::bigint ORDER BY p.above DESC, p.sort_key LIMIT 1), "
                "o AS (SELECT sort_key, n - 1 - ($2::bigint - above) AS older FROM k), "
@@ -542,12 +550,13 @@ const char* PgStore::sharedPageSql(int mode) {
                "tot AS (SELECT coalesce(sum(n), 0)::bigint AS total FROM rank_key WHERE mode = 1 AND sort_key = 0), ";
     };
     const std::string columns = "info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels";
-    // The page's rows with the total and whether the viewer liked each;
-    // one row of nothing but the total when the page is empty.
+    // The page's rows with the total, whether the viewer liked each and the
+    // viewer's account (null for an unknown device); one row of nothing but
+    // those when the page is empty.
     auto answer = [&](const std::string& order) {
         return "SELECT p.info_no, p.good_cnt, p.dl_cnt, p.jitem_cnt, p.fields, p.jewels, tot.total, l.info_no IS NOT "
-               "NULL FROM tot LEFT JOIN page p ON true LEFT JOIN design_like l ON l.info_no = p.info_no AND "
-               "l.account_id = $1::bigint ORDER BY " + order;
+               "NULL, viewer.account_id FROM viewer CROSS JOIN tot LEFT JOIN page p ON true LEFT JOIN design_like l "
+               "ON l.info_no = p.info_no AND l.account_id = viewer.account_id ORDER BY " + order;
     };
     // The design at the offset: a block whose every number is a listed
     // design has it at a number known outright; otherwise the designs of
@@ -586,7 +595,8 @@ ListingPage PgStore::listPage(protocol::ListMode mode, const Device& viewer, int
     auto db = m_pool->borrow();
     if (!db) return page;
     bool likedShown = false;
-    if (!pageRows(*db, mode, viewer.accountId, offset, count, &page.total,
+    int64_t unused = 0;
+    if (!pageRows(*db, mode, viewer.accountId, "", &unused, offset, count, &page.total,
                   [&](const PgResult& rows) { readDesigns(rows, &page.designs); }, &likedShown)) {
         return page;
     }
@@ -601,15 +611,19 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
     if (offset < 0 || count < 0 || count > 4) return;
     auto db = m_pool->borrow();
     if (!db) return;
-    // Devices are never deleted, so the device may be read before the
-    // page's own snapshot.
-    PgResult device = db->run("device_find", "SELECT account_id FROM device WHERE uuid = $1", {uuid});
-    if (!device.ok()) return;
-    if (device.rows() == 0) {
-        out->error = StoreError::NotFound;
-        return;
+    // The shared modes find the device in the page's own statement; a
+    // device's own uploads need its account first (devices are never
+    // deleted, so it may be read before the page's snapshot).
+    const bool own = mode == protocol::ListMode::Own;
+    if (own) {
+        PgResult device = db->run("device_find", "SELECT account_id FROM device WHERE uuid = $1", {uuid});
+        if (!device.ok()) return;
+        if (device.rows() == 0) {
+            out->error = StoreError::NotFound;
+            return;
+        }
+        out->accountId = device.integer(0, 0);
     }
-    out->accountId = device.integer(0, 0);
     bool likedShown = false;
     auto take = [&](const PgResult& rows) {
         for (int r = 0; r < rows.rows(); ++r) {
@@ -634,7 +648,14 @@ void PgStore::readListing(std::string_view uuid, protocol::ListMode mode, int64_
             if (likedShown) out->designs.back().liked = rows.text(r, 7) == "t";
         }
     };
-    if (!pageRows(*db, mode, out->accountId, offset, count, &out->total, take, &likedShown)) return;
+    if (!pageRows(*db, mode, out->accountId, own ? std::string_view() : uuid, &out->accountId, offset, count,
+                  &out->total, take, &likedShown)) {
+        return;
+    }
+    if (out->accountId == 0) {
+        out->error = StoreError::NotFound;
+        return;
+    }
     if (!likedShown && !out->designs.empty()) {
         std::vector<PgParam> params{out->accountId};
         for (size_t i = 0; i < 4; ++i) params.emplace_back(i < out->designs.size() ? out->designs[i].infoNo : int64_t(0));

@@ -63,12 +63,15 @@ private:
     // The statements of the changes that store_rules.h decides.
     class Steps;
     // The rows (info_no, good_cnt, dl_cnt, jitem_cnt, fields, jewels, and in
-    // the shared modes the total and whether `accountId` liked it: then
+    // the shared modes the total and whether the viewer liked it: then
     // `likedShown`) at [offset, offset + count) of the mode's order, handed
     // to `take` in order, and the mode's total, all of one snapshot; false
-    // when the database failed.
-    [[nodiscard]] bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, int64_t offset, int count,
-                                int64_t* total, const std::function<void(const PgResult&)>& take, bool* likedShown);
+    // when the database failed. The viewer is `accountId`, or in a shared
+    // mode the device `uuid` when that is not empty: its account is then
+    // set in `viewer` (0, and no rows taken, for an unknown device).
+    [[nodiscard]] bool pageRows(PgConnection& db, protocol::ListMode mode, int64_t accountId, std::string_view uuid,
+                                int64_t* viewer, int64_t offset, int count, int64_t* total,
+                                const std::function<void(const PgResult&)>& take, bool* likedShown);
     // The statement of a shared mode's page (newest first, most liked, most
     // downloaded).
     static const char* sharedPageSql(int mode);
