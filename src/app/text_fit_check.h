@@ -1,9 +1,10 @@
 // The check that every shown text can be read: drawn inside its own box (a
 // text with a set size), inside its parent, or the card picture it is drawn
-// on, and on the screen, with a glyph for each of its characters; in a
-// language other than English, one of the texts of its catalogue (a text
-// that slipped past the translation shows the English of the code). The
-// headless driver's check-texts runs it after a frame, in any language.
+// on (never a modal panel's cover of the whole screen), and on the screen,
+// with a glyph for each of its characters; in a language other than
+// English, one of the texts of its catalogue (a text that slipped past the
+// translation shows the English of the code). The headless driver's
+// check-texts runs it after a frame, in any language.
 #pragma once
 
 #include <functional>
