@@ -202,7 +202,14 @@ bool isVerbatim(std::string_view text) {
 // a message a panel broke into lines of its own width (so one text of the
 // catalogue may span several lines). Tries every way to group the lines.
 bool isTranslated(std::string_view text, const Catalogue& catalogue) {
-    auto known = [&catalogue](std::string_view t) { return isVerbatim(t) || catalogue.has(t); };
+    // A path broken into lines, a long folder's name cut across two, is
+    // verbatim as the one word it is without its breaks.
+    auto joined = [](std::string_view t) {
+        std::string out(t);
+        out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
+        return out;
+    };
+    auto known = [&](std::string_view t) { return isVerbatim(t) || isVerbatim(joined(t)) || catalogue.has(t); };
     if (known(text)) return true;
     std::vector<size_t> starts{0};
     for (size_t i = 0; i < text.size(); ++i)

@@ -15,6 +15,26 @@ namespace look = brastel::widget_look;
 namespace {
 constexpr float kCardW = 960, kCardH = 700;
 constexpr size_t kPathWidth = 40; // characters per line of the path
+
+// The path's lines as wrapLines() breaks them, with a line longer than
+// `width` characters (a folder's name that wrapLines() keeps whole) cut
+// every `width` characters: in the field every character of a typed path
+// stays in sight.
+std::string cutLongLines(const std::string& wrapped, size_t width) {
+    std::string out;
+    size_t column = 0;
+    for (char c : wrapped) {
+        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        if (c == '\n') {
+            column = 0;
+        } else if (!continuation && column++ == width) {
+            out += '\n';
+            column = 1;
+        }
+        out += c;
+    }
+    return out;
+}
 } // namespace
 
 obj_filePathPanel::obj_filePathPanel(std::string name) : View(std::move(name)) {
@@ -23,13 +43,18 @@ obj_filePathPanel::obj_filePathPanel(std::string name) : View(std::move(name)) {
     m_titleText = emplace<TextView>("m_titleText", "", 54, look::kInk);
     m_titleText->setBold(true);
     m_titleText->setPosition(0, kCardH / 2 - 85);
+    m_titleText->setSize(kCardW - 40, 90);
     auto* hint = emplace<TextView>("m_hintText", "Type the file's path, then press OK.", 34, look::kSoftInk);
     hint->setPosition(0, kCardH / 2 - 165);
+    hint->setSize(kCardW - 40, 60);
     auto* field = emplace<ImageView>("m_field", brastel::ui_sprites::kPanelBack, look::kCell);
     field->setSize(kCardW - 80, 220);
     field->setPosition(0, 10);
     m_pathText = emplace<TextView>("m_pathText", "", 36, look::kInk);
     m_pathText->setPosition(0, 10);
+    // Inside the field: a folder's name longer than a line, which is never
+    // cut, draws the path smaller instead of past the card's edges.
+    m_pathText->setSize(kCardW - 120, 200);
 
     auto* cancel = emplace<ButtonView>("hideFilePath", UiVec2{330, 120});
     cancel->setPosition(-190, -kCardH / 2 + 100);
@@ -82,4 +107,6 @@ void obj_filePathPanel::backspace() {
     showPath();
 }
 
-void obj_filePathPanel::showPath() { m_pathText->setText(wrapLines(m_path, kPathWidth) + "|"); }
+void obj_filePathPanel::showPath() {
+    m_pathText->setText(cutLongLines(wrapLines(m_path, kPathWidth), kPathWidth) + "|");
+}

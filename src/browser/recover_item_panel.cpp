@@ -29,9 +29,12 @@ pref_recoverItemPanel::pref_recoverItemPanel(std::string name) : View(std::move(
 
     // A pill over the top of the stage, clear of the figure's feet.
     m_savedBadge = emplace<View>("m_savedBadge");
-    m_savedBadge->setPosition(-60, kStageY + kStageH / 2 - 36);
-    m_savedBadge->emplace<ImageView>("m_savedPill", brastel::ui_sprites::kButtonBack, look::kSoftInk)->setSize(230, 50);
-    m_savedBadge->emplace<TextView>("m_savedText", "already saved", 34, look::kWhiteInk)->setBold(true);
+    // From 5 inside the stage's left edge to short of the tick at its right.
+    m_savedBadge->setPosition(-55, kStageY + kStageH / 2 - 36);
+    m_savedBadge->emplace<ImageView>("m_savedPill", brastel::ui_sprites::kButtonBack, look::kSoftInk)->setSize(280, 50);
+    auto* saved = m_savedBadge->emplace<TextView>("m_savedText", "already saved", 34, look::kWhiteInk);
+    saved->setBold(true);
+    saved->setSize(250, 50);
     m_captionText = emplace<TextView>("m_captionText", "", 34, look::kSoftInk);
     m_captionText->setPosition(0, -kHeight / 2 + 62);
 

@@ -40,6 +40,9 @@ obj_selectDataPanel::obj_selectDataPanel(std::string name) : View(std::move(name
     auto* title = emplace<TextView>("m_titleText", "Saved designs", 62, look::kInk);
     title->setBold(true);
     title->setPosition(0, kHeaderY);
+    // Clear of the "More" button (from -495 to -295) and of the close
+    // button, on both sides of the centre: a longer title is drawn smaller.
+    title->setSize(2 * (295 - 15), 100);
     m_countText = emplace<TextView>("m_countText", "", 34, look::kSoftInk);
     m_countText->setPosition(0, kHeaderY - 75);
     auto* close = emplace<ButtonView>("hidePanl", UiVec2{110, 110});

@@ -15,6 +15,10 @@ namespace look = brastel::widget_look;
 namespace {
 
 constexpr float kCardW = 960, kCardH = 1000;
+// The width the texts are held to, 20 inside either edge of the card: a
+// longer title or a folder's name longer than a line (a word is never cut)
+// is drawn smaller instead of past the card.
+constexpr float kTextW = kCardW - 40;
 // Characters per line at the message's and the detail's type sizes.
 constexpr size_t kMessageWidth = 36, kDetailWidth = 44;
 
@@ -99,6 +103,7 @@ StoreMessagePanel::StoreMessagePanel(std::string name) : View(std::move(name)) {
     m_titleText = emplace<TextView>("m_titleText", "", 54, look::kInk);
     m_titleText->setBold(true);
     m_titleText->setPosition(0, kCardH / 2 - 90);
+    m_titleText->setSize(kTextW, 90);
     m_msgText = emplace<TextView>("m_msgText", "", 42, look::kInk);
     m_msgText->setPosition(0, 150);
     m_detailText = emplace<TextView>("m_detailText", "", 34, look::kSoftInk);
@@ -131,6 +136,10 @@ void StoreMessagePanel::openPanl(const std::string& title, const std::string& me
     const float msgH = lines(body) * 50, detailH = lines(small) * 40;
     const float cardH = 170 + msgH + (detailH > 0 ? detailH + 50 : 0) + 240;
     m_card->setSize(kCardW, cardH);
+    // Each box a little taller than its lines, so that only a text too wide
+    // for the card is drawn smaller.
+    m_msgText->setSize(kTextW, msgH + 30);
+    m_detailText->setSize(kTextW, detailH + 30);
     const float top = cardH / 2;
     m_titleText->setPosition(0, top - 85);
     m_msgText->setPosition(0, top - 170 - msgH / 2);

@@ -53,12 +53,12 @@ protected:
         return util_SaveData::g_saveItemInfoArr;
     }
     // The app started again as a new process on the same files.
-    void restartProcess() {
+    void restartProcess(ui::IntSize size = {540, 960}) {
         driver.reset();
         shell.reset();
         resetProcessState();
         services->reloadPrefs();
-        relaunch();
+        relaunch(size);
         run({"tap onStart", "wait 0.5", "expect-scene S_Main"});
         dismissLoginBonus();
     }
@@ -296,39 +296,32 @@ TEST_F(StorePanels, WithAFileDialogTheChosenFileIsUsed) {
     shell->context().fileDialog = nullptr;
 }
 
-// Every text of the store's panels is translated and fits, in each language:
-// the notice after a damaged save, the recovery cards and their counter, the
-// More card, the typed path's card, an action's result and a failure. The
-// picture scripts cannot damage a save file, so check-texts runs here.
+// Every text of the store's panels is translated and fits, in each language
+// at the picture scripts' three sizes: the notice after a damaged save, the
+// recovery cards and their counter, the More card, the typed path's card, an
+// action's result and a failure. The picture scripts cannot damage a save
+// file, so check-texts runs here.
 TEST_F(StorePanels, EveryPanelSpeaksEachLanguage) {
     struct English {
         ~English() { i18n::setLanguage("en"); }
     } english;
-    // The test's own folder has a name longer than a line of any card, in
-    // every language: a text that names it may reach past its card.
-    const std::string folder = root.filename().string();
-    auto checkTexts = [&] {
-        const HeadlessDriver::Result r = attempt("check-texts");
-        if (r.status == HeadlessDriver::Status::Ok) return;
-        std::istringstream faults(r.message);
-        std::string line;
-        std::getline(faults, line); // "check-texts: N text(s) do not fit"
-        while (std::getline(faults, line))
-            EXPECT_NE(line.find(folder), std::string::npos) << line;
-    };
+    // The test's own folder has a name longer than a line of any card: the
+    // texts that name it are drawn smaller, inside their cards.
+    auto checkTexts = [&] { run({"check-texts"}); };
     toMain();
     saveThree();
     const std::filesystem::path save = root / "data" / "FILENAME_SAVEDATA";
     std::string damaged = readAll(save);
     const size_t at = damaged.find("\"si2bodyColor_r\":") + 17;
     damaged[at] = damaged[at] == '9' ? '8' : '9';
-    for (const char* lang : {"ja", "es", "fr", "de"}) {
-        SCOPED_TRACE(lang);
+    for (const char* lang : {"en", "ja", "es", "fr", "de"})
+    for (const ui::IntSize size : {ui::IntSize{360, 640}, ui::IntSize{540, 960}, ui::IntSize{1280, 720}}) {
+        SCOPED_TRACE(std::string(lang) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
         // Each start finds the current file damaged again and tells it.
         writeAll(save, damaged);
         i18n::setLanguage(lang);
         ASSERT_EQ(i18n::language(), lang);
-        restartProcess();
+        restartProcess(size);
         run({"expect-shown m_storeMsgPanel"});
         checkTexts();
         run({"tap onStoreMsgAction", "expect-shown obj_recoverPanel", "tap obj_recoverPanel/cell_0/onChoose"});
