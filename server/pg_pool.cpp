@@ -40,45 +40,59 @@ PgPool::~PgPool() {
 PgPool::Lease PgPool::borrow() {
     const auto asked = std::chrono::steady_clock::now();
     const auto deadline = asked + std::chrono::milliseconds(m_timeouts.poolWaitMs);
-    bool waited = false;
+    auto waitedNanos = [&asked] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - asked).count();
+    };
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        while (!m_free.empty()) {
-            PgConnection* conn = m_free.back();
-            m_free.pop_back();
-            if (conn->usable()) {
-                if (waited) {
-                    metrics().poolWaits.add();
-                    metrics().poolWaitSeconds.observeNanos(
-                        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - asked)
-                            .count());
-                }
-                return Lease(this, conn);
-            }
-            // The server closed it since: the pool's thread connects it again.
-            m_broken.push_back(conn);
-            m_brokenAdded.notify_one();
-        }
-        waited = true;
-        if (m_freed.wait_until(lock, deadline) == std::cv_status::timeout && m_free.empty()) {
-            metrics().poolWaits.add();
-            metrics().poolTimeouts.add();
-            metrics().poolWaitSeconds.observeNanos(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - asked).count());
-            return Lease(this, nullptr);
-        }
+    // A free connection is taken only when nobody waits before this
+    // borrower; otherwise it is the first waiter's.
+    while (m_waiters.empty() && !m_free.empty()) {
+        PgConnection* conn = m_free.back();
+        m_free.pop_back();
+        if (conn->usable()) return Lease(this, conn);
+        // The server closed it since: the pool's thread connects it again.
+        m_broken.push_back(conn);
+        m_brokenAdded.notify_one();
     }
+    Waiter me;
+    m_waiters.push_back(&me);
+    const bool handed = me.handed.wait_until(lock, deadline, [&me] { return me.given != nullptr; });
+    if (!handed) {
+        // Given up: out of the queue, so that nobody hands it a connection.
+        std::erase(m_waiters, &me);
+        metrics().poolWaits.add();
+        metrics().poolTimeouts.add();
+        metrics().poolWaitSeconds.observeNanos(waitedNanos());
+        return Lease(this, nullptr);
+    }
+    metrics().poolWaits.add();
+    metrics().poolWaitSeconds.observeNanos(waitedNanos());
+    return Lease(this, me.given);
+}
+
+int PgPool::waiting() {
+    std::lock_guard lock(m_mutex);
+    return int(m_waiters.size());
+}
+
+void PgPool::handOverLocked(PgConnection* conn) {
+    if (m_waiters.empty()) {
+        m_free.push_back(conn);
+        return;
+    }
+    Waiter* first = m_waiters.front();
+    m_waiters.pop_front();
+    first->given = conn;
+    first->handed.notify_one();
 }
 
 void PgPool::giveBack(PgConnection* conn) {
     const bool usable = conn->usable();
-    {
-        std::lock_guard lock(m_mutex);
-        (usable ? m_free : m_broken).push_back(conn);
-    }
+    std::lock_guard lock(m_mutex);
     if (usable) {
-        m_freed.notify_one();
+        handOverLocked(conn);
     } else {
+        m_broken.push_back(conn);
         m_brokenAdded.notify_one();
     }
 }
@@ -96,10 +110,10 @@ void PgPool::reconnectLoop() {
         if (!ok && !warned) logWarning("database: a pooled connection is lost; connecting again: " + conn->lastError());
         warned = !ok;
         lock.lock();
-        (ok ? m_free : m_broken).push_back(conn);
         if (ok) {
-            m_freed.notify_one();
+            handOverLocked(conn);
         } else {
+            m_broken.push_back(conn);
             m_brokenAdded.wait_for(lock, kRetryPause, [&] { return m_stop; });
         }
     }

@@ -5,10 +5,13 @@
 // connection that failed or was given up goes to the pool's own thread,
 // which connects it again in the background, so that a stalled or lost
 // database costs each request at most the pool's wait and one statement's
-// time-out.
+// time-out. Connections go to borrowers in the order they asked: a
+// connection given back goes straight to the longest waiter, so that under
+// overload a newcomer never takes it from one that is about to be refused.
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,17 +50,29 @@ public:
     // free; an empty lease when none was.
     Lease borrow();
     int size() const { return int(m_all.size()); }
+    // How many borrowers wait for a connection now.
+    int waiting();
 
 private:
     explicit PgPool(const PgTimeouts& timeouts) : m_timeouts(timeouts) {}
+    // A borrower waiting for a connection; `given` is set under the mutex
+    // by whoever hands one over.
+    struct Waiter {
+        std::condition_variable handed;
+        PgConnection* given = nullptr;
+    };
     void giveBack(PgConnection* conn);
+    // With the mutex held: hands a usable connection to the longest waiter,
+    // or keeps it free when nobody waits.
+    void handOverLocked(PgConnection* conn);
     // The pool's thread: connects the broken connections again, one at a
     // time, pausing between failed attempts.
     void reconnectLoop();
 
     const PgTimeouts m_timeouts;
     std::mutex m_mutex;
-    std::condition_variable m_freed, m_brokenAdded;
+    std::condition_variable m_brokenAdded;
+    std::deque<Waiter*> m_waiters;
     std::vector<std::unique_ptr<PgConnection>> m_all;
     std::vector<PgConnection*> m_free, m_broken;
     bool m_stop = false;

@@ -8,14 +8,17 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "pg_cluster.h"
 #include "running_server.h"
 #include "server/pg_connection.h"
+#include "server/pg_pool.h"
 #include "server/server_app.h"
 #include "test_dir.h"
 #include "wire/check_key.h"
@@ -184,6 +187,35 @@ TEST(PgStallCommit, ACommitWithoutAnswerIsGivenUpAfterTheTimeOut) {
                                                << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
                                                << " ms for a time-out of 300 ms and its slack";
     watchdog.join();
+}
+
+// Under overload a connection given back goes to the borrower that has
+// waited longest, not to whoever asks next: otherwise a steady stream of
+// newcomers keeps taking it and the waiter is refused at its time-out.
+TEST(PgPoolOrder, AConnectionGivenBackGoesToTheLongestWaiter) {
+    BRASTEL_REQUIRE_POSTGRES();
+    std::string error;
+    auto pool = PgPool::open(PgCluster::instance().freshDatabase(), 1, &error, PgTimeouts{2, 1000, 5000});
+    ASSERT_TRUE(pool) << error;
+    auto held = std::make_optional(pool->borrow());
+    ASSERT_TRUE(*held);
+
+    std::atomic<int> order{0};
+    int waiterTurn = -1;
+    std::thread waiter([&] {
+        auto lease = pool->borrow();
+        if (lease) waiterTurn = order++;
+    });
+    for (int i = 0; i < 500 && pool->waiting() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(pool->waiting(), 1) << "the waiter never came to wait";
+
+    // Give it back and ask again at once, as the next request would.
+    held.reset();
+    auto again = pool->borrow();
+    const int newcomerTurn = again ? order++ : -1;
+    waiter.join();
+    EXPECT_EQ(waiterTurn, 0) << "the waiter was served after the newcomer, or not at all";
+    EXPECT_EQ(newcomerTurn, 1);
 }
 
 } // namespace brastel::server::test
