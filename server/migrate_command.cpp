@@ -8,6 +8,16 @@
 
 namespace brastel::server {
 
+std::string hexOf(std::span<const unsigned char> bytes) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out = "\\x";
+    for (unsigned char b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
+}
+
 namespace {
 
 constexpr const char* kUsage = "usage: brastel-server migrate --from FILE --to postgresql://URI\n";
@@ -70,15 +80,6 @@ const char* selectOf(const Table& t) {
     return texts[size_t(&t - tables().data())].c_str();
 }
 
-std::string hexOf(std::span<const unsigned char> bytes) {
-    static const char* kHex = "0123456789abcdef";
-    std::string out = "\\x";
-    for (unsigned char b : bytes) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-    }
-    return out;
-}
 
 // One value as both sides print it: NULL apart, integers in decimal, bytes
 // as PostgreSQL's hex form.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,8 @@ namespace brastel::server {
 // Exit status: 0 copied and compared equal, 1 failed (the target is left
 // without any of the copy), 2 a usage error.
 [[nodiscard]] int runMigrate(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// Bytes as the text of a PostgreSQL bytea value in hex form ("\\x0aff").
+std::string hexOf(std::span<const unsigned char> bytes);
 
 } // namespace brastel::server

@@ -17,6 +17,7 @@
 
 #include "pg_cluster.h"
 #include "running_server.h"
+#include "stall_client.h"
 #include "server/pg_connection.h"
 #include "server/pg_pool.h"
 #include "server/server_app.h"
@@ -73,40 +74,16 @@ protected:
         if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
     }
 
-    // An answer within the client's 5 s, or null: nothing may hang longer.
-    json post(std::string_view script, const Form& form) {
-        httplib::Client client("127.0.0.1", m_app->port());
-        client.set_read_timeout(5, 0);
-        auto res = client.Post((std::string("/brastel/") + std::string(script)).c_str(), encodeForm(form),
-                               "application/x-www-form-urlencoded");
-        if (!res) return nullptr;
-        return json::parse(res->body, nullptr, false);
-    }
-    Form frame(const std::string& uuid) const {
-        return {{"uuid", uuid}, {"chkKey", getNetChkKey("1", uuid, kKey)}, {"sendtime", "1"}};
-    }
-    json listing(const std::string& uuid, int mode) {
-        Form form = frame(uuid);
-        form.insert(form.end(), {{"PAGEITEMCNT", "4"}, {"pageCnt", "1"}, {"selectMode", std::to_string(mode)}});
-        return post(protocol::kListScript, form);
-    }
-    json like(const std::string& uuid, int64_t infoNo) {
-        Form form = frame(uuid);
-        form.push_back({"infoNo", std::to_string(infoNo)});
-        return post(protocol::kGoodScript, form);
-    }
-    bool healthy() {
-        httplib::Client client("127.0.0.1", m_app->port());
-        client.set_read_timeout(1, 0);
-        auto res = client.Get("/healthz");
-        return res && res->status == 200;
-    }
+    StallClient client() const { return StallClient(m_app->port(), kKey); }
+    json post(std::string_view script, const Form& form) const { return client().post(script, form); }
+    Form frame(const std::string& uuid) const { return client().frame(uuid); }
+    json listing(const std::string& uuid, int mode) const { return client().listing(uuid, mode); }
+    json like(const std::string& uuid, int64_t infoNo) const { return client().like(uuid, infoNo); }
+    bool healthy() const { return client().healthy(); }
 
     std::filesystem::path m_dir;
     RunningServer m_app;
 };
-
-int code(const json& answer) { return answer.is_object() ? answer.value("errorstatusSub", -1) : -1; }
 
 } // namespace
 

@@ -13,16 +13,6 @@
 namespace brastel::server::test {
 namespace {
 
-// Bytes as a bytea literal's text.
-std::string pgBytea(const std::vector<unsigned char>& bytes) {
-    static const char* kHex = "0123456789abcdef";
-    std::string out = "\\x";
-    for (unsigned char b : bytes) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-    }
-    return out;
-}
 
 TEST(PgStoreUri, PasswordsAreMaskedAndRefused) {
     struct Case {
@@ -296,7 +286,7 @@ TEST(PgMigrate, APreviousSchemaGainsTheCountsOfPositions) {
         ASSERT_TRUE(db) << error;
         ASSERT_TRUE(migratePgSchema(*db, &error, 5)) << error;
         saveItemInfo design;
-        const std::string fields = pgBytea(encodeFields(design)), jewels = pgBytea(encodeJewels(design));
+        const std::string fields = hexOf(encodeFields(design)), jewels = hexOf(encodeJewels(design));
         const std::string fill =
             "INSERT INTO device (uuid, os_info, os, created) SELECT 'd' || i, 't', '20', 1 FROM generate_series(1, 3) i;"
             "INSERT INTO design (account_id, uploaded, good_cnt, dl_cnt, hidden, moderation, jitem_cnt, fields, jewels) "

@@ -18,6 +18,7 @@
 #include "running_server.h"
 #include "server/sqlite_handle.h"
 #include "server/sqlite_vfs.h"
+#include "stall_client.h"
 #include "stall_vfs.h"
 #include "test_dir.h"
 #include "wire/check_key.h"
@@ -31,8 +32,6 @@ namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 constexpr const char* kKey = "Kp4Vw9Rt2Xz7Lm3Q";
-
-int code(const json& answer) { return answer.is_object() ? answer.value("errorstatusSub", -1) : -1; }
 
 class SqliteStall : public ::testing::Test {
 protected:
@@ -58,44 +57,16 @@ protected:
         m_app.stop();
     }
 
-    // An answer within the client's 5 s, or null: nothing may hang longer.
-    json post(std::string_view script, const Form& form) {
-        httplib::Client client("127.0.0.1", m_app->port());
-        client.set_read_timeout(5, 0);
-        auto res = client.Post((std::string("/brastel/") + std::string(script)).c_str(), encodeForm(form),
-                               "application/x-www-form-urlencoded");
-        if (!res) return nullptr;
-        return json::parse(res->body, nullptr, false);
-    }
-    Form frame(const std::string& uuid) const {
-        return {{"uuid", uuid}, {"chkKey", getNetChkKey("1", uuid, kKey)}, {"sendtime", "1"}};
-    }
+    StallClient client() const { return StallClient(m_app->port(), kKey); }
+    json post(std::string_view script, const Form& form) const { return client().post(script, form); }
+    json listing(const std::string& uuid, int mode) const { return client().listing(uuid, mode); }
+    json upload(const std::string& uuid) const { return client().upload(uuid); }
+    json like(const std::string& uuid, int64_t infoNo) const { return client().like(uuid, infoNo); }
+    bool healthy() const { return client().healthy(); }
     std::string registerDevice() {
         json registered = post(protocol::kInitScript, {{"uuid", ""}, {"osInfo", "Linux"}, {"sendtime", "1"}, {"OS", "20"}});
         EXPECT_EQ(registered.value("retstatus", 0), 1) << registered.dump();
         return registered.value("uuid", "");
-    }
-    json listing(const std::string& uuid, int mode) {
-        Form form = frame(uuid);
-        form.insert(form.end(), {{"PAGEITEMCNT", "4"}, {"pageCnt", "1"}, {"selectMode", std::to_string(mode)}});
-        return post(protocol::kListScript, form);
-    }
-    json upload(const std::string& uuid) {
-        Form form = frame(uuid);
-        saveItemInfo design;
-        appendUploadFields(form, design);
-        return post(protocol::kUploadScript, form);
-    }
-    json like(const std::string& uuid, int64_t infoNo) {
-        Form form = frame(uuid);
-        form.push_back({"infoNo", std::to_string(infoNo)});
-        return post(protocol::kGoodScript, form);
-    }
-    bool healthy() {
-        httplib::Client client("127.0.0.1", m_app->port());
-        client.set_read_timeout(1, 0);
-        auto res = client.Get("/healthz");
-        return res && res->status == 200;
     }
     // An upload answered 0 is kept: its number is noted, to be found in the
     // file once the server has stopped.
